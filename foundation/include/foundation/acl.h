@@ -1,0 +1,19 @@
+// Full access for the local group "Users" on a file or folder: the entry is
+// placed before the inherited entries and replaces older explicit ones.
+#pragma once
+
+#include <windows.h>
+#include <vector>
+
+// Adds the entry to the object's DACL; false when any step fails (nothing changed).
+bool GrantUsersFullAccess(const wchar_t* path);
+
+// The building step, on descriptors in memory: from an existing security
+// descriptor, makes a self-relative one whose DACL holds the old explicit
+// entries (without those for usersSid), one inheritable GENERIC_ALL entry for
+// usersSid, then the old inherited entries, with the control bits carried over.
+bool BuildUsersFullAccessDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID usersSid,
+                                    std::vector<BYTE>& newDescriptor);
+
+// The SID of the account name "Users" on the local machine.
+bool LookupUsersSid(std::vector<BYTE>& sid);

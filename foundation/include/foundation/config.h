@@ -1,0 +1,23 @@
+// config.ini of the per-user data root: writing values (creating the file and
+// its folders, granting "Users" access to what is created) and reading them.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+inline constexpr wchar_t kConfigSectionDefault[] = L"Default";
+inline constexpr wchar_t kConfigKeyLogLevel[] = L"LogLevel";
+inline constexpr wchar_t kConfigSectionUpdate[] = L"UPDATE";
+inline constexpr wchar_t kConfigKeyNewVersion[] = L"KestranoNew";
+inline constexpr wchar_t kConfigKeyOldVersion[] = L"KestranoOld";
+
+// Nonzero on success. Creates missing folders of the file's path; a file or
+// folder created here receives full access for "Users" (folders on Vista and later).
+BOOL WriteIniValue(const wchar_t* section, const wchar_t* key, const wchar_t* value, const wchar_t* file);
+// A text value, empty when missing (read into 260 characters).
+std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* file);
+// The log threshold: "Default"/"LogLevel" of config.ini, 3 when missing, 0 when not a number.
+int ReadLogLevelSetting();
+// Creates every missing folder of a folder path, from the drive down;
+// newly created folders receive full access for "Users" on Vista and later.
+void CreateFolderChainWithUsersAccess(const std::wstring& folder);

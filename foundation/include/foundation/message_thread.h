@@ -1,0 +1,43 @@
+// A worker thread that runs a Windows message loop and is addressed with
+// thread messages, including synchronous calls through a registered message.
+#pragma once
+
+#include "foundation/base_thread.h"
+
+// A call that the posting thread waits for: posted by pointer in the wParam of
+// the "CMessageThread_SYNC_MESSAGE_CALL" message; the poster owns it and its event.
+struct SyncMessageCall {
+    HANDLE completionEvent;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    int result;
+    int handled;
+};
+
+class CMessageThread : public CBaseThread {
+public:
+    CMessageThread() = default;
+    ~CMessageThread() override = default;
+
+    // Starts the thread and returns once its message queue exists; the
+    // thread always receives a pointer to its ready event as parameter.
+    int Start(const char* nameSuffix, void* param) override;
+    int SignalStop() override;
+    const wchar_t* GetName() override;
+
+    // Posts a message to the thread; 0 when the thread does not run (the caller
+    // then keeps ownership of what lParam points to).
+    int PostToThread(UINT msg, WPARAM wParam, LPARAM lParam);
+    // Runs OnMessage on the thread and waits for its result; -1 when the thread does not run.
+    int SendToThread(UINT msg, WPARAM wParam, LPARAM lParam);
+    UINT GetSyncCallMessage() const { return syncCallMessage_; }
+
+protected:
+    void OnThreadStart(void* param) override;
+    int Run(void* param) override;
+    virtual int OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
+
+private:
+    UINT syncCallMessage_ = 0;
+};

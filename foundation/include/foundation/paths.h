@@ -1,0 +1,25 @@
+// Where the client's data lives: the per-user and machine-wide data roots,
+// their subfolders and files, and the special folders used for shortcuts.
+// Every folder function has a form without and one with a trailing backslash.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+std::wstring GetUserDataDir(bool withSlash);    // %APPDATA%\KestranoData
+std::wstring GetCommonDataDir(bool withSlash);  // %ALLUSERSPROFILE% data\KestranoData
+std::wstring GetLogsDir(bool withSlash);
+std::wstring GetCacheDir(bool withSlash);
+std::wstring GetUpdateDir(bool withSlash);
+std::wstring GetUploadDir(bool withSlash);
+std::wstring GetConfigIniPath();
+std::wstring GetTestModeIniPath();
+// The all-users application-data folder with "\Kestrano" appended.
+std::wstring GetCommonClientDir();
+// The user's roaming application-data folder, created when missing.
+std::wstring GetRoamingAppDataDir();
+
+// Fill a buffer of MAX_PATH characters; the folder is created when missing.
+BOOL GetCommonDesktopDir(wchar_t* buffer);
+BOOL GetUserDesktopDir(wchar_t* buffer);
+BOOL GetCommonProgramsDir(wchar_t* buffer);

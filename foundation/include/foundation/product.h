@@ -1,0 +1,29 @@
+// Product names and constants shared by the setup program and the uninstaller.
+#pragma once
+
+#include <windows.h>
+
+#ifndef KESTRANO_VERSION_TEXT
+#define KESTRANO_VERSION_TEXT L"1.27.0.786"
+#endif
+
+// Product name: the install folder, registry keys, shortcuts and firewall entries.
+inline constexpr wchar_t kProductName[] = L"Kestrano";
+// What a chosen folder is completed with to become the install folder.
+inline constexpr wchar_t kProductFolderCompletion[] = L"Kestrano\\";
+// Version of the setup program; also the name of the payload's version folder.
+inline constexpr wchar_t kVersionText[] = KESTRANO_VERSION_TEXT;
+
+// The client's programs and windows.
+inline constexpr wchar_t kClientExeName[] = L"Kestrano.exe";
+inline constexpr wchar_t kLauncherExeName[] = L"Launch.exe";
+inline constexpr wchar_t kUninstallerExeName[] = L"uninst.exe";
+inline constexpr wchar_t kClientMainWindowClass[] = L"Kestrano_UIMainFrame";
+inline constexpr wchar_t kClientLoginWindowClass[] = L"Kestrano_LoginWindow";
+inline constexpr wchar_t kUpdaterWindowTitle[] = L"Kestrano_Update_MainWindow";
+// Registered window message carrying a silent installation's result to the updater.
+inline constexpr wchar_t kUpdaterResultMessageName[] = L"Kestrano{3E5A9B14-6D2F-4C81-B7A0-52F19C3D8E47}";
+
+// Single-instance mutexes of the two programs.
+inline constexpr wchar_t kSetupMutexName[] = L"Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";
+inline constexpr wchar_t kUninstallMutexName[] = L"Kestrano{5D07E8A9-2B64-4C3F-9A1E-73B8F04C62D5}";

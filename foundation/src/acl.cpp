@@ -1,0 +1,103 @@
+#include "foundation/acl.h"
+
+namespace {
+
+// The SID an access-allowed or access-denied entry is for; null for other entry types.
+PSID AceSid(ACE_HEADER* ace) {
+    switch (ace->AceType) {
+        case ACCESS_ALLOWED_ACE_TYPE:
+            return &reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart;
+        case ACCESS_DENIED_ACE_TYPE:
+            return &reinterpret_cast<ACCESS_DENIED_ACE*>(ace)->SidStart;
+        case SYSTEM_AUDIT_ACE_TYPE:
+            return &reinterpret_cast<SYSTEM_AUDIT_ACE*>(ace)->SidStart;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+bool LookupUsersSid(std::vector<BYTE>& sid) {
+    DWORD sidSize = 0, domainSize = 0;
+    SID_NAME_USE use;
+    LookupAccountNameW(nullptr, L"Users", nullptr, &sidSize, nullptr, &domainSize, &use);
+    if (sidSize == 0) return false;
+    sid.assign(sidSize, 0);
+    std::vector<wchar_t> domain(domainSize + 1);
+    return LookupAccountNameW(nullptr, L"Users", sid.data(), &sidSize, domain.data(), &domainSize, &use) != FALSE;
+}
+
+bool BuildUsersFullAccessDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID usersSid,
+                                    std::vector<BYTE>& newDescriptor) {
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL oldAcl = nullptr;
+    if (!GetSecurityDescriptorDacl(oldDescriptor, &present, &oldAcl, &defaulted)) return false;
+    if (!present) oldAcl = nullptr;
+
+    ACL_SIZE_INFORMATION sizeInfo{0, 0, sizeof(ACL)};
+    if (oldAcl && !GetAclInformation(oldAcl, &sizeInfo, sizeof(sizeInfo), AclSizeInformation)) return false;
+
+    DWORD newSize = sizeInfo.AclBytesInUse + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + GetLengthSid(usersSid);
+    std::vector<BYTE> aclBuffer(newSize, 0);
+    PACL newAcl = reinterpret_cast<PACL>(aclBuffer.data());
+    if (!InitializeAcl(newAcl, newSize, ACL_REVISION)) return false;
+
+    DWORD index = 0;
+    DWORD count = oldAcl ? sizeInfo.AceCount : 0;
+    // Explicit entries, without those for the same SID.
+    for (; index < count; ++index) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(oldAcl, index, reinterpret_cast<void**>(&ace))) return false;
+        if (ace->AceFlags & INHERITED_ACE) break;
+        PSID sid = AceSid(ace);
+        if (sid && EqualSid(sid, usersSid)) continue;
+        if (!AddAce(newAcl, ACL_REVISION, MAXDWORD, ace, ace->AceSize)) return false;
+    }
+    if (!AddAccessAllowedAceEx(newAcl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, GENERIC_ALL,
+                               usersSid)) {
+        return false;
+    }
+    // The inherited entries, in their order.
+    for (; index < count; ++index) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(oldAcl, index, reinterpret_cast<void**>(&ace))) return false;
+        if (!AddAce(newAcl, ACL_REVISION, MAXDWORD, ace, ace->AceSize)) return false;
+    }
+
+    SECURITY_DESCRIPTOR absolute;
+    if (!InitializeSecurityDescriptor(&absolute, SECURITY_DESCRIPTOR_REVISION)) return false;
+    if (!SetSecurityDescriptorDacl(&absolute, TRUE, newAcl, FALSE)) return false;
+
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(oldDescriptor, &control, &revision)) return false;
+    if (control & SE_DACL_AUTO_INHERITED) {
+        SECURITY_DESCRIPTOR_CONTROL bits = SE_DACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED;
+        if (!SetSecurityDescriptorControl(&absolute, bits, bits)) return false;
+    } else if (control & SE_DACL_PROTECTED) {
+        if (!SetSecurityDescriptorControl(&absolute, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) return false;
+    }
+
+    DWORD relativeSize = 0;
+    MakeSelfRelativeSD(&absolute, nullptr, &relativeSize);
+    if (relativeSize == 0) return false;
+    newDescriptor.assign(relativeSize, 0);
+    return MakeSelfRelativeSD(&absolute, newDescriptor.data(), &relativeSize) != FALSE;
+}
+
+bool GrantUsersFullAccess(const wchar_t* path) {
+    if (!path) return false;
+    std::vector<BYTE> usersSid;
+    if (!LookupUsersSid(usersSid)) return false;
+
+    DWORD needed = 0;
+    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) return false;
+    std::vector<BYTE> oldDescriptor(needed, 0);
+    if (!GetFileSecurityW(path, DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed)) return false;
+
+    std::vector<BYTE> newDescriptor;
+    if (!BuildUsersFullAccessDescriptor(oldDescriptor.data(), usersSid.data(), newDescriptor)) return false;
+    return SetFileSecurityW(path, DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
+}

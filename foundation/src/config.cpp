@@ -1,0 +1,46 @@
+#include "foundation/config.h"
+
+#include <shlwapi.h>
+
+#include "foundation/acl.h"
+#include "foundation/paths.h"
+#include "foundation/system_info.h"
+
+void CreateFolderChainWithUsersAccess(const std::wstring& folder) {
+    // Walk the path from the drive down; "C:" itself is never created.
+    for (size_t pos = folder.find(L'\\'); ; pos = folder.find(L'\\', pos + 1)) {
+        std::wstring prefix = folder.substr(0, pos);
+        if (!prefix.empty() && prefix.back() != L':' && !PathIsDirectoryW(prefix.c_str())) {
+            if (CreateDirectoryW(prefix.c_str(), nullptr) && IsVistaOrLater()) GrantUsersFullAccess(prefix.c_str());
+        }
+        if (pos == std::wstring::npos) break;
+    }
+}
+
+BOOL WriteIniValue(const wchar_t* section, const wchar_t* key, const wchar_t* value, const wchar_t* file) {
+    if (!file) return FALSE;
+    bool existed = PathFileExistsW(file) != FALSE;
+    BOOL written = WritePrivateProfileStringW(section, key, value, file);
+    if (!written) {
+        if (GetLastError() != ERROR_PATH_NOT_FOUND) return FALSE;
+        wchar_t folder[MAX_PATH] = {};
+        lstrcpynW(folder, file, MAX_PATH);
+        PathRemoveFileSpecW(folder);
+        CreateFolderChainWithUsersAccess(folder);
+        written = WritePrivateProfileStringW(section, key, value, file);
+        if (!written) return FALSE;
+    }
+    if (!existed) GrantUsersFullAccess(file);
+    return written;
+}
+
+std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* file) {
+    wchar_t buffer[MAX_PATH] = {};
+    GetPrivateProfileStringW(section, key, L"", buffer, MAX_PATH, file);
+    return buffer;
+}
+
+int ReadLogLevelSetting() {
+    return static_cast<int>(
+        GetPrivateProfileIntW(kConfigSectionDefault, kConfigKeyLogLevel, 3, GetConfigIniPath().c_str()));
+}

@@ -1,0 +1,354 @@
+#include "foundation/log.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+#include "foundation/config.h"
+#include "foundation/log_clock.h"
+#include "foundation/log_record.h"
+#include "foundation/product.h"
+
+const wchar_t kLogBeginBanner[] = L"===========================LogPrintBegin============================\r\n";
+const wchar_t kLogEndBanner[] = L"===========================LogPrintEnd==============================\r\n";
+
+namespace {
+
+constexpr wchar_t kResetMarkerFormat[] = L"~~~~~~~~~~~~[%d]ResetLogSize~~~~~~~~~~~~~~~\r\n";
+constexpr wchar_t kHeaderLineFormat[] = L"PID:[%d] \r\nKVVersion:[%s] \r\nCommandLine:[%s]\r\n";
+constexpr int kMaxResetMarkers = 100;
+constexpr uint64_t kFourGiB = 0x100000000ULL;
+
+// Serialises opening, reopening and destroying the log.
+CLockCS& LogLock() {
+    static CLockCS lock;
+    return lock;
+}
+
+std::string ToAnsi(const wchar_t* text) {
+    int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 1) return std::string();
+    std::string result(static_cast<size_t>(needed), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], needed, nullptr, nullptr);
+    result.resize(static_cast<size_t>(needed - 1));
+    return result;
+}
+
+wchar_t* CopyToHeap(const std::wstring& text) {
+    auto* buffer = static_cast<wchar_t*>(malloc((text.size() + 1) * sizeof(wchar_t)));
+    if (buffer) memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    return buffer;
+}
+
+char* CopyToHeap(const std::string& text) {
+    auto* buffer = static_cast<char*>(malloc(text.size() + 1));
+    if (buffer) memcpy(buffer, text.c_str(), text.size() + 1);
+    return buffer;
+}
+
+bool ReadExact(HANDLE file, void* buffer, DWORD size, DWORD* read) {
+    *read = 0;
+    return ReadFile(file, buffer, size, read, nullptr) != FALSE;
+}
+
+bool Seek(HANDLE file, uint64_t position) {
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(position);
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool WriteAll(HANDLE file, const void* data, size_t size) {
+    DWORD written = 0;
+    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+// Moves over one record header at the current position; false when the header
+// cannot be read in full.
+bool ReadHeader(HANDLE file, LogRecordHeader& header) {
+    DWORD read = 0;
+    return ReadExact(file, &header, sizeof(header), &read) && read == sizeof(header);
+}
+
+bool ResetLogSizeSteps(HANDLE file, uint32_t keepBytes) {
+    LARGE_INTEGER sizeValue;
+    if (!GetFileSizeEx(file, &sizeValue)) return false;
+    const uint64_t size = static_cast<uint64_t>(sizeValue.QuadPart);
+    uint64_t position = 0;
+    if (!Seek(file, 0)) return false;
+
+    // The first 40 records stay.
+    for (int i = 0; i < kLogTrimHeadRecords; ++i) {
+        LogRecordHeader header;
+        if (!ReadHeader(file, header)) return false;
+        position += kLogRecordHeaderSize + header.length;
+        if (position > size || !Seek(file, position)) return false;
+    }
+
+    // So do the reset markers that follow them.
+    int markers = 0;
+    while (markers < kMaxResetMarkers) {
+        LogRecordHeader header;
+        if (!ReadHeader(file, header) || header.kind != kLogRecordResetMarker) break;
+        if (position + kLogRecordHeaderSize + header.length > size) break;
+        position += kLogRecordHeaderSize + header.length;
+        ++markers;
+        if (!Seek(file, position)) return false;
+    }
+    const uint64_t headEnd = position;
+    if (!Seek(file, position)) return false;
+
+    // Skip older records until at most keepBytes remain.
+    while (size - position > keepBytes) {
+        LogRecordHeader header;
+        DWORD read = 0;
+        if (!ReadExact(file, &header, sizeof(header), &read)) return false;
+        if (read == 0 || read < sizeof(header) || header.magic != kLogRecordMagic) {
+            position += read;
+            break;
+        }
+        position += kLogRecordHeaderSize + header.length;
+        if (position > size) return false;
+        if (!Seek(file, position)) return false;
+    }
+    if (position >= size) return false;
+
+    // Keep the tail behind a new marker.
+    std::vector<uint8_t> tail(static_cast<size_t>(size - position));
+    if (!Seek(file, position)) return false;
+    DWORD read = 0;
+    if (!ReadExact(file, tail.data(), static_cast<DWORD>(tail.size()), &read) || read != tail.size()) return false;
+
+    wchar_t marker[128];
+    _snwprintf(marker, 127, kResetMarkerFormat, markers + 1);
+    marker[127] = L'\0';
+    std::vector<uint8_t> record =
+        FrameLogRecord(kLogRecordResetMarker, GetTickCount(), marker, wcslen(marker) * sizeof(wchar_t));
+
+    if (!Seek(file, headEnd)) return false;
+    if (!WriteAll(file, record.data(), record.size())) return false;
+    if (!WriteAll(file, tail.data(), tail.size())) return false;
+    FlushFileBuffers(file);
+    return SetEndOfFile(file) != FALSE;
+}
+
+}  // namespace
+
+bool ResetLogSize(HANDLE file, uint32_t keepBytes) {
+    if (ResetLogSizeSteps(file, keepBytes)) return true;
+    Seek(file, 0);
+    return false;
+}
+
+CLogBase& CLogBase::Instance() {
+    static CLogBase instance;
+    return instance;
+}
+
+CLogBase::CLogBase() : clockBase_(CurrentUnixMilliseconds() - GetTickCount64()) {}
+
+CLogBase::~CLogBase() {
+    CAutoLock lock(&LogLock());
+    Stop();
+    open_ = 0;
+}
+
+int CLogBase::StartLocked(const wchar_t* path, const wchar_t* version, int level, int maxMB) {
+    Stop();
+    path_ = path;
+    version_ = version ? version : L"";
+    threshold_ = level;
+    maxMB_ = maxMB;
+    return CMessageThread::Start(nullptr, nullptr);
+}
+
+int CLogBase::Open(const wchar_t* path, const wchar_t* version, int level, int maxMB) {
+    CAutoLock lock(&LogLock());
+    if (!path) return E_INVALIDARG;
+    if (open_) return 1;
+    int started = StartLocked(path, version, level, maxMB);
+    return (started == 0 && open_) ? 0 : E_FAIL;
+}
+
+int CLogBase::Reopen(const wchar_t* path, const wchar_t* version, int level, int maxMB) {
+    CAutoLock lock(&LogLock());
+    if (!path) return E_INVALIDARG;
+    return StartLocked(path, version, level, maxMB) == 0 ? 0 : E_FAIL;
+}
+
+void CLogBase::Close() {
+    CAutoLock lock(&LogLock());
+    Stop();
+    open_ = 0;
+}
+
+void CLogBase::OpenFile() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    open_ = 0;
+
+    // The folder: the path itself when it has no extension or is a folder, else its parent.
+    wchar_t folder[MAX_PATH] = {};
+    lstrcpynW(folder, path_.c_str(), MAX_PATH);
+    if (*PathFindExtensionW(folder) != L'\0' && !PathIsDirectoryW(folder)) PathRemoveFileSpecW(folder);
+    if (folder[0]) SHCreateDirectoryExW(nullptr, folder, nullptr);
+
+    file_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return;
+
+    LARGE_INTEGER size;
+    const uint64_t cap = static_cast<uint64_t>(maxMB_) * 1024 * 1024;
+    if (!GetFileSizeEx(file_, &size) || static_cast<uint64_t>(size.QuadPart) >= kFourGiB ||
+        static_cast<uint64_t>(size.QuadPart) >= cap) {
+        open_ = ResetLogSize(file_, kLogTrimKeepBytes) ? 1 : 0;
+    } else {
+        open_ = 1;
+    }
+    LARGE_INTEGER zero{};
+    SetFilePointerEx(file_, zero, nullptr, FILE_END);
+}
+
+void CLogBase::OnThreadStart(void* param) {
+    OpenFile();
+    CMessageThread::OnThreadStart(param);
+    if (!open_) return;
+
+    flushTimer_ = SetTimer(nullptr, 0, kLogFlushIntervalMs, nullptr);
+    WriteWideLine(kLogBeginBanner);
+
+    wchar_t header[kLogLineBufferChars];
+    _snwprintf(header, kLogLineBufferChars - 1, kHeaderLineFormat, static_cast<int>(GetCurrentProcessId()),
+               version_.c_str(), GetCommandLineW());
+    header[kLogLineBufferChars - 1] = L'\0';
+    PostLine(CopyToHeap(std::wstring(header)), true);
+}
+
+void CLogBase::OnThreadEnd(void* param) {
+    // Lines that were posted behind the quit message are still written.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, kLogLineMessage, kLogLineMessage, PM_REMOVE)) {
+        int handled = 0;
+        OnMessage(msg.message, msg.wParam, msg.lParam, &handled);
+    }
+    if (file_ != INVALID_HANDLE_VALUE) {
+        WriteWideLine(kLogEndBanner);
+        FlushFileBuffers(file_);
+        CloseHandle(file_);
+        file_ = INVALID_HANDLE_VALUE;
+    }
+    open_ = 0;
+    CoUninitialize();
+    if (flushTimer_) KillTimer(nullptr, flushTimer_);
+    flushTimer_ = 0;
+}
+
+void CLogBase::WriteRecord(uint32_t kind, const void* payload, size_t length) {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    std::vector<uint8_t> record = FrameLogRecord(kind, GetTickCount(), payload, length);
+    if (record.empty()) return;
+    LARGE_INTEGER zero{};
+    SetFilePointerEx(file_, zero, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+}
+
+void CLogBase::WriteWideLine(const wchar_t* line) {
+    std::string ansi = ToAnsi(line);
+    WriteRecord(kLogRecordText, ansi.data(), ansi.size());
+}
+
+void CLogBase::FlushIfBelowCap() {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER zero{}, position{};
+    if (!SetFilePointerEx(file_, zero, &position, FILE_CURRENT)) return;
+    const uint64_t cap = static_cast<uint64_t>(maxMB_) * 1024 * 1024;
+    if (static_cast<uint64_t>(position.QuadPart) < cap && static_cast<uint64_t>(position.QuadPart) < kFourGiB) {
+        FlushFileBuffers(file_);
+        SetEndOfFile(file_);
+    }
+}
+
+int CLogBase::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled) {
+    if (msg == kLogLineMessage) {
+        if (lParam) {
+            if (wParam == 1) {
+                WriteWideLine(reinterpret_cast<const wchar_t*>(lParam));
+            } else {
+                const char* line = reinterpret_cast<const char*>(lParam);
+                WriteRecord(kLogRecordText, line, strlen(line));
+            }
+            free(reinterpret_cast<void*>(lParam));
+        }
+        if (handled) *handled = 1;
+        return 0;
+    }
+    if (msg == WM_TIMER && flushTimer_ != 0 && wParam == flushTimer_) {
+        FlushIfBelowCap();
+        if (handled) *handled = 1;
+        return 0;
+    }
+    return CMessageThread::OnMessage(msg, wParam, lParam, handled);
+}
+
+void CLogBase::PostLine(void* line, bool wide) {
+    if (!line) return;
+    if (!PostToThread(kLogLineMessage, wide ? 1 : 0, reinterpret_cast<LPARAM>(line))) free(line);
+}
+
+std::wstring FormatLogLineW(uint64_t unixMilliseconds, DWORD threadId, const wchar_t* message) {
+    LogTime t = ToLogTime(unixMilliseconds);
+    std::vector<wchar_t> line(kLogLineBufferChars, L'\0');
+    int length = _snwprintf(line.data(), kLogLineBufferChars - 1, L"[%02d-%02d-%02d %02d:%02d:%02d.%03d][%d]%s\r\n",
+                            t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond,
+                            static_cast<int>(threadId), message);
+    if (length >= 0) return std::wstring(line.data(), static_cast<size_t>(length));
+    return std::wstring(line.data(), kLogLineBufferChars - 1) + L"\r\n";  // cut line
+}
+
+std::string FormatLogLineA(uint64_t unixMilliseconds, DWORD threadId, const char* message) {
+    LogTime t = ToLogTime(unixMilliseconds);
+    std::vector<char> line(kLogLineBufferChars, '\0');
+    int length = _snprintf(line.data(), kLogLineBufferChars - 1, "[%02d-%02d-%02d %02d:%02d:%02d.%03d][%d]%s\r\n",
+                           t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond,
+                           static_cast<int>(threadId), message);
+    if (length >= 0) return std::string(line.data(), static_cast<size_t>(length));
+    return std::string(line.data(), kLogLineBufferChars - 1) + "\r\n";
+}
+
+void InitLog(bool restart, const wchar_t* path, int maxMB) {
+    int level = ReadLogLevelSetting();
+    CLogBase& log = CLogBase::Instance();
+    if (restart)
+        log.Reopen(path, kVersionText, level, maxMB);
+    else
+        log.Open(path, kVersionText, level, maxMB);
+}
+
+void WriteLog(int level, const wchar_t* format, ...) {
+    CLogBase& log = CLogBase::Instance();
+    if (!format || !log.IsOpen() || level < log.Threshold()) return;
+    std::vector<wchar_t> message(kLogLineBufferChars, L'\0');
+    va_list args;
+    va_start(args, format);
+    _vsnwprintf(message.data(), kLogLineBufferChars - 1, format, args);
+    va_end(args);
+    std::wstring line = FormatLogLineW(log.ClockBase() + GetTickCount64(), GetCurrentThreadId(), message.data());
+    log.PostLine(CopyToHeap(line), true);
+}
+
+void WriteLogA(int level, const char* format, ...) {
+    CLogBase& log = CLogBase::Instance();
+    if (!format || !log.IsOpen()) return;
+    std::vector<char> message(kLogLineBufferChars, '\0');
+    va_list args;
+    va_start(args, format);
+    _vsnprintf(message.data(), kLogLineBufferChars - 1, format, args);
+    va_end(args);
+    std::string line = FormatLogLineA(log.ClockBase() + GetTickCount64(), GetCurrentThreadId(), message.data());
+    log.PostLine(CopyToHeap(line), false);
+}

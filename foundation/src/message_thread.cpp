@@ -1,0 +1,82 @@
+#include "foundation/message_thread.h"
+
+namespace {
+constexpr wchar_t kSyncCallMessageName[] = L"CMessageThread_SYNC_MESSAGE_CALL";
+}
+
+int CMessageThread::Start(const char* nameSuffix, void*) {
+    if (IsRunning()) return 1;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ready) return E_FAIL;
+    int result = CBaseThread::Start(nameSuffix, &ready);
+    if (result == 0) {
+        HANDLE waits[2] = {GetStopEvent(), ready};
+        DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+        if (which != WAIT_OBJECT_0 + 1) result = E_FAIL;
+    }
+    CloseHandle(ready);
+    return result;
+}
+
+void CMessageThread::OnThreadStart(void* param) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // creates the thread's queue
+    auto* ready = static_cast<HANDLE*>(param);
+    if (ready && *ready) SetEvent(*ready);
+    syncCallMessage_ = RegisterWindowMessageW(kSyncCallMessageName);
+}
+
+int CMessageThread::SignalStop() {
+    if (IsRunning()) PostThreadMessageW(GetThreadId(), WM_QUIT, 0, 0);
+    return CBaseThread::SignalStop();
+}
+
+const wchar_t* CMessageThread::GetName() {
+    return L"MessageThread";
+}
+
+int CMessageThread::PostToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsRunning()) return 0;
+    return PostThreadMessageW(GetThreadId(), msg, wParam, lParam);
+}
+
+int CMessageThread::SendToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!IsRunning()) return -1;
+    SyncMessageCall call{CreateEventW(nullptr, TRUE, FALSE, nullptr), msg, wParam, lParam, 0, 0};
+    if (!call.completionEvent) return -1;
+    UINT syncMessage = RegisterWindowMessageW(kSyncCallMessageName);
+    int result = -1;
+    if (PostThreadMessageW(GetThreadId(), syncMessage, reinterpret_cast<WPARAM>(&call), 0)) {
+        WaitForSingleObject(call.completionEvent, INFINITE);
+        result = call.result;
+    }
+    CloseHandle(call.completionEvent);
+    return result;
+}
+
+int CMessageThread::Run(void*) {
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) break;
+        if (got == -1) continue;
+        int handled = 0;
+        OnMessage(msg.message, msg.wParam, msg.lParam, &handled);
+        if (!handled) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return 0;
+}
+
+int CMessageThread::OnMessage(UINT msg, WPARAM wParam, LPARAM, int* handled) {
+    if (msg == syncCallMessage_ && syncCallMessage_ != 0 && wParam) {
+        auto* call = reinterpret_cast<SyncMessageCall*>(wParam);
+        call->result = OnMessage(call->message, call->wParam, call->lParam, &call->handled);
+        SetEvent(call->completionEvent);
+        if (handled) *handled = 1;
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+# Shared helpers of the dependency builders (sourced, not run).
+# Every dependency is built once per architecture and version into its own prefix
+#   $KESTRANO_DEPS_DIR/<arch>-w64-mingw32/<name>-<version>/
+# and marked finished with a .done file; a later run reuses it.
+set -euo pipefail
+
+: "${KESTRANO_DEPS_DIR:?}"
+deps_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo_root=$(cd "$deps_here/../.." && pwd)
+arch=${KESTRANO_DEPS_ARCH:?}
+triplet=$arch-w64-mingw32
+toolchain="$repo_root/cmake/mingw-$arch.cmake"
+jobs=$(nproc)
+
+# Version of a Debian source package as the archive lists it, e.g. 3.21.12-3.
+source_version() {
+    apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'
+}
+
+# Prefix folder for a dependency at a version.
+dep_prefix() {
+    echo "$KESTRANO_DEPS_DIR/$triplet/$1-$2"
+}
+
+# Unpacks a Debian source package into a fresh work folder and prints the
+# source tree's path.
+fetch_source() {
+    local pkg=$1 version=$2 work
+    work="$KESTRANO_DEPS_DIR/work/$arch/$pkg-$version"
+    rm -rf "$work"; mkdir -p "$work"
+    (cd "$work" && apt-get source -qq "$pkg=$version" >/dev/null 2>"$work/fetch.log") || {
+        cat "$work/fetch.log" >&2; return 1; }
+    find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+# Marks a prefix finished and drops the work folder.
+finish_dep() {
+    local prefix=$1 pkg=$2 version=$3
+    touch "$prefix/.done"
+    rm -rf "$KESTRANO_DEPS_DIR/work/$arch/$pkg-$version"
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Command two: runs every test under Wine through CTest, with an Xvfb display
+# that this script starts and stops itself.
+#   scripts/test.sh [extra ctest arguments, e.g. -R log_]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_root=${BUILD_ROOT:-$root/build}
+[ -f "$build_root/test-arch" ] || { echo "no build found: run scripts/setup.sh first" >&2; exit 2; }
+build="$build_root/$(cat "$build_root/test-arch")"
+
+# A free display number for Xvfb.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+
+stop_everything() {
+    # Wine servers of the test prefixes, then the display.
+    for prefix in "$build"/wine/*/ "$build"/wine/e2e/*/; do
+        [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1
+    done
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+}
+trap stop_everything EXIT
+
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

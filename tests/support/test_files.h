@@ -1,0 +1,14 @@
+// File helpers for tests: writing and reading whole files, and existence checks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
+bool WriteText(const std::wstring& path, const std::string& text);
+std::vector<uint8_t> ReadBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+std::string ToUtf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);

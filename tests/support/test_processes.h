@@ -1,0 +1,30 @@
+// Process helpers for tests: starting programs, waiting for windows and for
+// conditions, and reading message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "foundation/handles.h"
+
+struct StartedProcess {
+    UniqueHandle process;
+    DWORD processId = 0;
+};
+
+// Starts a program with a command line (the program path is quoted in front).
+StartedProcess StartProgram(const std::wstring& program, const std::wstring& arguments);
+// Polls until the condition holds or the time is up; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
+// True when the process has ended within the time.
+bool WaitForExit(const StartedProcess& process, DWORD timeoutMs, DWORD* exitCode = nullptr);
+// Ends the process if it still runs.
+void EndProcess(StartedProcess& process);
+// The first top-level dialog window (message box) of a process, or null.
+HWND FindMessageBoxOf(DWORD processId);
+// The text shown in a message box.
+std::wstring MessageBoxText(HWND box);
+// The caption of a window.
+std::wstring WindowTitle(HWND window);

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Wine prefixes for the tests: one template per Windows bitness, built once per
+# build tree and copied for every test that needs a machine of its own.
+#   wine-prefix.sh template ARCH          -> prints the template prefix path
+#   wine-prefix.sh fresh NAME ARCH        -> new copy of the template, prints its path
+#   wine-prefix.sh shared NAME ARCH       -> a copy made once and then reused
+# ARCH is win64 (64-bit Windows running our 32-bit programs under WoW64) or win32.
+set -euo pipefail
+
+: "${KESTRANO_WINE_ROOT:?KESTRANO_WINE_ROOT must name the folder that holds the test prefixes}"
+wine_loader=${KESTRANO_WINE:-wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono/Gecko prompts, no desktop menu entries.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=d;mshtml=d;winemenubuilder.exe=d}
+
+make_template() {
+    local arch=$1 dir="$KESTRANO_WINE_ROOT/template-$1"
+    mkdir -p "$KESTRANO_WINE_ROOT"
+    (
+        flock 9
+        if [ ! -f "$dir/.ready" ]; then
+            rm -rf "$dir"
+            WINEPREFIX="$dir" WINEARCH="$arch" "$wine_loader" wineboot -i >"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
+            WINEPREFIX="$dir" wineserver -w
+            touch "$dir/.ready"
+        fi
+    ) 9>"$KESTRANO_WINE_ROOT/.template-$arch.lock"
+    echo "$dir"
+}
+
+copy_template() {
+    local template=$1 dir=$2
+    if [ -d "$dir" ]; then
+        WINEPREFIX="$dir" wineserver -k >/dev/null 2>&1 || true
+        rm -rf "$dir"
+    fi
+    mkdir -p "$(dirname "$dir")"
+    cp -a "$template" "$dir"
+    rm -f "$dir/.ready"
+}
+
+cmd=${1:?command}
+case "$cmd" in
+    template)
+        make_template "${2:?arch}"
+        ;;
+    fresh)
+        name=${2:?name}; arch=${3:?arch}
+        template=$(make_template "$arch")
+        copy_template "$template" "$KESTRANO_WINE_ROOT/$name"
+        echo "$KESTRANO_WINE_ROOT/$name"
+        ;;
+    shared)
+        name=${2:?name}; arch=${3:?arch}
+        template=$(make_template "$arch")
+        dir="$KESTRANO_WINE_ROOT/$name"
+        (
+            flock 9
+            [ -d "$dir" ] || copy_template "$template" "$dir"
+        ) 9>"$KESTRANO_WINE_ROOT/.$name.lock"
+        echo "$dir"
+        ;;
+    *)
+        echo "unknown command $cmd" >&2; exit 2 ;;
+esac

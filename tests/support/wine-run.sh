@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs one Windows test program under Wine for CTest.
+#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] PROGRAM.exe [ARGS...]
+# Without --fresh the program runs in the shared unit-test prefix; with it, in a
+# new copy of the template prefix that is shut down and removed afterwards
+# unless KESTRANO_KEEP_PREFIX=1.
+#
+# Wine leaves helper processes (wineserver, services.exe) behind that inherit
+# the caller's stdout and stderr, so the program's output goes to a file
+# first: a CTest pipe would otherwise stay open until they exit.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+fresh="" arch=win64 lang=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --fresh) fresh=$2; shift 2 ;;
+        --arch) arch=$2; shift 2 ;;
+        --lang) lang=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+[ $# -ge 1 ] || { echo "usage: wine-run.sh [options] PROGRAM [ARGS]" >&2; exit 2; }
+wine_loader=${KESTRANO_WINE:-wine}
+
+# A 64-bit test build cannot run on 32-bit Windows: such tests are skipped.
+if [ "$arch" = win32 ] && [ "${KESTRANO_TARGET_ARCH:-i686}" = x86_64 ]; then
+    echo "skipped: 32-bit Windows prefixes need the 32-bit build, which this host cannot run"
+    exit 77
+fi
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=d;mshtml=d;winemenubuilder.exe=d}
+if [ -n "$lang" ]; then
+    export LANG="$lang" LC_ALL="$lang"
+fi
+
+if [ -n "$fresh" ]; then
+    prefix=$("$here/wine-prefix.sh" fresh "e2e/$fresh-$arch" "$arch") || exit 1
+else
+    prefix=$("$here/wine-prefix.sh" shared "unit-$arch" "$arch") || exit 1
+fi
+export WINEPREFIX="$prefix"
+export KESTRANO_TEST_PREFIX="$prefix" KESTRANO_TEST_WINDOWS="$arch"
+
+# A persistent server spares every run the start-up of the prefix's services;
+# it goes away by itself a minute after the last program has ended.
+if [ -z "$fresh" ]; then
+    wineserver -p60 </dev/null >/dev/null 2>&1 || true
+fi
+
+out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+"$wine_loader" "$@" </dev/null >"$out" 2>&1
+rc=$?
+cat "$out"
+rm -f "$out"
+
+if [ -n "$fresh" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    [ "${KESTRANO_KEEP_PREFIX:-0}" = 1 ] || rm -rf "$prefix"
+fi
+exit $rc
