@@ -215,17 +215,19 @@ void CLogBase::OpenFile() {
 
 void CLogBase::OnThreadStart(void* param) {
     OpenFile();
-    CMessageThread::OnThreadStart(param);
-    if (!open_) return;
-
-    flushTimer_ = SetTimer(nullptr, 0, kLogFlushIntervalMs, nullptr);
-    WriteWideLine(kLogBeginBanner);
-
-    wchar_t header[kLogLineBufferChars];
-    _snwprintf(header, kLogLineBufferChars - 1, kHeaderLineFormat, static_cast<int>(GetCurrentProcessId()),
-               version_.c_str(), GetCommandLineW());
-    header[kLogLineBufferChars - 1] = L'\0';
-    PostLine(CopyToHeap(std::wstring(header)), true);
+    PrepareMessageQueue();
+    if (open_) {
+        flushTimer_ = SetTimer(nullptr, 0, kLogFlushIntervalMs, nullptr);
+        WriteWideLine(kLogBeginBanner);
+        // The header line is queued before the starter is released, so that
+        // it always follows the opening banner.
+        wchar_t header[kLogLineBufferChars];
+        _snwprintf(header, kLogLineBufferChars - 1, kHeaderLineFormat, static_cast<int>(GetCurrentProcessId()),
+                   version_.c_str(), GetCommandLineW());
+        header[kLogLineBufferChars - 1] = L'\0';
+        PostLine(CopyToHeap(std::wstring(header)), true);
+    }
+    SignalReady(param);
 }
 
 void CLogBase::OnThreadEnd(void* param) {
@@ -236,7 +238,7 @@ void CLogBase::OnThreadEnd(void* param) {
         OnMessage(msg.message, msg.wParam, msg.lParam, &handled);
     }
     if (file_ != INVALID_HANDLE_VALUE) {
-        WriteWideLine(kLogEndBanner);
+        if (open_) WriteWideLine(kLogEndBanner);  // a run that could not log writes nothing
         FlushFileBuffers(file_);
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;

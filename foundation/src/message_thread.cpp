@@ -19,12 +19,20 @@ int CMessageThread::Start(const char* nameSuffix, void*) {
 }
 
 void CMessageThread::OnThreadStart(void* param) {
+    PrepareMessageQueue();
+    SignalReady(param);
+}
+
+void CMessageThread::PrepareMessageQueue() {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     MSG msg;
     PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // creates the thread's queue
+    syncCallMessage_ = RegisterWindowMessageW(kSyncCallMessageName);
+}
+
+void CMessageThread::SignalReady(void* param) {
     auto* ready = static_cast<HANDLE*>(param);
     if (ready && *ready) SetEvent(*ready);
-    syncCallMessage_ = RegisterWindowMessageW(kSyncCallMessageName);
 }
 
 int CMessageThread::SignalStop() {

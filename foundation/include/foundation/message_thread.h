@@ -34,7 +34,12 @@ public:
     UINT GetSyncCallMessage() const { return syncCallMessage_; }
 
 protected:
+    // COM for the thread, its message queue, the ready signal and the
+    // synchronous-call message: the start step of a message thread.
     void OnThreadStart(void* param) override;
+    // The parts of that step, for derived classes that do work in between.
+    void PrepareMessageQueue();
+    static void SignalReady(void* param);
     int Run(void* param) override;
     virtual int OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled);
 

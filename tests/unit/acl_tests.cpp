@@ -1,0 +1,168 @@
+// The full-access entry for "Users", built on security descriptors in memory
+// (Wine does not keep file ACLs, so the file round trip is checked only as far
+// as Wine goes).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <sddl.h>
+
+#include "foundation/acl.h"
+#include "test_files.h"
+#include "test_paths.h"
+
+namespace {
+
+std::vector<BYTE> WellKnownSid(WELL_KNOWN_SID_TYPE type) {
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    std::vector<BYTE> sid(size);
+    CreateWellKnownSid(type, nullptr, sid.data(), &size);
+    sid.resize(size);
+    return sid;
+}
+
+struct AceSpec {
+    bool allow;
+    std::vector<BYTE> sid;
+    DWORD mask;
+    BYTE flags;
+};
+
+// An absolute descriptor with a DACL of the given entries and control bits.
+class Descriptor {
+public:
+    Descriptor(const std::vector<AceSpec>& aces, SECURITY_DESCRIPTOR_CONTROL bits) : acl_(4096) {
+        PACL acl = reinterpret_cast<PACL>(acl_.data());
+        InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION);
+        for (const AceSpec& ace : aces) {
+            PSID sid = const_cast<BYTE*>(ace.sid.data());
+            if (ace.allow)
+                AddAccessAllowedAceEx(acl, ACL_REVISION, ace.flags, ace.mask, sid);
+            else
+                AddAccessDeniedAceEx(acl, ACL_REVISION, ace.flags, ace.mask, sid);
+        }
+        InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE);
+        if (bits) SetSecurityDescriptorControl(&descriptor_, bits, bits);
+    }
+    PSECURITY_DESCRIPTOR Get() { return &descriptor_; }
+
+private:
+    std::vector<BYTE> acl_;
+    SECURITY_DESCRIPTOR descriptor_;
+};
+
+struct ReadAce {
+    BYTE type;
+    BYTE flags;
+    DWORD mask;
+    std::vector<BYTE> sid;
+};
+
+std::vector<ReadAce> AcesOf(std::vector<BYTE>& descriptor) {
+    std::vector<ReadAce> result;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    EXPECT_TRUE(GetSecurityDescriptorDacl(descriptor.data(), &present, &acl, &defaulted));
+    EXPECT_TRUE(present);
+    if (!acl) return result;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        GetAce(acl, i, reinterpret_cast<void**>(&ace));
+        PSID sid = &ace->SidStart;
+        std::vector<BYTE> sidBytes(static_cast<BYTE*>(sid), static_cast<BYTE*>(sid) + GetLengthSid(sid));
+        result.push_back({ace->Header.AceType, ace->Header.AceFlags, ace->Mask, sidBytes});
+    }
+    return result;
+}
+
+class UsersAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(LookupUsersSid(users_));
+        admins_ = WellKnownSid(WinBuiltinAdministratorsSid);
+        everyone_ = WellKnownSid(WinWorldSid);
+        system_ = WellKnownSid(WinLocalSystemSid);
+    }
+    std::vector<BYTE> users_, admins_, everyone_, system_;
+};
+
+}  // namespace
+
+TEST_F(UsersAccessTest, UsersIsTheLocalBuiltinGroup) {
+    LPWSTR text = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(users_.data(), &text));
+    EXPECT_STREQ(text, L"S-1-5-32-545");
+    LocalFree(text);
+}
+
+// Old explicit entries for "Users" give way to exactly one full-access entry,
+// which stands after the other explicit entries and before the inherited ones.
+TEST_F(UsersAccessTest, EntryReplacesOldUsersEntriesAndPrecedesInheritedOnes) {
+    Descriptor old({{true, admins_, GENERIC_ALL, 0},
+                    {true, users_, GENERIC_READ, 0},
+                    {false, users_, FILE_WRITE_DATA, 0},
+                    {true, system_, GENERIC_ALL, CONTAINER_INHERIT_ACE},
+                    {true, everyone_, GENERIC_READ, INHERITED_ACE},
+                    {true, admins_, GENERIC_ALL, INHERITED_ACE | OBJECT_INHERIT_ACE}},
+                   0);
+    std::vector<BYTE> result;
+    ASSERT_TRUE(BuildUsersFullAccessDescriptor(old.Get(), users_.data(), result));
+    std::vector<ReadAce> aces = AcesOf(result);
+    ASSERT_EQ(aces.size(), 5u);
+    EXPECT_EQ(aces[0].sid, admins_);
+    EXPECT_EQ(aces[1].sid, system_);
+    EXPECT_EQ(aces[1].flags, CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(aces[2].sid, users_);
+    EXPECT_EQ(aces[2].type, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(aces[2].mask, static_cast<DWORD>(GENERIC_ALL));
+    EXPECT_EQ(aces[2].flags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(aces[3].sid, everyone_);
+    EXPECT_EQ(aces[3].flags, INHERITED_ACE);
+    EXPECT_EQ(aces[4].sid, admins_);
+    int usersEntries = 0;
+    for (const ReadAce& ace : aces) usersEntries += ace.sid == users_;
+    EXPECT_EQ(usersEntries, 1);
+}
+
+TEST_F(UsersAccessTest, EmptyListGetsTheOneEntry) {
+    Descriptor old({}, 0);
+    std::vector<BYTE> result;
+    ASSERT_TRUE(BuildUsersFullAccessDescriptor(old.Get(), users_.data(), result));
+    std::vector<ReadAce> aces = AcesOf(result);
+    ASSERT_EQ(aces.size(), 1u);
+    EXPECT_EQ(aces[0].sid, users_);
+}
+
+TEST_F(UsersAccessTest, ControlStateIsCarriedOver) {
+    struct Case {
+        SECURITY_DESCRIPTOR_CONTROL old;
+        SECURITY_DESCRIPTOR_CONTROL expectedSet;
+        SECURITY_DESCRIPTOR_CONTROL expectedClear;
+    } cases[] = {
+        {SE_DACL_AUTO_INHERITED, SE_DACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED, SE_DACL_PROTECTED},
+        {SE_DACL_PROTECTED, SE_DACL_PROTECTED, SE_DACL_AUTO_INHERITED | SE_DACL_AUTO_INHERIT_REQ},
+        {SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED, SE_DACL_AUTO_INHERIT_REQ | SE_DACL_AUTO_INHERITED, SE_DACL_PROTECTED},
+        {0, 0, SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED | SE_DACL_AUTO_INHERIT_REQ},
+    };
+    for (const Case& c : cases) {
+        Descriptor old({{true, admins_, GENERIC_ALL, 0}}, c.old);
+        std::vector<BYTE> result;
+        ASSERT_TRUE(BuildUsersFullAccessDescriptor(old.Get(), users_.data(), result));
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(GetSecurityDescriptorControl(result.data(), &control, &revision));
+        EXPECT_EQ(control & c.expectedSet, c.expectedSet) << std::hex << c.old;
+        EXPECT_EQ(control & c.expectedClear, 0) << std::hex << c.old;
+        EXPECT_TRUE(control & SE_SELF_RELATIVE);
+    }
+}
+
+TEST_F(UsersAccessTest, GrantOnRealFilesAndFoldersSucceeds) {
+    std::wstring dir = MakeScratchDir(L"acl");
+    std::wstring file = dir + L"\\file.txt";
+    ASSERT_TRUE(WriteText(file, "x"));
+    EXPECT_TRUE(GrantUsersFullAccess(file.c_str()));
+    EXPECT_TRUE(GrantUsersFullAccess(dir.c_str()));
+    EXPECT_FALSE(GrantUsersFullAccess((dir + L"\\missing").c_str()));
+    EXPECT_FALSE(GrantUsersFullAccess(nullptr));
+}

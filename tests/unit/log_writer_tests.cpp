@@ -1,0 +1,275 @@
+// The log writer on real files: banners, header line, line layout, threshold,
+// a second Open, and the trim of a log that is opened over its cap.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <regex>
+
+#include "foundation/config.h"
+#include "foundation/log.h"
+#include "foundation/log_record.h"
+#include "foundation/paths.h"
+#include "log_reader.h"
+#include "test_files.h"
+#include "test_paths.h"
+
+namespace {
+
+const std::regex kPrefixedLine(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[(\d+)\](.*)\r\n$)");
+
+std::string Utf8(const wchar_t* text) {
+    return ToUtf8(text);
+}
+
+class LogWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = MakeScratchDir(L"log");
+        path_ = dir_ + L"\\run.log";
+    }
+    void TearDown() override { CLogBase::Instance().Close(); }
+
+    std::vector<LogEntry> Entries(const std::wstring& path) {
+        LogReadResult result = ReadLogFile(path);
+        EXPECT_TRUE(result.ok) << result.error;
+        return result.entries;
+    }
+
+    std::wstring dir_;
+    std::wstring path_;
+};
+
+// Writes a log file made of the given records (kind, text).
+void WriteRecords(const std::wstring& path, const std::vector<std::pair<uint32_t, std::string>>& records) {
+    std::vector<uint8_t> bytes;
+    uint32_t key = 0x5A5A1234;
+    for (const auto& record : records) {
+        std::vector<uint8_t> framed = FrameLogRecord(record.first, key++, record.second.data(), record.second.size());
+        bytes.insert(bytes.end(), framed.begin(), framed.end());
+    }
+    ASSERT_TRUE(WriteBytes(path, bytes));
+}
+
+std::string ResetMarkerText(int number) {
+    return "~~~~~~~~~~~~[" + std::to_string(number) + "]ResetLogSize~~~~~~~~~~~~~~~\r\n";
+}
+
+}  // namespace
+
+TEST_F(LogWriterTest, RunHasBannersHeaderAndPrefixedLines) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"1.27.0.786", 3, 10), 0);
+    WriteLog(3, L"wide %s %d", L"text", 5);
+    WriteLogA(3, "narrow %s", "text");
+    CLogBase::Instance().Close();
+
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].text, Utf8(kLogBeginBanner));
+    EXPECT_EQ(entries[1].text, "PID:[" + std::to_string(GetCurrentProcessId()) + "] \r\nKVVersion:[1.27.0.786] \r\nCommandLine:[" +
+                                   Utf8(GetCommandLineW()) + "]\r\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(entries[2].text, match, kPrefixedLine)) << entries[2].text;
+    EXPECT_EQ(match[1].str(), std::to_string(GetCurrentThreadId()));
+    EXPECT_EQ(match[2].str(), "wide text 5");
+    ASSERT_TRUE(std::regex_match(entries[3].text, match, kPrefixedLine)) << entries[3].text;
+    EXPECT_EQ(match[2].str(), "narrow text");
+    EXPECT_EQ(entries[4].text, Utf8(kLogEndBanner));
+    for (const LogEntry& entry : entries) EXPECT_EQ(entry.kind, kLogRecordText);
+}
+
+TEST_F(LogWriterTest, LongMessageBecomesA4999CharacterLine) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    std::wstring message(7000, L'm');
+    WriteLog(3, L"%s", message.c_str());
+    CLogBase::Instance().Close();
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[2].text.size(), 5001u);
+    EXPECT_EQ(entries[2].text.substr(4999), "\r\n");
+}
+
+TEST_F(LogWriterTest, EveryQueuedLineIsWrittenInOrderBeforeTheClosingBanner) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    for (int i = 0; i < 300; ++i) WriteLog(3, L"line %d", i);
+    CLogBase::Instance().Close();
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_EQ(entries.size(), 303u);
+    for (int i = 0; i < 300; ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(entries[2 + i].text, match, kPrefixedLine));
+        EXPECT_EQ(match[2].str(), "line " + std::to_string(i));
+    }
+    EXPECT_EQ(entries.back().text, Utf8(kLogEndBanner));
+}
+
+TEST_F(LogWriterTest, SecondOpenReturnsOneAndKeepsTheFirstFile) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    std::wstring other = dir_ + L"\\other.log";
+    EXPECT_EQ(CLogBase::Instance().Open(other.c_str(), L"v", 3, 10), 1);
+    WriteLog(3, L"after second open");
+    CLogBase::Instance().Close();
+    EXPECT_FALSE(FileExists(other));
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_THAT(entries[2].text, ::testing::HasSubstr("after second open"));
+}
+
+TEST_F(LogWriterTest, OpenFailuresAndDroppedLines) {
+    EXPECT_EQ(CLogBase::Instance().Open(nullptr, L"v", 3, 10), E_INVALIDARG);
+    EXPECT_EQ(CLogBase::Instance().Reopen(nullptr, L"v", 3, 10), E_INVALIDARG);
+
+    // A file that cannot be created: the log stays closed and lines vanish quietly.
+    std::wstring blocker = dir_ + L"\\blocker";
+    ASSERT_TRUE(WriteText(blocker, "a file, not a folder"));
+    std::wstring impossible = blocker + L"\\run.log";
+    EXPECT_EQ(CLogBase::Instance().Open(impossible.c_str(), L"v", 3, 10), E_FAIL);
+    EXPECT_FALSE(CLogBase::Instance().IsOpen());
+    WriteLog(3, L"dropped");
+    WriteLogA(3, "dropped");
+    CLogBase::Instance().Close();
+}
+
+TEST_F(LogWriterTest, OpeningCreatesMissingFolders) {
+    std::wstring nested = dir_ + L"\\a\\b\\run.log";
+    ASSERT_EQ(CLogBase::Instance().Reopen(nested.c_str(), L"v", 3, 10), 0);
+    CLogBase::Instance().Close();
+    EXPECT_TRUE(FileExists(nested));
+}
+
+TEST_F(LogWriterTest, ThresholdDropsWideLinesButNotNarrowOnes) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 4, 10), 0);
+    WriteLog(3, L"wide below threshold");
+    WriteLog(4, L"wide at threshold");
+    WriteLogA(3, "narrow below threshold");
+    CLogBase::Instance().Close();
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_THAT(entries[2].text, ::testing::HasSubstr("wide at threshold"));
+    EXPECT_THAT(entries[3].text, ::testing::HasSubstr("narrow below threshold"));
+}
+
+TEST_F(LogWriterTest, DebuggerNameOfTheLogThread) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    EXPECT_STREQ(CLogBase::Instance().GetThreadNameA(), "log_writer_tests_CLogBase_");
+    EXPECT_STREQ(CLogBase::Instance().GetName(), L"MessageThread");
+}
+
+// A 12 MiB log opened with a 10 MiB cap keeps its first 40 records, its
+// earlier markers, gets a marker numbered one higher, and keeps at most 2 MiB
+// of its newest records.
+TEST_F(LogWriterTest, LogOverItsCapIsTrimmedWhenOpened) {
+    std::vector<std::pair<uint32_t, std::string>> records;
+    for (int i = 0; i < 40; ++i) records.push_back({kLogRecordText, "head " + std::to_string(i) + "\r\n"});
+    records.push_back({kLogRecordResetMarker, std::string("m\0a\0r\0k\0", 8)});
+    records.push_back({kLogRecordResetMarker, std::string("m\0a\0r\0k\0", 8)});
+    const std::string body(1000, 'b');
+    const size_t bodyRecords = 12 * 1024 * 1024 / 1032 + 1;
+    for (size_t i = 0; i < bodyRecords; ++i) {
+        std::string text = "body " + std::to_string(i) + " ";
+        text += body.substr(text.size());
+        records.push_back({kLogRecordText, text});
+    }
+    WriteRecords(path_, records);
+    ASSERT_GT(ReadBytes(path_).size(), 12u * 1024 * 1024);
+
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    CLogBase::Instance().Close();
+
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_GT(entries.size(), 43u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(entries[i].text, "head " + std::to_string(i) + "\r\n");
+    EXPECT_EQ(entries[40].kind, kLogRecordResetMarker);
+    EXPECT_EQ(entries[41].kind, kLogRecordResetMarker);
+    EXPECT_EQ(entries[42].kind, kLogRecordResetMarker);
+    EXPECT_EQ(entries[42].text, ResetMarkerText(3));
+
+    // The kept tail: whole records of 1,032 bytes up to the newest, at most 2 MiB.
+    size_t tailStart = 43;
+    size_t tailEnd = tailStart;
+    while (tailEnd < entries.size() && entries[tailEnd].text.rfind("body ", 0) == 0) ++tailEnd;
+    size_t kept = tailEnd - tailStart;
+    EXPECT_LE(kept * 1032, 2u * 1024 * 1024);
+    EXPECT_GT((kept + 1) * 1032, 2u * 1024 * 1024);
+    EXPECT_EQ(entries[tailEnd - 1].text.substr(0, 5 + std::to_string(bodyRecords - 1).size()),
+              "body " + std::to_string(bodyRecords - 1));
+    // Then this run's records.
+    ASSERT_LT(tailEnd, entries.size());
+    EXPECT_EQ(entries[tailEnd].text, Utf8(kLogBeginBanner));
+    EXPECT_EQ(entries.back().text, Utf8(kLogEndBanner));
+}
+
+TEST_F(LogWriterTest, LogBelowItsCapIsAppendedUntouched) {
+    std::vector<std::pair<uint32_t, std::string>> records;
+    for (int i = 0; i < 1000; ++i) records.push_back({kLogRecordText, std::string(1000, 'a') + "\r\n"});
+    WriteRecords(path_, records);
+    std::vector<uint8_t> before = ReadBytes(path_);
+
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    CLogBase::Instance().Close();
+
+    std::vector<uint8_t> after = ReadBytes(path_);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    std::vector<LogEntry> entries = Entries(path_);
+    EXPECT_EQ(entries.size(), 1000u + 3u);
+}
+
+// A file over the cap that holds fewer than 40 records cannot be trimmed: the
+// run logs nothing, and the file is left as it was.
+TEST_F(LogWriterTest, UntrimmableLogOverItsCapLogsNothing) {
+    std::vector<std::pair<uint32_t, std::string>> records;
+    for (int i = 0; i < 3; ++i) records.push_back({kLogRecordText, std::string(600 * 1024, 'z')});
+    WriteRecords(path_, records);
+    std::vector<uint8_t> before = ReadBytes(path_);
+
+    EXPECT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 1), 0);  // the thread starts
+    EXPECT_FALSE(CLogBase::Instance().IsOpen());
+    WriteLog(3, L"lost");
+    CLogBase::Instance().Close();
+    EXPECT_EQ(ReadBytes(path_), before);
+}
+
+// The threshold comes from config.ini of the per-user data root.
+class LogLevelSettingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ini_ = GetConfigIniPath();
+        saved_ = ReadBytes(ini_);
+        hadFile_ = FileExists(ini_);
+    }
+    void TearDown() override {
+        CLogBase::Instance().Close();
+        if (hadFile_)
+            WriteBytes(ini_, saved_);
+        else
+            DeleteFileW(ini_.c_str());
+    }
+    std::wstring ini_;
+    std::vector<uint8_t> saved_;
+    bool hadFile_ = false;
+};
+
+TEST_F(LogLevelSettingTest, ValuesOfLogLevel) {
+    DeleteFileW(ini_.c_str());
+    EXPECT_EQ(ReadLogLevelSetting(), 3);
+    struct Case {
+        const wchar_t* value;
+        int expected;
+    } cases[] = {{L"4", 4}, {L"0", 0}, {L"abc", 0}, {L"2", 2}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteIniValue(L"Default", L"LogLevel", c.value, ini_.c_str()));
+        EXPECT_EQ(ReadLogLevelSetting(), c.expected) << ToUtf8(c.value);
+    }
+}
+
+TEST_F(LogLevelSettingTest, InitLogWithLevelFourKeepsOnlyNarrowLines) {
+    ASSERT_TRUE(WriteIniValue(L"Default", L"LogLevel", L"4", ini_.c_str()));
+    std::wstring path = MakeScratchDir(L"loglevel") + L"\\run.log";
+    InitLog(true, path.c_str(), 10);
+    WriteLog(3, L"wide line");
+    WriteLogA(3, "narrow line");
+    CLogBase::Instance().Close();
+    std::vector<std::string> lines = ReadLogLines(path);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(lines[2], ::testing::HasSubstr("narrow line"));
+}
