@@ -21,6 +21,9 @@ make_template() {
         if [ ! -f "$dir/.ready" ]; then
             rm -rf "$dir"
             WINEPREFIX="$dir" WINEARCH="$arch" "$wine_loader" wineboot -i >"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
+            # As on a stock Windows: User Account Control on.
+            WINEPREFIX="$dir" "$wine_loader" reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System' \
+                /v EnableLUA /t REG_DWORD /d 1 /f >>"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
             WINEPREFIX="$dir" wineserver -w
             touch "$dir/.ready"
         fi

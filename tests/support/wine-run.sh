@@ -31,9 +31,9 @@ fi
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=d;mshtml=d;winemenubuilder.exe=d}
-if [ -n "$lang" ]; then
-    export LANG="$lang" LC_ALL="$lang"
-fi
+# Every test runs under a known locale: the UI language and the ANSI code page follow it.
+lang=${lang:-en_US.UTF-8}
+export LANG="$lang" LC_ALL="$lang"
 
 if [ -n "$fresh" ]; then
     prefix=$("$here/wine-prefix.sh" fresh "e2e/$fresh-$arch" "$arch") || exit 1

@@ -1,0 +1,3 @@
+#include "install_report.h"
+
+void ReportInstallEvent(int, bool) {}

@@ -1,0 +1,45 @@
+// Unpacking the payload: the 7z archive carried as a resource of the setup
+// program is written to a temporary file and unpacked with the LZMA SDK's 7z
+// decoder into the install folder.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+// Resource holding the payload archive.
+inline constexpr UINT kPayloadResourceId = 132;
+inline constexpr wchar_t kPayloadResourceType[] = L"Active7z";
+// The temporary archive file in the install folder.
+inline constexpr wchar_t kPayloadTempFileName[] = L"Active.7z";
+// The decoder's general failure code, used for a file that cannot be written.
+inline constexpr int kUnzipWriteFailed = 11;
+
+// Called with the user pointer and the index of the entry about to be handled.
+using UnzipProgressCallback = void (*)(void* user, const UINT32* entryIndex);
+struct UnzipProgressHandler {
+    UnzipProgressCallback callback;
+    void* user;
+};
+
+// True when every entry was unpacked into destFolder. handler may be null.
+bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler);
+// Number of entries of the archive that Unzip7z opened last.
+UINT32 GetUnzipEntryCount();
+// The windowed installation's progress: 90% of the entry share, posted above 10.
+void WindowedUnzipProgress(void* user, const UINT32* entryIndex);
+// The percentage WindowedUnzipProgress posts for an entry (posted only when above 10).
+int UnzipProgressPercent(UINT32 entryIndex, UINT32 entryCount);
+
+// Writes a resource of the module to a new file; false when it is missing,
+// empty or the file cannot be created.
+bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType);
+// CreateFileW that creates the missing folders of the path once when needed.
+HANDLE CreateFileForWrite(const wchar_t* path, DWORD access, DWORD sharing, DWORD disposition, DWORD attributes);
+// Creates every missing folder of a path, from the drive down.
+void CreateFolderPath(const wchar_t* path);
+// False for an archive entry name that would leave the destination folder:
+// absolute, with a drive or stream colon, or with a ".." component.
+bool IsSafeArchiveEntryName(const std::wstring& name);
+// The Windows attributes of an entry's stored attribute value (archives made
+// on Unix carry the Unix mode in the high word, flagged by 0x8000).
+DWORD WindowsAttributesOf(UINT32 storedAttributes);

@@ -1,0 +1,62 @@
+// Where a silent installation goes: the existing install folder when its
+// drive has room, else the fixed drive with the most free space.
+#include <shlwapi.h>
+
+#include <cwctype>
+
+#include "foundation/product.h"
+#include "install_manager.h"
+
+namespace {
+constexpr ULONGLONG kMinimumFreeMB = 50;
+
+std::wstring Trimmed(const std::wstring& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && iswspace(text[first])) ++first;
+    while (last > first && iswspace(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+}  // namespace
+
+bool CKVInstallMgr::GetDiskFreeMB(const std::wstring& path, ULONGLONG& freeMB) {
+    wchar_t root[MAX_PATH] = {};
+    lstrcpynW(root, path.c_str(), MAX_PATH);
+    PathStripToRootW(root);
+    UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+    ULARGE_INTEGER available{}, total{}, totalFree{};
+    BOOL ok = drives_.getDiskFreeSpaceEx(root, &available, &total, &totalFree);
+    SetErrorMode(previousMode);
+    if (!ok) return false;
+    freeMB = totalFree.QuadPart >> 20;
+    return true;
+}
+
+bool CKVInstallMgr::FindDriveWithMostSpace(std::wstring& driveRoot) {
+    wchar_t roots[MAX_PATH] = {};
+    if (drives_.getLogicalDriveStrings(MAX_PATH, roots) == 0) return false;
+    ULONGLONG bestMB = 0;
+    std::wstring best;
+    for (const wchar_t* root = roots; *root; root += wcslen(root) + 1) {
+        if (drives_.getDriveType(root) != DRIVE_FIXED) continue;
+        ULONGLONG freeMB = 0;
+        if (!GetDiskFreeMB(root, freeMB)) return false;
+        if (freeMB >= bestMB) {  // the later drive wins a tie
+            bestMB = freeMB;
+            best = root;
+        }
+    }
+    if (best.empty() || bestMB < kMinimumFreeMB) return false;
+    driveRoot = best;
+    return true;
+}
+
+bool CKVInstallMgr::PrepareSilentPath() {
+    std::wstring folder = Trimmed(GetInstallPath());
+    ULONGLONG freeMB = 0;
+    if (!GetDiskFreeMB(folder, freeMB)) return false;
+    if (freeMB >= kMinimumFreeMB) return true;
+    std::wstring root;
+    if (!FindDriveWithMostSpace(root)) return false;
+    installFolder_ = root + kProductFolderCompletion;
+    return true;
+}

@@ -1,0 +1,192 @@
+// Unpacking 7z archives made by the tests' fixture script: progress numbers,
+// names, attributes, damaged archives, files that cannot be written.
+#include <gtest/gtest.h>
+
+#include "foundation/handles.h"
+#include "payload.h"
+#include "progress_recorder.h"
+#include "test_files.h"
+#include "test_log.h"
+#include "test_paths.h"
+
+namespace {
+
+std::wstring Fixture(const wchar_t* name) {
+    return HostPathFromEnvironment("KESTRANO_FIXTURES_DIR") + L"\\" + name;
+}
+
+class UnzipTest : public ::testing::Test {
+protected:
+    void SetUp() override { dest_ = MakeScratchDir(L"unzip"); }
+    std::wstring dest_;
+};
+
+}  // namespace
+
+TEST(UnzipProgress, PercentOfEntries) {
+    struct Case {
+        UINT32 index, count;
+        int percent;
+    } cases[] = {{0, 200, 0}, {25, 200, 10}, {26, 200, 11}, {199, 200, 89}, {0, 1, 0}, {1, 2, 45}, {0, 2, 0}};
+    for (const Case& c : cases) EXPECT_EQ(UnzipProgressPercent(c.index, c.count), c.percent) << c.index << "/" << c.count;
+}
+
+TEST_F(UnzipTest, ProgressPostedForEntriesAboveTenPercent) {
+    struct Case {
+        const wchar_t* archive;
+        std::vector<int> firstPosted;
+        int lastPosted;
+        size_t postedCount;
+    } cases[] = {
+        {L"entries-200.7z", {11, 11, 12}, 89, 174},  // entries 26 to 199
+        {L"entries-2.7z", {45}, 45, 1},
+        {L"entries-1.7z", {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        ProgressRecorder recorder;
+        UnzipProgressHandler handler{WindowedUnzipProgress, nullptr};
+        ASSERT_TRUE(Unzip7z(Fixture(c.archive).c_str(), dest_.c_str(), &handler)) << ToUtf8(c.archive);
+        std::vector<int> posted = recorder.Drain();
+        EXPECT_EQ(posted.size(), c.postedCount) << ToUtf8(c.archive);
+        for (size_t i = 0; i < c.firstPosted.size() && i < posted.size(); ++i) EXPECT_EQ(posted[i], c.firstPosted[i]);
+        if (!posted.empty()) EXPECT_EQ(posted.back(), c.lastPosted);
+        for (size_t i = 1; i < posted.size(); ++i) EXPECT_LE(posted[i - 1], posted[i]);
+    }
+    EXPECT_EQ(GetUnzipEntryCount(), 1u);
+}
+
+TEST_F(UnzipTest, NoHandlerMeansNoProgress) {
+    ProgressRecorder recorder;
+    ASSERT_TRUE(Unzip7z(Fixture(L"entries-200.7z").c_str(), dest_.c_str(), nullptr));
+    UnzipProgressHandler noCallback{nullptr, nullptr};
+    ASSERT_TRUE(Unzip7z(Fixture(L"entries-200.7z").c_str(), dest_.c_str(), &noCallback));
+    EXPECT_TRUE(recorder.Drain().empty());
+    EXPECT_TRUE(FileExists(dest_ + L"\\file199.txt"));
+}
+
+TEST_F(UnzipTest, FoldersFromForwardSlashesEmptyFilesAndAttributes) {
+    ScopedTestLog log(L"unzip-log");
+    ASSERT_TRUE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr));
+    EXPECT_TRUE(FolderExists(dest_ + L"\\1.27.0.786\\html\\css"));
+    EXPECT_EQ(ReadBytes(dest_ + L"\\1.27.0.786\\html\\css\\site.css"),
+              std::vector<uint8_t>({'1', '.', '2', '7', '.', '0', '.', '7', '8', '6', '/', 'h', 't', 'm', 'l', '/', 'c', 's',
+                                    's', '/', 's', 'i', 't', 'e', '.', 'c', 's', 's', '\n'}));
+    std::wstring empty = dest_ + L"\\1.27.0.786\\res\\empty.dat";
+    EXPECT_TRUE(FileExists(empty));
+    EXPECT_TRUE(ReadBytes(empty).empty());
+    DWORD readOnly = GetFileAttributesW((dest_ + L"\\1.27.0.786\\res\\readonly.dat").c_str());
+    EXPECT_TRUE(readOnly & FILE_ATTRIBUTE_READONLY);
+    DWORD writable = GetFileAttributesW((dest_ + L"\\Launch.txt").c_str());
+    EXPECT_FALSE(writable & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(ReadBytes(dest_ + L"\\1.27.0.786\\res\\big.bin").size(), 300000u);
+
+    std::vector<std::string> messages = log.Messages();
+    std::string launch = ToUtf8(dest_ + L"\\Launch.txt");
+    EXPECT_TRUE(HasMessage(messages, launch + " " + ToUtf8(dest_)));
+}
+
+TEST_F(UnzipTest, DamagedArchivesFail) {
+    struct Case {
+        const wchar_t* archive;
+        const char* logPrefix;  // null: the archive cannot be opened, nothing is logged
+    } cases[] = {
+        {L"damaged-data.7z", "SzArEx_Extract Error, res = "},
+        {L"damaged-header.7z", nullptr},
+        {L"truncated.7z", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::wstring dest = MakeScratchDir(L"damaged");
+        ScopedTestLog log(L"damaged-log");
+        EXPECT_FALSE(Unzip7z(Fixture(c.archive).c_str(), dest.c_str(), nullptr)) << ToUtf8(c.archive);
+        std::vector<std::string> messages = log.Messages();
+        if (c.logPrefix) {
+            EXPECT_TRUE(HasMessageStartingWith(messages, c.logPrefix)) << ToUtf8(c.archive);
+        } else {
+            EXPECT_EQ(messages.size(), 3u) << ToUtf8(c.archive) << ": banners and header only";
+        }
+    }
+}
+
+TEST_F(UnzipTest, MissingPathsAndUnreadableArchive) {
+    EXPECT_FALSE(Unzip7z(nullptr, dest_.c_str(), nullptr));
+    EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), nullptr, nullptr));
+    EXPECT_FALSE(Unzip7z(Fixture(L"missing.7z").c_str(), dest_.c_str(), nullptr));
+    EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), (dest_ + L"\\missing").c_str(), nullptr));
+
+    // An archive another program holds without read sharing.
+    std::wstring copy = dest_ + L"\\locked.7z";
+    ASSERT_TRUE(CopyFileW(Fixture(L"nested.7z").c_str(), copy.c_str(), FALSE));
+    UniqueHandle lock(CreateFileW(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    ScopedTestLog log(L"locked-log");
+    EXPECT_FALSE(Unzip7z(copy.c_str(), dest_.c_str(), nullptr));
+    EXPECT_TRUE(HasMessage(log.Messages(), "InFile_OpenW fail szZipFile=" + ToUtf8(copy)));
+}
+
+TEST_F(UnzipTest, OutputFileHeldOpenFails) {
+    std::wstring held = dest_ + L"\\1.27.0.786\\html\\index.html";
+    CreateDirectoryW((dest_ + L"\\1.27.0.786").c_str(), nullptr);
+    CreateDirectoryW((dest_ + L"\\1.27.0.786\\html").c_str(), nullptr);
+    UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    ScopedTestLog log(L"held-log");
+    EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr));
+    EXPECT_TRUE(HasMessage(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(held)));
+}
+
+TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
+    const wchar_t* archives[] = {L"escape-dotdot.7z", L"escape-drive.7z", L"escape-dotdot-folder.7z"};
+    for (const wchar_t* archive : archives) {
+        std::wstring parent = MakeScratchDir(L"escape");
+        std::wstring dest = parent + L"\\dest";
+        CreateDirectoryW(dest.c_str(), nullptr);
+        ScopedTestLog log(L"escape-log");
+        EXPECT_FALSE(Unzip7z(Fixture(archive).c_str(), dest.c_str(), nullptr)) << ToUtf8(archive);
+        EXPECT_FALSE(FileExists(parent + L"\\evil.txt")) << ToUtf8(archive);
+        EXPECT_FALSE(FileExists(L"C:\\evil_.txt")) << ToUtf8(archive);
+        EXPECT_TRUE(HasMessageStartingWith(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = "))
+            << ToUtf8(archive);
+    }
+}
+
+TEST(ArchiveNames, SafeAndUnsafe) {
+    struct Case {
+        const wchar_t* name;
+        bool safe;
+    } cases[] = {{L"Launch.exe", true},          {L"1.27.0.786\\html\\css", true}, {L"a\\.\\b", true},
+                 {L"..", false},                 {L"..\\x", false},                {L"a\\..\\..\\x", false},
+                 {L"a\\...\\x", false},          {L"\\windows\\x", false},         {L"\\\\server\\share", false},
+                 {L"C:\\x", false},              {L"C:x", false},                  {L"file.txt:stream", false},
+                 {L"", false},                   {L"..a\\b", true}};
+    for (const Case& c : cases) EXPECT_EQ(IsSafeArchiveEntryName(c.name), c.safe) << ToUtf8(c.name);
+}
+
+TEST(ArchiveAttributes, UnixModeIsLeftOut) {
+    EXPECT_EQ(WindowsAttributesOf(0x81A48020), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(WindowsAttributesOf(0x81248021), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(WindowsAttributesOf(0x00000022), 0x22u);
+}
+
+TEST(PayloadResource, MissingResourceOrUncreatableFile) {
+    std::wstring dir = MakeScratchDir(L"resource");
+    EXPECT_FALSE(ExtractResourceToFile((dir + L"\\x.7z").c_str(), GetModuleHandleW(nullptr), 999, L"Active7z"));
+    EXPECT_FALSE(FileExists(dir + L"\\x.7z"));
+}
+
+TEST(FolderPaths, CreateFolderPathMakesEveryLevel) {
+    std::wstring dir = MakeScratchDir(L"folders");
+    std::wstring deep = dir + L"\\a\\b\\c";
+    CreateFolderPath(deep.c_str());
+    EXPECT_TRUE(FolderExists(deep));
+    CreateFolderPath(nullptr);
+    CreateFolderPath(L"relative");  // no backslash: nothing happens
+    EXPECT_FALSE(FolderExists(L"relative"));
+
+    std::wstring file = dir + L"\\x\\y\\z.txt";
+    UniqueHandle handle(CreateFileForWrite(file.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(handle);
+    EXPECT_TRUE(FolderExists(dir + L"\\x\\y"));
+    UniqueHandle missing(CreateFileForWrite((dir + L"\\p\\q.txt").c_str(), GENERIC_READ, 0, OPEN_EXISTING, 0));
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(FolderExists(dir + L"\\p")) << "opening an existing file for reading creates no folders";
+}
