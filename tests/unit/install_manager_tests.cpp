@@ -1,0 +1,366 @@
+// The install manager: install folder rules, the silent installation's drive
+// choice, the version keys, and the windowed installation run on its thread.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <map>
+#include <thread>
+
+#include "foundation/config.h"
+#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/removal.h"
+#include "install_manager.h"
+#include "payload_check.h"
+#include "progress_recorder.h"
+#include "test_files.h"
+#include "test_log.h"
+#include "test_paths.h"
+
+namespace {
+
+std::wstring AppData() {
+    std::wstring folder = GetRoamingAppDataDir();
+    return folder.back() == L'\\' ? folder : folder + L"\\";
+}
+
+// Staged drives for the drive queries.
+struct StagedDrive {
+    UINT type;
+    ULONGLONG freeMB;
+    bool readable;
+};
+std::map<std::wstring, StagedDrive> g_drives;
+bool g_driveListFails = false;
+
+DWORD WINAPI StagedDriveStrings(DWORD size, LPWSTR buffer) {
+    if (g_driveListFails) return 0;
+    DWORD used = 0;
+    for (const auto& drive : g_drives) {
+        wcscpy(buffer + used, drive.first.c_str());
+        used += static_cast<DWORD>(drive.first.size()) + 1;
+    }
+    buffer[used] = L'\0';
+    return used;
+}
+UINT WINAPI StagedDriveType(LPCWSTR root) {
+    auto found = g_drives.find(root);
+    return found == g_drives.end() ? DRIVE_NO_ROOT_DIR : found->second.type;
+}
+BOOL WINAPI StagedFreeSpace(LPCWSTR root, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER totalFree) {
+    auto found = g_drives.find(root);
+    if (found == g_drives.end() || !found->second.readable) return FALSE;
+    totalFree->QuadPart = (found->second.freeMB << 20) + 12345;
+    available->QuadPart = 0;  // the caller's quota does not count
+    total->QuadPart = totalFree->QuadPart * 2;
+    return TRUE;
+}
+
+DriveQueries StagedDrives(std::map<std::wstring, StagedDrive> drives, bool listFails = false) {
+    g_drives = std::move(drives);
+    g_driveListFails = listFails;
+    DriveQueries queries;
+    queries.getLogicalDriveStrings = StagedDriveStrings;
+    queries.getDriveType = StagedDriveType;
+    queries.getDiskFreeSpaceEx = StagedFreeSpace;
+    return queries;
+}
+
+class Receiver : public IInstallNotify {
+public:
+    void OnInstallStart() override { ++starts; }
+    void OnInstallFinish(bool success) override {
+        ++finishes;
+        succeeded = success;
+    }
+    int starts = 0, finishes = 0;
+    bool succeeded = false;
+};
+
+}  // namespace
+
+TEST(InstallPath, CompletedWithBackslashAndProductFolder) {
+    struct Case {
+        const wchar_t* chosen;
+        const wchar_t* stored;
+    } cases[] = {
+        {L"C:\\Program Files (x86)", L"C:\\Program Files (x86)\\Kestrano\\"},
+        {L"C:\\Program Files (x86)\\Kestrano\\", L"C:\\Program Files (x86)\\Kestrano\\"},
+        {L"D:\\Apps", L"D:\\Apps\\Kestrano\\"},
+        {L"D:\\Kestrano", L"D:\\Kestrano\\"},
+        {L"D:\\Kestrano\\Old", L"D:\\Kestrano\\Old\\"},
+        {L"D:\\KestranoFiles", L"D:\\KestranoFiles\\Kestrano\\"},
+        {L"D:\\kestrano", L"D:\\kestrano\\Kestrano\\"},
+    };
+    for (const Case& c : cases) {
+        CKVInstallMgr manager;
+        manager.SetInstallPath(c.chosen);
+        EXPECT_EQ(manager.GetInstallPath(), c.stored) << ToUtf8(c.chosen);
+    }
+}
+
+TEST(InstallPath, RecordedFolderOrTheDefault) {
+    std::wstring recorded = MakeScratchDir(L"recorded") + L"\\";
+    struct Case {
+        const wchar_t* value;  // null: no value
+        std::wstring expected;
+    } cases[] = {
+        {nullptr, AppData() + L"Kestrano\\"},
+        {recorded.c_str(), recorded},
+        {L"C:\\no\\such\\folder\\", AppData() + L"Kestrano\\"},
+    };
+    for (const Case& c : cases) {
+        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        if (c.value)
+            SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, c.value,
+                        static_cast<DWORD>((wcslen(c.value) + 1) * sizeof(wchar_t)));
+        CKVInstallMgr manager;
+        EXPECT_EQ(manager.GetInstallPath(), c.expected) << (c.value ? ToUtf8(c.value) : "no value");
+    }
+    SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+}
+
+TEST(SilentPath, DriveWithMostSpace) {
+    constexpr UINT F = DRIVE_FIXED;
+    struct Case {
+        const char* what;
+        std::map<std::wstring, StagedDrive> drives;
+        bool listFails;
+        bool found;
+        std::wstring root;
+    } cases[] = {
+        {"tie goes to the later drive", {{L"C:\\", {F, 100, true}}, {L"D:\\", {F, 100, true}}}, false, true, L"D:\\"},
+        {"most space wins", {{L"C:\\", {F, 900, true}}, {L"D:\\", {F, 100, true}}}, false, true, L"C:\\"},
+        {"49 MiB is too little", {{L"C:\\", {F, 49, true}}}, false, false, L""},
+        {"50 MiB is enough", {{L"C:\\", {F, 50, true}}}, false, true, L"C:\\"},
+        {"only fixed drives count",
+         {{L"A:\\", {DRIVE_REMOVABLE, 5000, true}}, {L"C:\\", {F, 60, true}}, {L"E:\\", {DRIVE_CDROM, 9000, true}}},
+         false, true, L"C:\\"},
+        {"an unreadable fixed drive fails the search", {{L"C:\\", {F, 900, true}}, {L"D:\\", {F, 0, false}}}, false, false, L""},
+        {"no drive list", {{L"C:\\", {F, 900, true}}}, true, false, L""},
+        {"no fixed drive", {{L"E:\\", {DRIVE_REMOTE, 900, true}}}, false, false, L""},
+    };
+    for (const Case& c : cases) {
+        CKVInstallMgr manager;
+        manager.SetDriveQueriesForTesting(StagedDrives(c.drives, c.listFails));
+        std::wstring root;
+        EXPECT_EQ(manager.FindDriveWithMostSpace(root), c.found) << c.what;
+        EXPECT_EQ(root, c.root) << c.what;
+    }
+}
+
+TEST(SilentPath, ExistingFolderKeptWhileItsDriveHasRoom) {
+    constexpr UINT F = DRIVE_FIXED;
+    struct Case {
+        const char* what;
+        std::map<std::wstring, StagedDrive> drives;
+        bool prepared;
+        std::wstring folder;
+    } cases[] = {
+        {"50 MiB free keeps the folder", {{L"C:\\", {F, 50, true}}, {L"D:\\", {F, 900, true}}}, true, L"C:\\Apps\\Kestrano\\"},
+        {"49 MiB free moves to the roomiest drive", {{L"C:\\", {F, 49, true}}, {L"D:\\", {F, 900, true}}}, true,
+         L"D:\\Kestrano\\"},
+        {"unreadable drive fails", {{L"C:\\", {F, 0, false}}, {L"D:\\", {F, 900, true}}}, false, L"C:\\Apps\\Kestrano\\"},
+        {"no drive with room fails", {{L"C:\\", {F, 10, true}}, {L"D:\\", {F, 30, true}}}, false, L"C:\\Apps\\Kestrano\\"},
+    };
+    for (const Case& c : cases) {
+        CKVInstallMgr manager;
+        manager.SetInstallPath(L"  C:\\Apps");
+        manager.SetInstallPath(L"C:\\Apps");
+        manager.SetDriveQueriesForTesting(StagedDrives(c.drives));
+        EXPECT_EQ(manager.PrepareSilentPath(), c.prepared) << c.what;
+        EXPECT_EQ(manager.GetInstallPath(), c.folder) << c.what;
+    }
+}
+
+TEST(SilentPath, RealDiskFreeSpace) {
+    CKVInstallMgr manager;
+    ULONGLONG freeMB = 0;
+    EXPECT_TRUE(manager.GetDiskFreeMB(L"C:\\windows\\system32", freeMB));
+    EXPECT_GT(freeMB, 0u);
+    EXPECT_FALSE(manager.GetDiskFreeMB(L"Q:\\nothing", freeMB));
+}
+
+class VersionKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ini_ = GetConfigIniPath();
+        DeleteFileW(ini_.c_str());
+        base_ = MakeScratchDir(L"versions");
+        manager_.SetInstallPath(base_);
+        CreateDirectoryW(manager_.GetInstallPath().c_str(), nullptr);
+    }
+    void TearDown() override { DeleteFileW(ini_.c_str()); }
+    std::wstring Key(const wchar_t* key) { return ReadIniString(L"UPDATE", key, ini_.c_str()); }
+
+    std::wstring ini_, base_;
+    CKVInstallMgr manager_;
+};
+
+TEST_F(VersionKeysTest, WindowedKeysAreTheOwnVersionAndAnEmptyOld) {
+    manager_.WriteVersionKeys();
+    EXPECT_EQ(ReadBytes(ini_).empty(), false);
+    wchar_t sections[256] = {};
+    GetPrivateProfileSectionNamesW(sections, 256, ini_.c_str());
+    EXPECT_EQ(std::wstring(sections), L"UPDATE");
+    EXPECT_EQ(Key(L"KestranoNew"), L"1.27.0.786");
+    EXPECT_EQ(Key(L"KestranoOld"), L"");
+}
+
+TEST_F(VersionKeysTest, RotationWithoutConfigFile) {
+    manager_.RotateVersionKeys();
+    EXPECT_EQ(Key(L"KestranoNew"), L"1.27.0.786");
+    EXPECT_EQ(Key(L"KestranoOld"), L"");
+}
+
+TEST_F(VersionKeysTest, RotationRemovesTheOldVersionFolder) {
+    std::wstring install = manager_.GetInstallPath();
+    CreateDirectoryW((install + L"1.25.0.1").c_str(), nullptr);
+    WriteText(install + L"1.25.0.1\\Kestrano.exe", "old");
+    CreateDirectoryW((install + L"1.26.0.700").c_str(), nullptr);
+    WriteIniValue(L"UPDATE", L"KestranoNew", L"1.26.0.700", ini_.c_str());
+    WriteIniValue(L"UPDATE", L"KestranoOld", L"1.25.0.1", ini_.c_str());
+
+    manager_.RotateVersionKeys();
+
+    EXPECT_FALSE(FolderExists(install + L"1.25.0.1"));
+    EXPECT_TRUE(FolderExists(install + L"1.26.0.700"));
+    EXPECT_EQ(Key(L"KestranoOld"), L"1.26.0.700");
+    EXPECT_EQ(Key(L"KestranoNew"), L"1.27.0.786");
+}
+
+// config.ini is the user's to write; only a plain folder name below the
+// install folder may be removed.
+TEST_F(VersionKeysTest, RotationRemovesNothingOutsideTheInstallFolder) {
+    std::wstring install = manager_.GetInstallPath();
+    std::wstring victim = base_ + L"\\victim";
+    CreateDirectoryW(victim.c_str(), nullptr);
+    WriteText(victim + L"\\keep.txt", "keep");
+    WriteText(install + L"keep.txt", "keep");
+    const std::wstring values[] = {L"..\\victim", victim, L"../victim", L".", L"..", L"C:victim"};
+    for (const std::wstring& value : values) {
+        WriteIniValue(L"UPDATE", L"KestranoOld", value.c_str(), ini_.c_str());
+        manager_.RotateVersionKeys();
+        EXPECT_TRUE(FileExists(victim + L"\\keep.txt")) << ToUtf8(value);
+        EXPECT_TRUE(FileExists(install + L"keep.txt")) << ToUtf8(value);
+    }
+}
+
+// The windowed installation, run on its own thread as the installer window runs it.
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = MakeScratchDir(L"install");
+        manager_.SetInstallPath(base_ + L"\\Apps");
+        install_ = manager_.GetInstallPath();
+    }
+    void TearDown() override { CLogBase::Instance().Close(); }
+
+    // An earlier installation and the client's data.
+    void StageEarlierInstallation() {
+        CreateFolderChainWithUsersAccess(install_ + L"1.26.0.700");
+        WriteText(install_ + L"1.26.0.700\\old.exe", "old");
+        WriteText(install_ + L"stale.txt", "stale");
+        const std::wstring folders[] = {GetCacheDir(false), GetUploadDir(false), GetUpdateDir(false), GetLogsDir(false)};
+        for (const std::wstring& folder : folders) {
+            CreateFolderChainWithUsersAccess(folder);
+            WriteText(folder + L"\\data.txt", "data");
+        }
+        WriteIniValue(L"UPDATE", L"KestranoNew", L"1.26.0.700", GetConfigIniPath().c_str());
+        WriteText(GetTestModeIniPath(), "[test]\r\n");
+        CreateFolderChainWithUsersAccess(GetCommonDataDir(false) + L"\\html");
+        WriteText(GetCommonDataDir(false) + L"\\html\\page.html", "page");
+    }
+
+    std::vector<int> RunInstall(Receiver& receiver) {
+        ProgressRecorder recorder;
+        manager_.SetNotify(&receiver);
+        std::thread installThread([this] { manager_.Install(); });
+        installThread.join();
+        return recorder.Drain();
+    }
+
+    std::wstring base_, install_;
+    CKVInstallMgr manager_;
+};
+
+TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
+    StageEarlierInstallation();
+    // The setup program's own log, open in the logs folder while it installs.
+    std::wstring ownLog = GetLogsDir(false) + L"\\KestranoSetup_1_2.log";
+    InitLog(true, ownLog.c_str(), 10);
+
+    Receiver receiver;
+    std::vector<int> progress = RunInstall(receiver);
+
+    EXPECT_EQ(receiver.starts, 1);
+    EXPECT_EQ(receiver.finishes, 1);
+    EXPECT_TRUE(receiver.succeeded);
+
+    ASSERT_GE(progress.size(), 9u);
+    EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 4), std::vector<int>({2, 5, 8, 10}));
+    EXPECT_EQ(std::vector<int>(progress.end() - 5, progress.end()), std::vector<int>({92, 95, 96, 98, 100}));
+    for (size_t i = 4; i + 5 < progress.size(); ++i) {
+        EXPECT_GE(progress[i], 11);
+        EXPECT_LE(progress[i], 89);
+        if (i > 4) EXPECT_LE(progress[i - 1], progress[i]);
+    }
+
+    // The earlier installation is gone, the payload is there.
+    EXPECT_FALSE(FileExists(install_ + L"stale.txt"));
+    EXPECT_FALSE(FolderExists(install_ + L"1.26.0.700"));
+    EXPECT_FALSE(FileExists(install_ + L"Active.7z"));
+    EXPECT_EQ(PayloadDifferences(PayloadStageDir(), install_.substr(0, install_.size() - 1)), std::vector<std::string>());
+    // So is the client's data, but for the setup's own open log and testmode.ini.
+    EXPECT_FALSE(FolderExists(GetCacheDir(false)));
+    EXPECT_FALSE(FolderExists(GetUploadDir(false)));
+    EXPECT_FALSE(FolderExists(GetUpdateDir(false)));
+    EXPECT_FALSE(FileExists(GetLogsDir(false) + L"\\data.txt"));
+    EXPECT_TRUE(FileExists(ownLog));
+    EXPECT_TRUE(FileExists(GetTestModeIniPath()));
+    EXPECT_FALSE(FolderExists(GetCommonDataDir(false) + L"\\html"));
+    EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoNew", GetConfigIniPath().c_str()), L"1.27.0.786");
+    EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoOld", GetConfigIniPath().c_str()), L"");
+
+    std::vector<std::string> messages = LogMessages(ownLog);  // read while still open
+    for (int step = 0; step <= 8; ++step)
+        EXPECT_TRUE(HasMessage(messages, "~~~InstallStep step id = " + std::to_string(step))) << step;
+    EXPECT_TRUE(HasMessage(messages, "~~~GetInstallPath is " + ToUtf8(install_)));
+    EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 1"));
+}
+
+TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
+    // A file of the payload that another program holds open survives the
+    // removal of the folder and cannot be written.
+    CreateFolderChainWithUsersAccess(install_.substr(0, install_.size() - 1));
+    UniqueHandle held(CreateFileW((install_ + L"Launch.exe").c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(held);
+    ScopedTestLog log(L"install-failure");
+
+    Receiver receiver;
+    manager_.SetNotify(nullptr);  // a null receiver keeps the one set before
+    std::vector<int> progress = RunInstall(receiver);
+
+    EXPECT_EQ(receiver.finishes, 1);
+    EXPECT_FALSE(receiver.succeeded);
+    ASSERT_FALSE(progress.empty());
+    for (int value : progress) EXPECT_LE(value, 89);
+    EXPECT_FALSE(FileExists(install_ + L"Active.7z"));
+    EXPECT_FALSE(FileExists(GetConfigIniPath())) << "the version keys are not written";
+    std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(HasMessage(messages, "fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(install_ + L"Launch.exe")));
+    EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 0"));
+    EXPECT_FALSE(HasMessage(messages, "~~~InstallStep step id = 4"));
+}
+
+TEST_F(InstallTest, RunsWithoutAReceiver) {
+    CKVInstallMgr manager;
+    manager.SetInstallPath(base_ + L"\\Other");
+    ProgressRecorder recorder;
+    std::thread installThread([&] { manager.Install(); });
+    installThread.join();
+    EXPECT_EQ(recorder.Drain().back(), 100);
+    EXPECT_TRUE(FileExists(manager.GetInstallPath() + L"Launch.exe"));
+}

@@ -1,0 +1,110 @@
+// The setup program's start: silent switch, UAC switch, road choice, and the
+// two refusals taken for real (message box, updater message).
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <thread>
+
+#include "foundation/single_instance.h"
+#include "setup_start.h"
+#include "test_files.h"
+#include "test_paths.h"
+#include "test_processes.h"
+
+namespace {
+constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+
+bool ExpectChinese() {
+    return EnvironmentValue(L"KESTRANO_EXPECT_LANGUAGE") == L"zh";
+}
+
+std::string ReadUtf8(const std::wstring& path) {
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+}  // namespace
+
+TEST(SilentSwitch, ExactCaseSensitiveSubstring) {
+    struct Case {
+        const wchar_t* commandLine;
+        bool silent;
+    } cases[] = {{L"/Silentinstall", true},         {L"\"C:\\x\\setup.exe\" /Silentinstall", true},
+                 {L"x/Silentinstallx", true},       {L"/silentinstall", false},
+                 {L"/SILENTINSTALL", false},        {L"/Silent install", false},
+                 {L"", false},                      {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HasSilentSwitch(c.commandLine), c.silent) << (c.commandLine ? ToUtf8(c.commandLine) : "null");
+}
+
+TEST(SetupRoads, RightsAndModeChooseTheRoad) {
+    struct Case {
+        bool admin, uac, silent;
+        SetupRoad road;
+    } cases[] = {
+        {false, false, true, SetupRoad::RefuseSilently},  {false, false, false, SetupRoad::RefuseWithMessage},
+        {true, false, true, SetupRoad::InstallSilently},  {true, false, false, SetupRoad::ShowWindow},
+        {false, true, true, SetupRoad::InstallSilently},  {false, true, false, SetupRoad::ShowWindow},
+        {true, true, true, SetupRoad::InstallSilently},   {true, true, false, SetupRoad::ShowWindow},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseSetupRoad(c.admin, c.uac, c.silent), c.road) << c.admin << c.uac << c.silent;
+}
+
+TEST(UacSwitch, EnableLuaValues) {
+    DWORD saved = 0, size = sizeof(saved);
+    bool hadValue = SHGetValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"EnableLUA", nullptr, &saved, &size) == ERROR_SUCCESS;
+    struct Case {
+        DWORD value;
+        bool enabled;
+    } cases[] = {{1, true}, {0, false}, {2, false}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(SHSetValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"EnableLUA", REG_DWORD, &c.value, sizeof(c.value)),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(IsSystemUACEnable(), c.enabled) << c.value;
+    }
+    SHDeleteValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"EnableLUA");
+    EXPECT_TRUE(IsSystemUACEnable()) << "a missing value counts as on";
+    if (hadValue) SHSetValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"EnableLUA", REG_DWORD, &saved, sizeof(saved));
+}
+
+TEST(SetupRoads, RefusalShowsTheAdministratorMessage) {
+    std::thread road([] { TakeSetupRoad(SetupRoad::RefuseWithMessage, nullptr); });
+    HWND box = nullptr;
+    bool shown = WaitUntil(
+        [&] {
+            box = FindMessageBoxOf(GetCurrentProcessId());
+            return box && !MessageBoxText(box).empty();
+        },
+        15000);
+    if (shown) {
+        EXPECT_EQ(ToUtf8(MessageBoxText(box)), ExpectChinese() ? "请使用管理员权限安装!" : "Go to the administrator account to install!");
+        EXPECT_EQ(ToUtf8(WindowTitle(box)), ExpectChinese() ? "提示" : "tip");
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    road.join();
+    EXPECT_TRUE(shown);
+}
+
+TEST(SetupRoads, SilentRefusalTellsTheUpdaterOfTheFailure) {
+    std::wstring dir = MakeScratchDir(L"refusal");
+    std::wstring result = dir + L"\\result.txt";
+    StartedProcess updater = StartProgram(SampleClientsDir() + L"\\Update.exe", L"/result=\"" + result + L"\"");
+    ASSERT_TRUE(updater.process);
+    bool ready = WaitUntil([&] { return ReadUtf8(result).find("ready") != std::string::npos; }, 20000);
+    if (ready) {
+        TakeSetupRoad(SetupRoad::RefuseSilently, nullptr);
+        WaitUntil([&] { return ReadUtf8(result).find("result=") != std::string::npos; }, 10000);
+    }
+    EndProcess(updater);
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ReadUtf8(result), "ready\r\nresult=0\r\n");
+}
+
+TEST(SetupLog, NamedAfterProcessAndTicksInTheLogsFolder) {
+    std::wstring path = SetupLogPath();
+    std::wstring prefix = L"\\KestranoSetup_" + std::to_wstring(GetCurrentProcessId()) + L"_";
+    EXPECT_NE(path.find(prefix), std::wstring::npos) << ToUtf8(path);
+    EXPECT_EQ(path.substr(path.size() - 4), L".log");
+    EXPECT_EQ(path.rfind(L"\\KestranoData\\logs\\", path.find(prefix)), path.find(L"\\KestranoData\\logs\\"));
+}
