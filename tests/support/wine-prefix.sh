@@ -13,19 +13,23 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono/Gecko prompts, no desktop menu entries.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=d;mshtml=d;winemenubuilder.exe=d}
 
+# A template is made again when this script, which decides its content, changes.
+template_stamp=$(md5sum "$0" | cut -d' ' -f1)
+
 make_template() {
     local arch=$1 dir="$KESTRANO_WINE_ROOT/template-$1"
     mkdir -p "$KESTRANO_WINE_ROOT"
     (
         flock 9
-        if [ ! -f "$dir/.ready" ]; then
+        if [ "$(cat "$dir/.ready" 2>/dev/null)" != "$template_stamp" ]; then
+            WINEPREFIX="$dir" wineserver -k >/dev/null 2>&1 || true
             rm -rf "$dir"
             WINEPREFIX="$dir" WINEARCH="$arch" "$wine_loader" wineboot -i >"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
             # As on a stock Windows: User Account Control on.
             WINEPREFIX="$dir" "$wine_loader" reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System' \
                 /v EnableLUA /t REG_DWORD /d 1 /f >>"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
             WINEPREFIX="$dir" wineserver -w
-            touch "$dir/.ready"
+            echo "$template_stamp" >"$dir/.ready"
         fi
     ) 9>"$KESTRANO_WINE_ROOT/.template-$arch.lock"
     echo "$dir"
@@ -59,7 +63,10 @@ case "$cmd" in
         dir="$KESTRANO_WINE_ROOT/$name"
         (
             flock 9
-            [ -d "$dir" ] || copy_template "$template" "$dir"
+            if [ "$(cat "$dir/.copied-from" 2>/dev/null)" != "$template_stamp" ]; then
+                copy_template "$template" "$dir"
+                echo "$template_stamp" >"$dir/.copied-from"
+            fi
         ) 9>"$KESTRANO_WINE_ROOT/.$name.lock"
         echo "$dir"
         ;;

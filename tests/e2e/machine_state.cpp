@@ -1,0 +1,76 @@
+#include "machine_state.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/config.h"
+#include "foundation/handles.h"
+#include "foundation/paths.h"
+#include "payload_check.h"
+#include "test_files.h"
+#include "test_log.h"
+
+std::wstring DefaultInstallFolder() {
+    std::wstring folder = GetRoamingAppDataDir();
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder + L"Kestrano\\";
+}
+
+std::wstring NewestSetupLog() {
+    std::wstring folder = GetLogsDir(false);
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((folder + L"\\KestranoSetup_*.log").c_str(), &entry));
+    if (!search.Valid()) return std::wstring();
+    std::wstring newest;
+    ULONGLONG newestTime = 0;
+    do {
+        ULONGLONG time = (static_cast<ULONGLONG>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
+        if (newest.empty() || time >= newestTime) {
+            newest = folder + L"\\" + entry.cFileName;
+            newestTime = time;
+        }
+    } while (FindNextFileW(search.Get(), &entry));
+    return newest;
+}
+
+std::vector<std::string> TextLines(const std::wstring& path) {
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint8_t byte : bytes) {
+        if (byte == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else if (byte != '\r') {
+            line.push_back(static_cast<char>(byte));
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void ExpectMachineState(const MachineState& expected) {
+    if (expected.payloadInstalled) {
+        std::wstring folder = expected.installFolder;
+        if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+        EXPECT_EQ(PayloadDifferences(PayloadStageDir(), folder), std::vector<std::string>())
+            << "install folder " << ToUtf8(expected.installFolder);
+    }
+    for (const std::wstring& path : expected.present)
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "missing: " << ToUtf8(path);
+    for (const std::wstring& path : expected.absent)
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "present: " << ToUtf8(path);
+    for (const IniExpectation& value : expected.configIni) {
+        EXPECT_EQ(ReadIniString(value.section.c_str(), value.key.c_str(), GetConfigIniPath().c_str()), value.value)
+            << "config.ini " << ToUtf8(value.section) << "/" << ToUtf8(value.key);
+    }
+    if (!expected.setupLog.empty() || !expected.setupLogWithout.empty()) {
+        std::wstring log = NewestSetupLog();
+        ASSERT_FALSE(log.empty()) << "no setup log";
+        std::vector<std::string> messages = LogMessages(log);
+        for (const std::string& message : expected.setupLog)
+            EXPECT_TRUE(HasMessage(messages, message)) << "log lacks: " << message;
+        for (const std::string& message : expected.setupLogWithout)
+            EXPECT_FALSE(HasMessage(messages, message)) << "log holds: " << message;
+    }
+    if (expected.updaterRecord) EXPECT_EQ(TextLines(expected.updaterRecordFile), *expected.updaterRecord);
+}

@@ -1,0 +1,40 @@
+// The machine's state after an action, declared as expectations and checked
+// against the Windows prefix: files, config.ini keys, setup log lines and
+// what the client's updater recorded.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct IniExpectation {
+    std::wstring section, key, value;
+};
+
+struct MachineState {
+    // The install folder (with its trailing backslash) and whether it holds
+    // every payload file with its bytes and attributes.
+    std::wstring installFolder;
+    bool payloadInstalled = false;
+    std::vector<std::wstring> present;  // files or folders that must exist
+    std::vector<std::wstring> absent;   // files or folders that must not exist
+    std::vector<IniExpectation> configIni;
+    // Messages the newest setup log must hold (exact, without the time prefix).
+    std::vector<std::string> setupLog;
+    // Messages the newest setup log must not hold.
+    std::vector<std::string> setupLogWithout;
+    // The lines the sample updater recorded, exactly.
+    std::optional<std::vector<std::string>> updaterRecord;
+    std::wstring updaterRecordFile;
+};
+
+void ExpectMachineState(const MachineState& expected);
+
+// The client's roaming install folder, "%APPDATA%\Kestrano\".
+std::wstring DefaultInstallFolder();
+// The newest "KestranoSetup_*.log" of the logs folder; empty when there is none.
+std::wstring NewestSetupLog();
+// Lines of a UTF-8 text file, without line ends.
+std::vector<std::string> TextLines(const std::wstring& path);

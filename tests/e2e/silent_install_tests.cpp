@@ -1,0 +1,118 @@
+// The silent installation as the client's updater starts it, on a fresh machine.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include "foundation/config.h"
+#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/product.h"
+#include "machine_state.h"
+#include "setup_runner.h"
+#include "test_files.h"
+#include "test_processes.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
+
+// The log is in the machine's ANSI code page: the full-width comma of the
+// rights line survives in a Chinese one; a Western one has Windows' closest
+// fit, the plain comma.
+std::string RightsLine() {
+    return GetACP() == 936 ? "IsUserAnAdmin =1， IsSystemUACEnable=1" : "IsUserAnAdmin =1, IsSystemUACEnable=1";
+}
+
+// What every successful silent installation leaves behind.
+MachineState SilentlyInstalled(const UpdaterRun& run) {
+    MachineState state;
+    state.installFolder = DefaultInstallFolder();
+    state.payloadInstalled = true;
+    state.absent = {state.installFolder + L"Active.7z"};
+    state.configIni = {{L"UPDATE", L"KestranoNew", L"1.27.0.786"}, {L"UPDATE", L"KestranoOld", L""}};
+    state.setupLog = {ToUtf8(kLogBeginBanner), "*************************Begin Setup**************",
+                      RightsLine(), "~~~Unzip7zip, res = 1"};
+    state.updaterRecord = std::vector<std::string>{"ready", "result=1", "exit=0"};
+    state.updaterRecordFile = run.recordFile;
+    return state;
+}
+
+bool InstallPathRecorded() {
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value);
+    return SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, value, &size) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+TEST(SilentInstall, FreshMachine) {
+    ASSERT_FALSE(InstallPathRecorded());
+    ASSERT_FALSE(FolderExists(DefaultInstallFolder()));
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"updater");
+    ASSERT_TRUE(run.finished);
+
+    MachineState expected = SilentlyInstalled(run);
+    expected.setupLog.push_back("/S 静默安装");  // this machine's code page is Chinese
+    ExpectMachineState(expected);
+}
+
+TEST(SilentInstall, OverExistingInstallation) {
+    ASSERT_TRUE(RunSilentInstallThroughUpdater(L"first").finished);
+    std::wstring install = DefaultInstallFolder();
+    // The user's copy drifted: a changed file, a lost file, a file of their
+    // own, the previous version's folder, and config.ini of that version.
+    ASSERT_TRUE(WriteText(install + L"1.27.0.786\\html\\css\\site.css", "changed"));
+    ASSERT_TRUE(DeleteFileW((install + L"Launch.exe").c_str()));
+    ASSERT_TRUE(WriteText(install + L"notes.txt", "mine"));
+    ASSERT_TRUE(CreateDirectoryW((install + L"1.26.0.700").c_str(), nullptr));
+    ASSERT_TRUE(WriteText(install + L"1.26.0.700\\Kestrano.exe", "old"));
+    DeleteFileW(GetConfigIniPath().c_str());
+    WriteIniValue(L"UPDATE", L"KestranoNew", L"1.26.0.700", GetConfigIniPath().c_str());
+    WriteIniValue(L"UPDATE", L"KestranoOld", L"", GetConfigIniPath().c_str());
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"second");
+    ASSERT_TRUE(run.finished);
+
+    // The per-user data removal deletes config.ini before the keys are
+    // rotated, so "KestranoOld" comes out empty and no version folder goes.
+    MachineState expected = SilentlyInstalled(run);
+    expected.present = {install + L"notes.txt", install + L"1.26.0.700\\Kestrano.exe"};
+    ExpectMachineState(expected);
+}
+
+// A copy started while another setup program runs ends at once, quietly: a
+// message box would keep it from ending until someone closed it.
+TEST(SilentInstall, SecondCopyWhileFirstRuns) {
+    UniqueHandle firstCopy(CreateMutexW(nullptr, TRUE, kSetupMutexName));
+    ASSERT_TRUE(firstCopy);
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"second-copy");
+    ASSERT_TRUE(run.finished);
+
+    MachineState expected;
+    expected.absent = {DefaultInstallFolder(), GetLogsDir(false)};
+    expected.updaterRecord = std::vector<std::string>{"ready", "exit=0"};
+    expected.updaterRecordFile = run.recordFile;
+    ExpectMachineState(expected);
+}
+
+TEST(SilentInstall, RunningClientFailsTheInstallation) {
+    ASSERT_TRUE(RunSilentInstallThroughUpdater(L"first").finished);
+    std::wstring client = DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe";
+    StartedProcess running = StartProgram(client, L"");
+    ASSERT_TRUE(running.process);
+    WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 20000);
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"second");
+    EndProcess(running);
+    ASSERT_TRUE(run.finished);
+
+    MachineState expected;
+    expected.absent = {DefaultInstallFolder() + L"Active.7z"};
+    expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(client), "~~~Unzip7zip, res = 0"};
+    expected.updaterRecord = std::vector<std::string>{"ready", "result=0", "exit=0"};
+    expected.updaterRecordFile = run.recordFile;
+    ExpectMachineState(expected);
+}
