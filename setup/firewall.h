@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include "windows_firewall.h"
+
 class CFirewallInstall {
 public:
+    // Initialises COM for the calling thread (or uses the multithreaded
+    // apartment the thread is already in).
     CFirewallInstall();
     virtual ~CFirewallInstall();
     CFirewallInstall(const CFirewallInstall&) = delete;
@@ -13,7 +17,18 @@ public:
 
     // Adds every program of the client that exists under the install folder.
     void InstallRules(const wchar_t* installFolder);
+    // Adds one program when its file exists; true when added or already there and enabled.
+    bool AddRule(const wchar_t* path, const wchar_t* name);
+
+    // Tests stand in for the firewall with their own profile and entry objects.
+    void UseProfileForTesting(INetFwProfile* profile, CWindowsFirewall::ApplicationFactory factory) {
+        testProfile_ = profile;
+        testFactory_ = factory;
+    }
+    bool InitializedCom() const { return comInitialized_; }
 
 private:
     bool comInitialized_ = false;
+    INetFwProfile* testProfile_ = nullptr;
+    CWindowsFirewall::ApplicationFactory testFactory_ = nullptr;
 };

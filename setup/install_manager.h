@@ -62,6 +62,7 @@ public:
     void SetDriveQueriesForTesting(const DriveQueries& queries) { drives_ = queries; }
 
 private:
+    // The all-users Start-menu folder "Kestrano", removed with everything in it.
     void RemoveStartMenuFolder();
     void InstallFirewallRules();
 

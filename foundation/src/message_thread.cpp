@@ -1,7 +1,13 @@
 #include "foundation/message_thread.h"
 
+#include "foundation/handles.h"
+
 namespace {
 constexpr wchar_t kSyncCallMessageName[] = L"CMessageThread_SYNC_MESSAGE_CALL";
+}
+
+CMessageThread::~CMessageThread() {
+    Stop();
 }
 
 int CMessageThread::Start(const char* nameSuffix, void*) {
@@ -51,16 +57,21 @@ int CMessageThread::PostToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int CMessageThread::SendToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!IsRunning()) return -1;
-    SyncMessageCall call{CreateEventW(nullptr, TRUE, FALSE, nullptr), msg, wParam, lParam, 0, 0};
-    if (!call.completionEvent) return -1;
-    UINT syncMessage = RegisterWindowMessageW(kSyncCallMessageName);
-    int result = -1;
-    if (PostThreadMessageW(GetThreadId(), syncMessage, reinterpret_cast<WPARAM>(&call), 0)) {
-        WaitForSingleObject(call.completionEvent, INFINITE);
-        result = call.result;
+    if (GetCurrentThreadId() == GetThreadId()) {
+        // Posting would wait for this very thread's loop.
+        int handled = 0;
+        return OnMessage(msg, wParam, lParam, &handled);
     }
-    CloseHandle(call.completionEvent);
-    return result;
+    // Waited on together with the answer: a thread that has already been told
+    // to quit ends without reaching the call, and its queue goes with it.
+    UniqueHandle thread(OpenThread(SYNCHRONIZE, FALSE, GetThreadId()));
+    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!thread || !done) return -1;
+    SyncMessageCall call{done.Get(), msg, wParam, lParam, 0, 0};
+    UINT syncMessage = RegisterWindowMessageW(kSyncCallMessageName);
+    if (!PostThreadMessageW(GetThreadId(), syncMessage, reinterpret_cast<WPARAM>(&call), 0)) return -1;
+    HANDLE waits[2] = {done.Get(), thread.Get()};
+    return WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 ? call.result : -1;
 }
 
 int CMessageThread::Run(void*) {

@@ -10,6 +10,10 @@ if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source jansson "$version")
     work=$(dirname "$src"); build="$work/build"; log="$work/build.log"
     rm -rf "$prefix"
+    cd "$work"
+    # The CMake folder is given typed: jansson declares it a PATH, and CMake
+    # turns an untyped relative PATH from the command line into an absolute
+    # one under the current folder.
     {
         cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \

@@ -10,6 +10,7 @@ if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source libjsoncpp "$version")
     work=$(dirname "$src"); build="$work/build"; log="$work/build.log"
     rm -rf "$prefix"
+    cd "$work"
     {
         cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
             -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \

@@ -8,7 +8,10 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "installed_state.h"
 #include "machine_state.h"
+#include "shell_links.h"
 #include "setup_runner.h"
 #include "test_files.h"
 #include "test_processes.h"
@@ -24,15 +27,45 @@ std::string RightsLine() {
     return GetACP() == 936 ? "IsUserAnAdmin =1， IsSystemUACEnable=1" : "IsUserAnAdmin =1, IsSystemUACEnable=1";
 }
 
+constexpr wchar_t kOldWowKey[] = L"SOFTWARE\\Wow6432Node\\Kestrano";
+
+// What an earlier installation may have left in the registry.
+void StageOldRegistration() {
+    const DWORD one = 1;
+    SHSetValueW(HKEY_LOCAL_MACHINE, kOldWowKey, L"old", REG_DWORD, &one, sizeof(one));
+    SHSetValueW(HKEY_CURRENT_USER, L"Software\\Kestrano", L"old", REG_DWORD, &one, sizeof(one));
+    SHSetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano", L"old", REG_DWORD,
+                &one, sizeof(one));
+}
+
+// An old shortcut on a desktop.
+void PlaceShortcut(const std::wstring& folder, const wchar_t* name) {
+    std::wstring path = folder + L"\\" + name;
+    ASSERT_TRUE(WriteText(path, "old link"));
+}
+
 // What every successful silent installation leaves behind.
 MachineState SilentlyInstalled(const UpdaterRun& run) {
     MachineState state;
     state.installFolder = DefaultInstallFolder();
+    const bool chinese = IsChineseUI();
+    ExpectRegistration(state, state.installFolder, InstallKind::Silent, chinese);
+    state.absentKeys.push_back({HKEY_CURRENT_USER, L"Software\\Kestrano"});
+    state.absentKeys.push_back({HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano"});
+    if (Is64BitWindows())
+        state.absentKeys.push_back({HKEY_LOCAL_MACHINE, kOldWowKey});
+    else
+        state.presentKeys.push_back({HKEY_LOCAL_MACHINE, kOldWowKey});
+    const std::wstring link = chinese ? L"岚雀外教.lnk" : L"Kestrano.lnk";
+    const std::wstring install = state.installFolder;
     state.payloadInstalled = true;
     state.absent = {state.installFolder + L"Active.7z"};
     state.configIni = {{L"UPDATE", L"KestranoNew", L"1.27.0.786"}, {L"UPDATE", L"KestranoOld", L""}};
     state.setupLog = {ToUtf8(kLogBeginBanner), "*************************Begin Setup**************",
                       RightsLine(), "~~~Unzip7zip, res = 1"};
+    state.setupLog.push_back("CreateFileShortcut  /desktop res=1, runpath=" + ToUtf8(install + L"Launch.exe") +
+                             ", szDPPath==" + ToUtf8(CommonDesktop()) + ", appName=" + ToUtf8(link) +
+                             ", startPath=" + ToUtf8(install.substr(0, install.size() - 1)));
     state.updaterRecord = std::vector<std::string>{"ready", "result=1", "exit=0"};
     state.updaterRecordFile = run.recordFile;
     return state;
@@ -49,12 +82,18 @@ bool InstallPathRecorded() {
 TEST(SilentInstall, FreshMachine) {
     ASSERT_FALSE(InstallPathRecorded());
     ASSERT_FALSE(FolderExists(DefaultInstallFolder()));
+    ASSERT_TRUE(IsChineseUI()) << "this scenario runs on a Chinese system";
+    StageOldRegistration();
+    PlaceShortcut(CommonDesktop(), L"Kestrano.lnk");
+    PlaceShortcut(UserDesktop(), L"Kestrano.lnk");
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"updater");
     ASSERT_TRUE(run.finished);
 
     MachineState expected = SilentlyInstalled(run);
     expected.setupLog.push_back("/S 静默安装");  // this machine's code page is Chinese
+    expected.shortcuts.push_back({CommonDesktop() + L"\\Kestrano.lnk", false, L"", L"", L"", L""});
+    expected.shortcuts.push_back({UserDesktop() + L"\\Kestrano.lnk", false, L"", L"", L"", L""});
     ExpectMachineState(expected);
 }
 
@@ -72,13 +111,17 @@ TEST(SilentInstall, OverExistingInstallation) {
     WriteIniValue(L"UPDATE", L"KestranoNew", L"1.26.0.700", GetConfigIniPath().c_str());
     WriteIniValue(L"UPDATE", L"KestranoOld", L"", GetConfigIniPath().c_str());
 
+    // An English system keeps a Chinese-named link of an earlier installation.
+    PlaceShortcut(CommonDesktop(), L"岚雀外教.lnk");
+    StageOldRegistration();
+
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second");
     ASSERT_TRUE(run.finished);
 
     // The per-user data removal deletes config.ini before the keys are
     // rotated, so "KestranoOld" comes out empty and no version folder goes.
     MachineState expected = SilentlyInstalled(run);
-    expected.present = {install + L"notes.txt", install + L"1.26.0.700\\Kestrano.exe"};
+    expected.present = {install + L"notes.txt", install + L"1.26.0.700\\Kestrano.exe", CommonDesktop() + L"\\岚雀外教.lnk"};
     ExpectMachineState(expected);
 }
 

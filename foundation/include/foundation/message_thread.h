@@ -18,7 +18,9 @@ struct SyncMessageCall {
 class CMessageThread : public CBaseThread {
 public:
     CMessageThread() = default;
-    ~CMessageThread() override = default;
+    // Ends a loop that still runs: the base destructor only sets the stop
+    // event, which the message loop does not look at.
+    ~CMessageThread() override;
 
     // Starts the thread and returns once its message queue exists; the
     // thread always receives a pointer to its ready event as parameter.
@@ -29,7 +31,9 @@ public:
     // Posts a message to the thread; 0 when the thread does not run (the caller
     // then keeps ownership of what lParam points to).
     int PostToThread(UINT msg, WPARAM wParam, LPARAM lParam);
-    // Runs OnMessage on the thread and waits for its result; -1 when the thread does not run.
+    // Runs OnMessage on the thread and waits for its result; -1 when the thread
+    // does not run or ends before it answers. Called on the thread itself, it
+    // runs OnMessage directly.
     int SendToThread(UINT msg, WPARAM wParam, LPARAM lParam);
     UINT GetSyncCallMessage() const { return syncCallMessage_; }
 

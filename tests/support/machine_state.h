@@ -13,6 +13,23 @@ struct IniExpectation {
     std::wstring section, key, value;
 };
 
+// A registry value that must hold a text (REG_SZ), one matching a pattern, or
+// that must be missing (text and pattern both unset).
+struct RegistryExpectation {
+    HKEY root;
+    std::wstring key;
+    std::optional<std::wstring> valueName;  // unset: the default value
+    std::optional<std::wstring> text;
+    std::string pattern;  // an ECMAScript regular expression over the UTF-8 text
+};
+
+// A shortcut file and what it points to; present false means the file must not exist.
+struct ShortcutExpectation {
+    std::wstring path;
+    bool present = true;
+    std::wstring target, arguments, workingFolder, description;
+};
+
 struct MachineState {
     // The install folder (with its trailing backslash) and whether it holds
     // every payload file with its bytes and attributes.
@@ -21,6 +38,10 @@ struct MachineState {
     std::vector<std::wstring> present;  // files or folders that must exist
     std::vector<std::wstring> absent;   // files or folders that must not exist
     std::vector<IniExpectation> configIni;
+    std::vector<RegistryExpectation> registry;
+    std::vector<std::pair<HKEY, std::wstring>> presentKeys;
+    std::vector<std::pair<HKEY, std::wstring>> absentKeys;
+    std::vector<ShortcutExpectation> shortcuts;
     // Messages the newest setup log must hold (exact, without the time prefix).
     std::vector<std::string> setupLog;
     // Messages the newest setup log must not hold.

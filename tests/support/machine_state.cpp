@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "foundation/config.h"
+#include "shell_links.h"
 #include "foundation/handles.h"
 #include "foundation/paths.h"
 #include "payload_check.h"
@@ -62,6 +65,44 @@ void ExpectMachineState(const MachineState& expected) {
     for (const IniExpectation& value : expected.configIni) {
         EXPECT_EQ(ReadIniString(value.section.c_str(), value.key.c_str(), GetConfigIniPath().c_str()), value.value)
             << "config.ini " << ToUtf8(value.section) << "/" << ToUtf8(value.key);
+    }
+    for (const RegistryExpectation& value : expected.registry) {
+        const wchar_t* name = value.valueName ? value.valueName->c_str() : nullptr;
+        std::string where = ToUtf8(value.key) + " " + (value.valueName ? ToUtf8(*value.valueName) : "(default)");
+        std::optional<RegistryValue> actual = ReadRegistryValue(value.root, value.key, name);
+        if (!value.text && value.pattern.empty()) {
+            EXPECT_FALSE(actual) << "value present: " << where;
+            continue;
+        }
+        if (!actual) {
+            ADD_FAILURE() << "value missing: " << where;
+            continue;
+        }
+        EXPECT_EQ(actual->type, static_cast<DWORD>(REG_SZ)) << where;
+        if (value.text) EXPECT_EQ(ToUtf8(actual->text), ToUtf8(*value.text)) << where;
+        if (!value.pattern.empty())
+            EXPECT_TRUE(std::regex_match(ToUtf8(actual->text), std::regex(value.pattern))) << where << " = " << ToUtf8(actual->text);
+    }
+    for (const auto& key : expected.presentKeys)
+        EXPECT_TRUE(RegistryKeyExists(key.first, key.second)) << "key missing: " << ToUtf8(key.second);
+    for (const auto& key : expected.absentKeys)
+        EXPECT_FALSE(RegistryKeyExists(key.first, key.second)) << "key present: " << ToUtf8(key.second);
+    for (const ShortcutExpectation& shortcut : expected.shortcuts) {
+        std::string where = ToUtf8(shortcut.path);
+        if (!shortcut.present) {
+            EXPECT_EQ(GetFileAttributesW(shortcut.path.c_str()), INVALID_FILE_ATTRIBUTES) << "shortcut present: " << where;
+            continue;
+        }
+        std::optional<ShortcutInfo> info = ReadShortcut(shortcut.path);
+        if (!info) {
+            ADD_FAILURE() << "shortcut missing: " << where;
+            continue;
+        }
+        EXPECT_EQ(ToUtf8(info->target), ToUtf8(shortcut.target)) << where;
+        EXPECT_EQ(ToUtf8(info->arguments), ToUtf8(shortcut.arguments)) << where;
+        EXPECT_EQ(ToUtf8(info->workingFolder), ToUtf8(shortcut.workingFolder)) << where;
+        EXPECT_EQ(ToUtf8(info->description), ToUtf8(shortcut.description)) << where;
+        EXPECT_EQ(info->showCommand, SW_SHOWNORMAL) << where;
     }
     if (!expected.setupLog.empty() || !expected.setupLogWithout.empty()) {
         std::wstring log = NewestSetupLog();

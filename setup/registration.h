@@ -1,0 +1,26 @@
+// Registry values and shell links: the free functions under the install
+// manager's registration steps.
+#pragma once
+
+#include <windows.h>
+
+// Writes text as REG_SZ, creating the key; a null or empty name writes the default value.
+bool WriteRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text);
+// Saves a shell link "%s\%s" of folder and linkName; arguments may be null.
+bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wchar_t* linkName,
+                        const wchar_t* workingFolder, const wchar_t* description, const wchar_t* arguments);
+
+// Names of the shortcuts, by language.
+struct ShortcutNames {
+    const wchar_t* linkName;
+    const wchar_t* description;
+    const wchar_t* uninstallLinkName;
+    const wchar_t* uninstallDescription;
+};
+const ShortcutNames& ShortcutNamesFor(bool chinese);
+
+// The product's web site written as "URLInfoAbout" (a build setting).
+const wchar_t* AboutUrlHost();
+
+inline constexpr wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe";
+inline constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";

@@ -1,0 +1,209 @@
+// The single-instance guards of the setup program and the uninstaller, run in
+// real processes: instance_probe.exe takes a guard like either program's entry,
+// and the "already running" message boxes are found, read and closed here.
+// KESTRANO_EXPECT_LANGUAGE=zh makes the tests expect the Chinese texts (the
+// test is registered a second time with a Chinese locale for that);
+// KESTRANO_INSTANCE_PROBE is the probe program (a Unix path).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/removal.h"
+#include "instance_probe.h"
+#include "process_guard.h"
+#include "test_files.h"
+#include "test_paths.h"
+#include "test_processes.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 20000;
+constexpr DWORD kLongHold = 60000;  // holders are ended by the test long before this
+
+bool ExpectChinese() {
+    return EnvironmentValue(L"KESTRANO_EXPECT_LANGUAGE") == L"zh";
+}
+
+struct AlreadyRunningTexts {
+    std::wstring text;
+    std::wstring caption;
+};
+
+AlreadyRunningTexts SetupTexts() {
+    if (ExpectChinese()) return {L"安装程序已经在运行!", L"提示"};
+    return {L"The installation program is running!", L"tip"};
+}
+
+AlreadyRunningTexts UninstallTexts() {
+    if (ExpectChinese()) return {L"卸载程序已经在运行!", L"提示"};
+    return {L"The uninstall program is running!", L"Info"};
+}
+
+bool HasLine(const std::wstring& path, const std::string& wanted) {
+    for (const std::string& line : ReadLines(path))
+        if (line == wanted) return true;
+    return false;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    bool found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window)) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool HasVisibleWindow(DWORD processId) {
+    WindowSearch search{processId, false};
+    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+class InstanceGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        probe_ = HostPathFromEnvironment("KESTRANO_INSTANCE_PROBE");
+        ASSERT_TRUE(FileExists(probe_)) << ToUtf8(probe_);
+        scratch_ = MakeScratchDir(L"instance");
+    }
+    void TearDown() override { CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders); }
+
+    std::wstring StatusPath(const std::wstring& name) const { return scratch_ + L"\\" + name + L".txt"; }
+
+    // Starts a probe with these switches, reporting to the status file of that name.
+    StartedProcess& StartProbe(ProcessGuard& guard, const std::wstring& switches, const std::wstring& statusName) {
+        return guard.Start(probe_, switches + L" /status=\"" + StatusPath(statusName) + L"\"");
+    }
+
+    // Starts a probe that takes the guard and keeps it until the test ends it.
+    void StartHolder(ProcessGuard& guard, const std::wstring& program) {
+        StartedProcess& holder = StartProbe(guard, program + L" /hold=" + std::to_wstring(kLongHold), L"holder");
+        ASSERT_TRUE(holder.process);
+        ASSERT_TRUE(WaitUntil([&] { return HasLine(StatusPath(L"holder"), "acquired"); }, kStartTimeoutMs))
+            << "the first copy did not get the guard";
+    }
+
+    std::wstring probe_;
+    std::wstring scratch_;
+};
+
+TEST_F(InstanceGuardTest, SecondCopyShowsAlreadyRunningMessageAndEnds) {
+    struct Case {
+        const wchar_t* holder;
+        const wchar_t* second;
+        AlreadyRunningTexts expected;
+    };
+    // The uninstaller has no silent road: its message shows whatever SilentMode says.
+    const Case cases[] = {
+        {L"/setup", L"/setup", SetupTexts()},
+        {L"/uninstall", L"/uninstall", UninstallTexts()},
+        {L"/uninstall", L"/uninstall /silent", UninstallTexts()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(std::wstring(c.holder) + L" then " + c.second));
+        DeleteFileW(StatusPath(L"holder").c_str());
+        DeleteFileW(StatusPath(L"second").c_str());
+        ProcessGuard guard;
+        StartHolder(guard, c.holder);
+        if (HasFatalFailure()) return;
+
+        StartedProcess& second = StartProbe(guard, c.second, L"second");
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                box = FindMessageBoxOf(second.processId);
+                return box && !MessageBoxText(box).empty();
+            },
+            kStartTimeoutMs))
+            << "no message box from the second copy";
+        EXPECT_EQ(MessageBoxText(box), c.expected.text);
+        EXPECT_EQ(WindowTitle(box), c.expected.caption);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the message box has no owner window";
+        EXPECT_FALSE(WaitForExit(second, 0)) << "the copy waits for the user to close the message";
+
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(second, kStartTimeoutMs, &exitCode)) << "the copy did not end after OK";
+        EXPECT_EQ(exitCode, kProbeRefused);
+        EXPECT_EQ(ReadLines(StatusPath(L"second")), (std::vector<std::string>{"refused", "com=0"}))
+            << "a refused copy keeps no guard and leaves COM balanced";
+    }
+}
+
+TEST_F(InstanceGuardTest, SilentSecondSetupCopyEndsWithoutAnyWindow) {
+    ProcessGuard guard;
+    StartHolder(guard, L"/setup");
+    if (HasFatalFailure()) return;
+
+    StartedProcess& second = StartProbe(guard, L"/setup /silent", L"second");
+    bool sawWindow = false;
+    // A message box would keep the copy waiting: it must end on its own, showing nothing meanwhile.
+    bool ended = WaitUntil(
+        [&] {
+            if (HasVisibleWindow(second.processId)) sawWindow = true;
+            return WaitForExit(second, 0);
+        },
+        kStartTimeoutMs);
+    if (!ended) {
+        HWND box = FindMessageBoxOf(second.processId);
+        FAIL() << "the silent copy did not end; message box: " << (box ? ToUtf8(MessageBoxText(box)) : "none");
+    }
+    DWORD exitCode = 99;
+    ASSERT_TRUE(WaitForExit(second, 0, &exitCode));
+    EXPECT_EQ(exitCode, kProbeRefused);
+    EXPECT_FALSE(sawWindow);
+    EXPECT_EQ(ReadLines(StatusPath(L"second")), (std::vector<std::string>{"refused", "com=0"}));
+}
+
+TEST_F(InstanceGuardTest, SetupAndUninstallerGuardsDoNotBlockEachOther) {
+    struct Case {
+        const wchar_t* holder;
+        const wchar_t* other;
+    };
+    const Case cases[] = {{L"/setup", L"/uninstall"}, {L"/uninstall", L"/setup"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(std::wstring(c.holder) + L" then " + c.other));
+        DeleteFileW(StatusPath(L"holder").c_str());
+        DeleteFileW(StatusPath(L"other").c_str());
+        ProcessGuard guard;
+        StartHolder(guard, c.holder);
+        if (HasFatalFailure()) return;
+
+        StartedProcess& other = StartProbe(guard, c.other, L"other");
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(other, kStartTimeoutMs, &exitCode));
+        EXPECT_EQ(exitCode, kProbeAcquired);
+        // The guard initialises COM on the main thread; its release balances it.
+        EXPECT_EQ(ReadLines(StatusPath(L"other")),
+                  (std::vector<std::string>{"acquired", "com=1", "instance=1", "released", "com=0"}));
+    }
+}
+
+TEST_F(InstanceGuardTest, ReleasedGuardCanBeTakenWhileItsFormerOwnerStillRuns) {
+    for (const wchar_t* program : {L"/setup", L"/uninstall"}) {
+        SCOPED_TRACE(ToUtf8(program));
+        DeleteFileW(StatusPath(L"first").c_str());
+        DeleteFileW(StatusPath(L"next").c_str());
+        ProcessGuard guard;
+        StartedProcess& first = StartProbe(guard, std::wstring(program) + L" /hold=0 /linger=60000", L"first");
+        ASSERT_TRUE(WaitUntil([&] { return HasLine(StatusPath(L"first"), "released"); }, kStartTimeoutMs));
+
+        StartedProcess& next = StartProbe(guard, program, L"next");
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(next, kStartTimeoutMs, &exitCode));
+        EXPECT_EQ(exitCode, kProbeAcquired) << "the released guard was still taken";
+        EXPECT_FALSE(WaitForExit(first, 0)) << "the first copy still runs, so only its release freed the guard";
+    }
+}
+
+}  // namespace

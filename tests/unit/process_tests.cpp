@@ -1,0 +1,281 @@
+// Finding and ending the client's processes and telling its updater how a
+// silent installation ended, on real processes: copies of the sample client
+// programs started from scratch folders.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/processes.h"
+#include "foundation/removal.h"
+#include "process_guard.h"
+#include "test_files.h"
+#include "test_paths.h"
+#include "test_processes.h"
+#include "text_lines.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 20000;
+constexpr wchar_t kMainWindowClass[] = L"Kestrano_UIMainFrame";
+constexpr wchar_t kLoginWindowClass[] = L"Kestrano_LoginWindow";
+constexpr wchar_t kUpdaterTitle[] = L"Kestrano_Update_MainWindow";
+
+// Whether the process shows up in a process snapshot, which is what the functions walk.
+bool InSnapshot(DWORD processId) {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
+        if (entry.th32ProcessID == processId) return true;
+    return false;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    bool found;
+};
+
+BOOL CALLBACK FindWindowOfClass(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[128] = {};
+    GetClassNameW(window, className, 128);
+    if (owner == search->processId && wcscmp(className, search->className) == 0) {
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool OwnsWindowOfClass(DWORD processId, const wchar_t* className) {
+    WindowSearch search{processId, className, false};
+    EnumWindows(FindWindowOfClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The process has already ended, with the exit code that the termination gives.
+::testing::AssertionResult EndedByTermination(const StartedProcess& process) {
+    DWORD exitCode = 99;
+    if (!WaitForExit(process, 0, &exitCode)) return ::testing::AssertionFailure() << "still running";
+    if (exitCode != 0) return ::testing::AssertionFailure() << "exit code " << exitCode;
+    return ::testing::AssertionSuccess();
+}
+
+bool StillRunning(const StartedProcess& process) {
+    return process.process && !WaitForExit(process, 0);
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clients_ = SampleClientsDir();
+        ASSERT_FALSE(clients_.empty()) << "KESTRANO_CLIENTS_DIR is not set";
+        scratch_ = MakeScratchDir(L"processes");
+    }
+    void TearDown() override { CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders); }
+
+    std::wstring Sample(const std::wstring& exeName) const { return clients_ + L"\\" + exeName; }
+
+    // A copy of a sample program in its own folder of the scratch folder, under a name of our choice.
+    std::wstring CopySample(const std::wstring& sampleName, const std::wstring& folder, const std::wstring& copyName) {
+        std::wstring dir = scratch_ + L"\\" + folder;
+        CreateDirectoryW(dir.c_str(), nullptr);
+        std::wstring copy = dir + L"\\" + copyName;
+        EXPECT_TRUE(CopyFileW(Sample(sampleName).c_str(), copy.c_str(), FALSE)) << ToUtf8(copy);
+        return copy;
+    }
+
+    // Starts a program and waits until the process snapshot lists it.
+    StartedProcess& StartListed(ProcessGuard& guard, const std::wstring& program, const std::wstring& arguments = {}) {
+        StartedProcess& started = guard.Start(program, arguments);
+        EXPECT_TRUE(started.process) << "could not start " << ToUtf8(program);
+        EXPECT_TRUE(WaitUntil([&] { return InSnapshot(started.processId); }, kStartTimeoutMs));
+        return started;
+    }
+
+    std::wstring clients_;
+    std::wstring scratch_;
+};
+
+TEST_F(ProcessTest, IsProcessRunningComparesTheWholeExecutableNameIgnoringCase) {
+    // A name of its own, so that no other program in the prefix can answer for it.
+    std::wstring companion = CopySample(L"Report.exe", L"companion", L"KstProbeCompanion.exe");
+    ProcessGuard guard;
+    StartedProcess& running = StartListed(guard, companion);
+    ASSERT_FALSE(HasFailure());
+
+    struct Case {
+        std::wstring name;
+        bool running;
+    };
+    const Case cases[] = {
+        {L"KstProbeCompanion.exe", true},
+        {L"kstprobecompanion.EXE", true},
+        {L"KSTPROBECOMPANION.EXE", true},
+        {L"KstProbeCompanion", false},
+        {L"ProbeCompanion.exe", false},
+        {L"KstProbeCompanion.exe.old", false},
+        {companion, false},  // the snapshot names the file without its folder
+        {L"KstNothingRunsUnderThisName.exe", false},
+        {L"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsProcessRunning(c.name.c_str()), c.running) << ToUtf8(c.name);
+
+    EndProcess(running);
+    EXPECT_FALSE(IsProcessRunning(L"KstProbeCompanion.exe")) << "an ended process no longer counts";
+}
+
+TEST_F(ProcessTest, KillProcessByNameEndsEveryProcessOfThatNameAndNoOther) {
+    std::wstring clientOne = CopySample(L"Kestrano.exe", L"one", L"Kestrano.exe");
+    std::wstring clientTwo = CopySample(L"Kestrano.exe", L"two", L"Kestrano.exe");
+    std::wstring bystander = CopySample(L"Report.exe", L"bystander", L"KstProbeBystander.exe");
+    ProcessGuard guard;
+    StartedProcess& first = StartListed(guard, clientOne, L"/nowindow");
+    StartedProcess& second = StartListed(guard, clientTwo, L"/nowindow");
+    StartedProcess& third = StartListed(guard, clientTwo);
+    StartedProcess& other = StartListed(guard, bystander);
+    ASSERT_FALSE(HasFailure());
+
+    KillProcessByName(L"kestrano.EXE");
+    // The function waits for each process it ends: all are gone when it returns.
+    EXPECT_TRUE(EndedByTermination(first));
+    EXPECT_TRUE(EndedByTermination(second));
+    EXPECT_TRUE(EndedByTermination(third));
+    EXPECT_TRUE(StillRunning(other));
+    EXPECT_FALSE(IsProcessRunning(L"Kestrano.exe"));
+}
+
+TEST_F(ProcessTest, KillMainClientEndsOnlyTheClientThatOwnsItsWindow) {
+    struct Case {
+        const wchar_t* switches;
+        const wchar_t* windowClass;
+        const wchar_t* exeName;
+    };
+    const Case cases[] = {
+        {L"", kMainWindowClass, L"Kestrano.exe"},
+        {L"/login", kLoginWindowClass, L"Kestrano.exe"},
+        {L"", kMainWindowClass, L"KESTRANO.exe"},  // the name differs from the client's only in case
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(std::wstring(c.exeName) + L" " + c.switches));
+        ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr) << "another client window is open in this prefix";
+        ASSERT_EQ(FindWindowW(kLoginWindowClass, nullptr), nullptr) << "another client window is open in this prefix";
+        std::wstring suffix = std::to_wstring(index++);
+        std::wstring windowless = CopySample(L"Kestrano.exe", L"windowless" + suffix, L"Kestrano.exe");
+        std::wstring windowed = CopySample(L"Kestrano.exe", L"windowed" + suffix, c.exeName);
+        ProcessGuard guard;
+        StartedProcess& plain = StartListed(guard, windowless, L"/nowindow");
+        StartedProcess& client = StartListed(guard, windowed, c.switches);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(WaitUntil([&] { return OwnsWindowOfClass(client.processId, c.windowClass); }, kStartTimeoutMs))
+            << "the client's window did not appear";
+
+        KillMainClient();
+        EXPECT_TRUE(EndedByTermination(client));
+        EXPECT_TRUE(StillRunning(plain)) << "a client that owns no window is left for the name list";
+
+        KillProcessByName(L"Kestrano.exe");
+        EXPECT_TRUE(EndedByTermination(plain));
+    }
+}
+
+TEST_F(ProcessTest, StopClientEndsTheClientAndEveryCompanionButNothingElse) {
+    ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr) << "another client window is open in this prefix";
+    ProcessGuard guard;
+    std::vector<StartedProcess*> listed;
+    listed.push_back(&StartListed(guard, Sample(L"Launch.exe"), L"/record=\"" + scratch_ + L"\\launch.txt\""));
+    listed.push_back(&StartListed(guard, Sample(L"Update.exe"), L"/result=\"" + scratch_ + L"\\update.txt\""));
+    listed.push_back(&StartListed(guard, Sample(L"Kestrano.exe")));
+    listed.push_back(&StartListed(guard, Sample(L"Kestrano.exe"), L"/nowindow"));
+    for (const wchar_t* companion : {L"Report.exe", L"HallkitMedia.exe", L"PxScreenRec.exe", L"rdwk34.exe",
+                                     L"HallkitScreenShare.exe", L"Hallkit_Vast.exe"})
+        listed.push_back(&StartListed(guard, Sample(companion)));
+    StartedProcess& other = StartListed(guard, CopySample(L"Report.exe", L"bystander", L"KstProbeBystander.exe"));
+    ASSERT_FALSE(HasFailure());
+
+    StopClient();
+    for (StartedProcess* process : listed) EXPECT_TRUE(EndedByTermination(*process)) << "process " << process->processId;
+    EXPECT_TRUE(StillRunning(other));
+}
+
+TEST_F(ProcessTest, NotifyUpdaterPostsTheResultToTheUpdaterWindow) {
+    ASSERT_EQ(FindWindowW(nullptr, kUpdaterTitle), nullptr) << "another updater is open in this prefix";
+    std::wstring resultFile = scratch_ + L"\\result.txt";
+    ProcessGuard guard;
+    guard.Start(Sample(L"Update.exe"), L"/result=\"" + resultFile + L"\"");
+    ASSERT_TRUE(WaitUntil([&] { return ReadLines(resultFile).size() == 1; }, kStartTimeoutMs));
+    ASSERT_EQ(ReadLines(resultFile), std::vector<std::string>{"ready"});
+
+    UINT message = RegisterUpdaterResultMessage();
+    ASSERT_NE(message, 0u);
+    NotifyUpdater(message, true);
+    ASSERT_TRUE(WaitUntil([&] { return ReadLines(resultFile).size() == 2; }, kStartTimeoutMs));
+    NotifyUpdater(message, false);
+    ASSERT_TRUE(WaitUntil([&] { return ReadLines(resultFile).size() == 3; }, kStartTimeoutMs));
+    EXPECT_EQ(ReadLines(resultFile), (std::vector<std::string>{"ready", "result=1", "result=0"}));
+}
+
+// A window of this process whose class name is the updater's title: the
+// updater is found by its title, so this window must receive nothing.
+class DecoyWindow {
+public:
+    explicit DecoyWindow(UINT watched) {
+        watched_ = watched;
+        received_ = 0;
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = kUpdaterTitle;
+        RegisterClassW(&windowClass);
+        window_ = CreateWindowExW(0, kUpdaterTitle, L"Not the updater", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    }
+    ~DecoyWindow() {
+        if (window_) DestroyWindow(window_);
+        UnregisterClassW(kUpdaterTitle, GetModuleHandleW(nullptr));
+    }
+    DecoyWindow(const DecoyWindow&) = delete;
+    DecoyWindow& operator=(const DecoyWindow&) = delete;
+
+    HWND Get() const { return window_; }
+    // Handles what has been posted to this thread for a while; how many watched messages arrived.
+    int Received(DWORD pumpMs) const {
+        DWORD start = GetTickCount();
+        do {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            Sleep(20);
+        } while (GetTickCount() - start < pumpMs);
+        return received_;
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == watched_ && watched_ != 0) ++received_;
+        return DefWindowProcW(window, msg, wParam, lParam);
+    }
+    static inline UINT watched_ = 0;
+    static inline int received_ = 0;
+    HWND window_ = nullptr;
+};
+
+TEST_F(ProcessTest, NotifyUpdaterWithoutUpdaterWindowDoesNothing) {
+    ASSERT_EQ(FindWindowW(nullptr, kUpdaterTitle), nullptr) << "another updater is open in this prefix";
+    UINT message = RegisterUpdaterResultMessage();
+    DecoyWindow decoy(message);
+    ASSERT_NE(decoy.Get(), nullptr);
+
+    NotifyUpdater(message, true);
+    NotifyUpdater(message, false);
+    EXPECT_EQ(decoy.Received(300), 0);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The removal helpers: recursive folder removal in its three modes, forced
+// file deletion, registry tree deletion, and the Windows bitness test.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/handles.h"
+#include "foundation/removal.h"
+#include "foundation/system_info.h"
+#include "test_files.h"
+#include "test_paths.h"
+
+namespace {
+
+using Tree = std::set<std::wstring>;
+
+// Creates the entries below root: names ending in "\" are folders, the others
+// files; missing parent folders are created on the way.
+void MakeTree(const std::wstring& root, const std::vector<std::wstring>& entries) {
+    for (const std::wstring& entry : entries) {
+        for (size_t slash = entry.find(L'\\'); slash != std::wstring::npos; slash = entry.find(L'\\', slash + 1)) {
+            CreateDirectoryW((root + L"\\" + entry.substr(0, slash)).c_str(), nullptr);
+        }
+        if (entry.back() != L'\\') {
+            ASSERT_TRUE(WriteText(root + L"\\" + entry, "content")) << ToUtf8(entry);
+        }
+    }
+}
+
+// Every entry below root as a relative path, folders with a trailing "\".
+void ListInto(const std::wstring& root, const std::wstring& relative, Tree& out) {
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((root + L"\\" + relative + L"*").c_str(), &entry));
+    if (!search.Valid()) return;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.insert(relative + name + L"\\");
+            ListInto(root, relative + name + L"\\", out);
+        } else {
+            out.insert(relative + name);
+        }
+    } while (FindNextFileW(search.Get(), &entry));
+}
+
+Tree ListTree(const std::wstring& root) {
+    Tree tree;
+    ListInto(root, L"", tree);
+    return tree;
+}
+
+std::string Describe(const Tree& tree) {
+    std::string text;
+    for (const std::wstring& entry : tree) text += ToUtf8(entry) + "\n";
+    return text;
+}
+
+void ClearAttributesBelow(const std::wstring& root) {
+    for (const std::wstring& entry : ListTree(root)) SetFileAttributesW((root + L"\\" + entry).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Each test works in its own scratch folder, removed again at the end.
+class Removal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = MakeScratchDir(L"removal-" + FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ASSERT_TRUE(FolderExists(scratch_));
+    }
+    void TearDown() override {
+        ClearAttributesBelow(scratch_);
+        CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders);
+    }
+
+    std::wstring scratch_;
+};
+
+// One tree for all three modes: files at several depths, empty folders, and a
+// folder that holds only empty folders.
+const std::vector<std::wstring> kTree = {
+    L"tree\\top.txt",         L"tree\\a\\f1.txt",    L"tree\\a\\b\\f2.txt", L"tree\\a\\b\\c\\",
+    L"tree\\a\\d\\e\\f3.txt", L"tree\\a\\g\\h\\",    L"tree\\empty\\",
+};
+
+}  // namespace
+
+TEST_F(Removal, ModesOnOneTree) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<std::wstring> entries;
+        Tree remaining;
+        bool succeeds;
+    } cases[] = {
+        {"mode 0 removes everything", kRemoveFilesAndFolders, kTree, {}, true},
+        {"mode 1 empties every folder and keeps the folder tree",
+         kRemoveFilesOnly,
+         kTree,
+         {L"tree\\", L"tree\\a\\", L"tree\\a\\b\\", L"tree\\a\\b\\c\\", L"tree\\a\\d\\", L"tree\\a\\d\\e\\",
+          L"tree\\a\\g\\", L"tree\\a\\g\\h\\", L"tree\\empty\\"},
+         true},
+        {"mode 2 removes only folders without a file below them",
+         kRemoveEmptyFoldersOnly,
+         kTree,
+         {L"tree\\", L"tree\\top.txt", L"tree\\a\\", L"tree\\a\\f1.txt", L"tree\\a\\b\\", L"tree\\a\\b\\f2.txt",
+          L"tree\\a\\d\\", L"tree\\a\\d\\e\\", L"tree\\a\\d\\e\\f3.txt"},
+         false},
+        {"mode 1 on an empty folder", kRemoveFilesOnly, {L"tree\\"}, {L"tree\\"}, true},
+        {"mode 2 on folders only", kRemoveEmptyFoldersOnly, {L"tree\\x\\y\\", L"tree\\z\\"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeTree(scratch_, c.entries);
+        int result = CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), c.mode);
+        EXPECT_EQ(result != 0, c.succeeds);
+        Tree remaining = ListTree(scratch_);
+        EXPECT_EQ(remaining, c.remaining) << Describe(remaining);
+        CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders);
+    }
+}
+
+TEST_F(Removal, ReadOnlyFileAndFolderAreRemovedInMode0) {
+    MakeTree(scratch_, {L"tree\\locked\\ro.txt", L"tree\\plain\\ro2.txt", L"tree\\rofolder\\"});
+    for (const wchar_t* file : {L"\\tree\\locked\\ro.txt", L"\\tree\\plain\\ro2.txt"}) {
+        ASSERT_TRUE(SetFileAttributesW((scratch_ + file).c_str(), FILE_ATTRIBUTE_READONLY));
+        ASSERT_TRUE(GetFileAttributesW((scratch_ + file).c_str()) & FILE_ATTRIBUTE_READONLY);
+    }
+    // Wine accepts the read-only attribute on folders but does not keep it.
+    for (const wchar_t* folder : {L"\\tree\\locked", L"\\tree\\rofolder"}) {
+        ASSERT_TRUE(SetFileAttributesW((scratch_ + folder).c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+
+    EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(ListTree(scratch_), Tree{}) << Describe(ListTree(scratch_));
+}
+
+TEST_F(Removal, TrailingSeparatorIsIgnored) {
+    for (const wchar_t* separator : {L"\\", L"/"}) {
+        SCOPED_TRACE(ToUtf8(separator));
+        MakeTree(scratch_, {L"tree\\sub\\f.txt", L"tree\\g.txt"});
+        EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\tree" + separator).c_str(), kRemoveFilesAndFolders), 0);
+        EXPECT_FALSE(FolderExists(scratch_ + L"\\tree"));
+    }
+}
+
+// Real folders whose paths are exactly 260 and 261 characters long: the first
+// is removed, the second is refused untouched; so is the 260-character path
+// given with a trailing backslash, which makes 261 characters.
+TEST_F(Removal, PathLengthLimitIs260Characters) {
+    auto folderOfLength = [&](size_t length, const std::wstring& lastName) {
+        std::wstring path = scratch_ + L"\\" + lastName;
+        while (path.size() + 1 + 100 < length) path = path + L"\\" + std::wstring(99, L'd');
+        path += L"\\" + std::wstring(length - path.size() - 1, L'e');
+        return path;
+    };
+    const std::wstring path260 = folderOfLength(260, L"p260");
+    const std::wstring path261 = folderOfLength(261, L"p261");
+    ASSERT_EQ(path260.size(), 260u);
+    ASSERT_EQ(path261.size(), 261u);
+    for (const std::wstring& path : {path260, path261}) {
+        std::wstring made;
+        for (size_t slash = path.find(L'\\', scratch_.size() + 1);; slash = path.find(L'\\', slash + 1)) {
+            made = path.substr(0, slash);
+            CreateDirectoryW(made.c_str(), nullptr);
+            if (slash == std::wstring::npos) break;
+        }
+        ASSERT_TRUE(FolderExists(path)) << "Wine did not create a folder of " << path.size() << " characters";
+        ASSERT_TRUE(WriteText(path + L"\\f.txt", "x"));
+    }
+
+    EXPECT_EQ(CrtRecurseRemoveDirectory(path261.c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_TRUE(FileExists(path261 + L"\\f.txt"));
+    EXPECT_EQ(CrtRecurseRemoveDirectory((path260 + L"\\").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_TRUE(FileExists(path260 + L"\\f.txt"));
+
+    EXPECT_NE(CrtRecurseRemoveDirectory(path260.c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_FALSE(FolderExists(path260));
+}
+
+TEST_F(Removal, RefusedOrMissingPathsGiveZero) {
+    EXPECT_EQ(CrtRecurseRemoveDirectory(nullptr, kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(CrtRecurseRemoveDirectory(L"", kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(CrtRecurseRemoveDirectory(L"Z", kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\missing").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\missing").c_str(), kRemoveFilesOnly), 0);
+}
+
+// A file open without delete sharing (like a log another thread writes)
+// stays, and with it every folder on its path; everything else goes.
+TEST_F(Removal, FileInUseKeepsItsFoldersAndEverythingElseGoes) {
+    MakeTree(scratch_, {L"tree\\keep\\deeper\\log.txt", L"tree\\keep\\other.txt", L"tree\\keep\\sub\\x.txt",
+                        L"tree\\gone\\y.txt", L"tree\\z.txt", L"tree\\emptied\\"});
+    UniqueHandle held(CreateFileW((scratch_ + L"\\tree\\keep\\deeper\\log.txt").c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    ASSERT_TRUE(held);
+
+    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders), 0);
+    const Tree expected = {L"tree\\", L"tree\\keep\\", L"tree\\keep\\deeper\\", L"tree\\keep\\deeper\\log.txt"};
+    EXPECT_EQ(ListTree(scratch_), expected) << Describe(ListTree(scratch_));
+}
+
+TEST_F(Removal, DeleteFileForceDeletesReadOnlyFilesAndFailsOnMissingOnes) {
+    const std::wstring plainDelete = scratch_ + L"\\plain-delete.txt";
+    const std::wstring forced = scratch_ + L"\\forced.txt";
+    for (const std::wstring& file : {plainDelete, forced}) {
+        ASSERT_TRUE(WriteText(file, "x"));
+        ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    // A plain deletion is refused here, so the second attempt is what counts.
+    ASSERT_FALSE(DeleteFileW(plainDelete.c_str()));
+
+    EXPECT_TRUE(DeleteFileForce(forced.c_str()));
+    EXPECT_FALSE(FileExists(forced));
+
+    EXPECT_FALSE(DeleteFileForce((scratch_ + L"\\missing.txt").c_str()));
+}
+
+TEST(DeleteRegTree, DeletesAKeyWithSubkeysAndValues) {
+    const std::wstring key = L"Software\\KestranoTests-removal-" + std::to_wstring(GetCurrentProcessId());
+    for (const wchar_t* sub : {L"\\a\\b", L"\\c"}) {
+        HKEY created = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (key + sub).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &created,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const wchar_t value[] = L"v";
+        RegSetValueExW(created, L"name", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof(value));
+        RegCloseKey(created);
+    }
+
+    EXPECT_TRUE(DeleteRegTree(HKEY_CURRENT_USER, key.c_str()));
+    HKEY opened = nullptr;
+    LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    if (status == ERROR_SUCCESS) {
+        RegCloseKey(opened);
+        RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    }
+
+    EXPECT_FALSE(DeleteRegTree(HKEY_CURRENT_USER, key.c_str()));
+}
+
+// The runner names the bitness of the prefix; a 64-bit prefix is the default.
+TEST(SystemInfo, Is64BitWindowsMatchesThePrefix) {
+    const std::wstring windows = EnvironmentValue(L"KESTRANO_TEST_WINDOWS");
+    EXPECT_EQ(Is64BitWindows(), windows != L"win32") << "KESTRANO_TEST_WINDOWS=" << ToUtf8(windows);
+}
