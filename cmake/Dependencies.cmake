@@ -6,3 +6,11 @@ find_path(LZMA7Z_INCLUDE_DIR NAMES lzma-sdk/7z.h REQUIRED)
 add_library(lzma7z STATIC IMPORTED GLOBAL)
 set_target_properties(lzma7z PROPERTIES IMPORTED_LOCATION ${LZMA7Z_LIBRARY}
                                         INTERFACE_INCLUDE_DIRECTORIES ${LZMA7Z_INCLUDE_DIR})
+
+# Usage reporting: protobuf (full runtime), libcurl, JsonCpp, Jansson.
+find_package(protobuf CONFIG REQUIRED)
+find_package(CURL CONFIG REQUIRED)
+find_package(jsoncpp CONFIG REQUIRED)
+find_package(jansson CONFIG REQUIRED)
+# The code generator is the host's packaged protoc, of the same version as the runtime.
+find_program(KESTRANO_PROTOC protoc REQUIRED)

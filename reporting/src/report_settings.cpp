@@ -1,0 +1,1 @@
+#include "reporting/report_settings.h"
