@@ -66,6 +66,9 @@ MachineState SilentlyInstalled(const UpdaterRun& run) {
     state.setupLog.push_back("CreateFileShortcut  /desktop res=1, runpath=" + ToUtf8(install + L"Launch.exe") +
                              ", szDPPath==" + ToUtf8(CommonDesktop()) + ", appName=" + ToUtf8(link) +
                              ", startPath=" + ToUtf8(install.substr(0, install.size() - 1)));
+    for (const std::string& line : FirewallLogLines(install)) state.setupLog.push_back(line);
+    state.setupLogWithout.push_back("FirewallAddRule name=Kestrano-Hallkit_Vast, path=" +
+                                    ToUtf8(install + L"1.27.0.786\\Hallkit_Vast.exe") + ", res=0x00000000");
     state.updaterRecord = std::vector<std::string>{"ready", "result=1", "exit=0"};
     state.updaterRecordFile = run.recordFile;
     return state;

@@ -1,6 +1,7 @@
 #include "installed_state.h"
 
 #include "foundation/paths.h"
+#include "test_files.h"
 
 namespace {
 constexpr wchar_t kUninstall[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
@@ -79,4 +80,23 @@ void ExpectRegistration(MachineState& state, const std::wstring& installFolder, 
         {StartMenuFolder() + L"\\" + uninstallLink, true, uninstaller, L"", working, uninstallDescription});
     state.shortcuts.push_back({CommonDesktop() + L"\\" + linkName, true, launcher, L"/desktop", working, description});
     state.shortcuts.push_back({UserDesktop() + L"\\" + linkName, false, L"", L"", L"", L""});
+}
+
+std::vector<std::string> FirewallLogLines(const std::wstring& installFolder) {
+    const std::pair<const wchar_t*, const wchar_t*> programs[] = {
+        {L"Launch", L"Launch.exe"},
+        {L"Kestrano", L"1.27.0.786\\Kestrano.exe"},
+        {L"Update", L"1.27.0.786\\Update.exe"},
+        {L"Report", L"1.27.0.786\\Report.exe"},
+        {L"PxScreenRec", L"1.27.0.786\\PxScreenRec.exe"},
+        {L"HallkitMedia", L"1.27.0.786\\HallkitMedia.exe"},
+        {L"rdwk34", L"1.27.0.786\\rdwk34.exe"},
+        {L"HallkitScreenShare", L"1.27.0.786\\HallkitScreenShare.exe"},
+    };
+    std::vector<std::string> lines;
+    for (const auto& program : programs) {
+        lines.push_back("FirewallAddRule name=Kestrano-" + ToUtf8(program.first) + ", path=" +
+                        ToUtf8(installFolder + program.second) + ", res=0x00000000");
+    }
+    return lines;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "machine_state.h"
 
@@ -14,6 +15,10 @@ enum class InstallKind {
 // Adds the registration of an installation into installFolder (with its
 // trailing backslash) to a declared state; chinese selects the shortcut names.
 void ExpectRegistration(MachineState& state, const std::wstring& installFolder, InstallKind kind, bool chinese);
+
+// The firewall entries the setup log records for the sample payload: the
+// launcher and the seven companion programs, "Hallkit_Vast.exe" not shipped.
+std::vector<std::string> FirewallLogLines(const std::wstring& installFolder);
 
 // The shortcut files' folders.
 std::wstring CommonDesktop();

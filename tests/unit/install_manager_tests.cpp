@@ -12,7 +12,10 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/removal.h"
+#include "foundation/system_info.h"
 #include "install_manager.h"
+#include "installed_state.h"
+#include "machine_state.h"
 #include "payload_check.h"
 #include "progress_recorder.h"
 #include "test_files.h"
@@ -272,6 +275,15 @@ protected:
         WriteText(GetTestModeIniPath(), "[test]\r\n");
         CreateFolderChainWithUsersAccess(GetCommonDataDir(false) + L"\\html");
         WriteText(GetCommonDataDir(false) + L"\\html\\page.html", "page");
+        // Its registration.
+        const DWORD one = 1;
+        SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"Stale", REG_DWORD, &one, sizeof(one));
+        SHSetValueW(HKEY_CURRENT_USER, L"Software\\Kestrano", L"Stale", REG_DWORD, &one, sizeof(one));
+        SHSetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano", L"Stale", REG_DWORD, &one, sizeof(one));
+        WriteText(CommonDesktop() + L"\\Kestrano.lnk", "old link");
+        WriteText(UserDesktop() + L"\\Kestrano.lnk", "old link");
+        CreateFolderChainWithUsersAccess(StartMenuFolder());
+        WriteText(StartMenuFolder() + L"\\Old Kestrano.lnk", "old link");
     }
 
     std::vector<int> RunInstall(Receiver& receiver) {
@@ -324,7 +336,19 @@ TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
     EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoNew", GetConfigIniPath().c_str()), L"1.27.0.786");
     EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoOld", GetConfigIniPath().c_str()), L"");
 
+    // Registered again, with the URL protocol; the earlier registration is gone.
+    MachineState registered;
+    ExpectRegistration(registered, install_, InstallKind::Windowed, false);
+    registered.registry.push_back({HKEY_LOCAL_MACHINE, kUninstallKey, std::wstring(L"Stale"), std::nullopt, ""});
+    registered.absentKeys = {{HKEY_CURRENT_USER, L"Software\\Kestrano"}};
+    // The 32-bit view's key of an earlier installation goes only on 64-bit Windows.
+    (Is64BitWindows() ? registered.absentKeys : registered.presentKeys)
+        .push_back({HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano"});
+    registered.absent = {StartMenuFolder() + L"\\Old Kestrano.lnk"};
+    ExpectMachineState(registered);
+
     std::vector<std::string> messages = LogMessages(ownLog);  // read while still open
+    for (const std::string& line : FirewallLogLines(install_)) EXPECT_TRUE(HasMessage(messages, line)) << line;
     for (int step = 0; step <= 8; ++step)
         EXPECT_TRUE(HasMessage(messages, "~~~InstallStep step id = " + std::to_string(step))) << step;
     EXPECT_TRUE(HasMessage(messages, "~~~GetInstallPath is " + ToUtf8(install_)));
