@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under Wine for CTest.
-#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] PROGRAM.exe [ARGS...]
+#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE]
+#               [--report-peer [--peer-arg ARG]...] PROGRAM.exe [ARGS...]
 # Without --fresh the program runs in the shared unit-test prefix; with it, in a
 # new copy of the template prefix that is shut down and removed afterwards
 # unless KESTRANO_KEEP_PREFIX=1.
+# --report-peer starts report_peer.py (a recording HTTP server on 127.0.0.1,
+# given each --peer-arg) before the program and stops it afterwards; the
+# program finds it through KESTRANO_REPORT_HOST, KESTRANO_REPORT_PORT and
+# KESTRANO_REPORT_RECORD (the Unix path of the peer's record file).
 #
 # Wine leaves helper processes (wineserver, services.exe) behind that inherit
 # the caller's stdout and stderr, so the program's output goes to a file
@@ -11,12 +16,14 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-fresh="" arch=win64 lang=""
+fresh="" arch=win64 lang="" report_peer="" peer_args=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=$2; shift 2 ;;
         --arch) arch=$2; shift 2 ;;
         --lang) lang=$2; shift 2 ;;
+        --report-peer) report_peer=1; shift ;;
+        --peer-arg) peer_args+=("$2"); shift 2 ;;
         *) break ;;
     esac
 done
@@ -49,11 +56,45 @@ if [ -z "$fresh" ]; then
     wineserver -p60 </dev/null >/dev/null 2>&1 || true
 fi
 
+peer_pid="" peer_dir=""
+stop_report_peer() {
+    if [ -n "$peer_pid" ]; then
+        kill "$peer_pid" 2>/dev/null
+        wait "$peer_pid" 2>/dev/null
+        peer_pid=""
+    fi
+    [ -z "$peer_dir" ] || rm -rf "$peer_dir"
+    peer_dir=""
+}
+if [ -n "$report_peer" ]; then
+    peer_dir=$(mktemp -d "${TMPDIR:-/tmp}/report-peer.XXXXXX")
+    trap stop_report_peer EXIT
+    python3 "$here/report_peer.py" --port-file "$peer_dir/port" --record "$peer_dir/requests.jsonl" \
+        ${peer_args[@]+"${peer_args[@]}"} </dev/null >"$peer_dir/peer.log" 2>&1 &
+    peer_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$peer_dir/port" ] || ! kill -0 "$peer_pid" 2>/dev/null && break
+        sleep 0.1
+    done
+    if [ ! -s "$peer_dir/port" ]; then
+        echo "the report peer did not start:"; cat "$peer_dir/peer.log"
+        exit 1
+    fi
+    export KESTRANO_REPORT_HOST=127.0.0.1 KESTRANO_REPORT_PORT=$(cat "$peer_dir/port")
+    export KESTRANO_REPORT_RECORD="$peer_dir/requests.jsonl"
+    # Requests to the peer go straight to it, whatever proxy the host uses.
+    export no_proxy="127.0.0.1${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1${NO_PROXY:+,$NO_PROXY}"
+fi
+
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 "$wine_loader" "$@" </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
 rm -f "$out"
+if [ -n "$report_peer" ]; then
+    [ "$rc" -eq 0 ] || { echo "--- report peer output:"; cat "$peer_dir/peer.log"; }
+    stop_report_peer
+fi
 
 if [ -n "$fresh" ]; then
     wineserver -k >/dev/null 2>&1 || true

@@ -18,6 +18,7 @@
 #include "machine_state.h"
 #include "payload_check.h"
 #include "progress_recorder.h"
+#include "report_peer_records.h"
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
@@ -355,6 +356,54 @@ TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 1"));
 }
 
+namespace {
+
+// The collect requests of one installation, start and end, as the peer saw them.
+// A fast failure may let the synchronous end report overtake the queued start
+// report; ordered says whether the start must come first.
+void ExpectInstallReports(std::vector<PeerRequest> requests, const std::string& endEvent, bool ordered = true) {
+    ASSERT_EQ(requests.size(), 2u);
+    if (!ordered && requests[0].decoded && requests[0].decoded->find("start_install {") == std::string::npos)
+        std::swap(requests[0], requests[1]);
+    const char* events[] = {"start_install {", endEvent.c_str()};
+    for (size_t i = 0; i < 2; ++i) {
+        const PeerRequest& request = requests[i];
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/api/data-collect");
+        EXPECT_EQ(PeerHeaderValue(request, "Content-Type"), std::optional<std::string>(" text/plain"));
+        EXPECT_EQ(PeerHeaderValue(request, "Content-Length"), std::optional<std::string>(std::to_string(request.body.size())));
+        ASSERT_TRUE(PeerHeaderValue(request, "xts"));
+        EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
+        EXPECT_FALSE(request.keySeen);
+        ASSERT_TRUE(request.decoded) << "protoc could not read the body";
+        const std::string& decoded = *request.decoded;
+        EXPECT_NE(decoded.find("device_name: \"windows\""), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("client_version: \"1.27.0.786\""), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("ts: " + *PeerHeaderValue(request, "xts")), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("version: 2"), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("mac: \""), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find(events[i]), std::string::npos) << decoded;
+    }
+}
+
+}  // namespace
+
+TEST_F(InstallTest, StartAndEndAreReportedToTheDataServer) {
+    ASSERT_TRUE(ReportPeerRunning());
+    ScopedTestLog log(L"install-reports");
+    size_t before = ReadPeerRequests().size();
+    Receiver receiver;
+    RunInstall(receiver);
+    ASSERT_TRUE(receiver.succeeded);
+    std::vector<PeerRequest> requests = ReadPeerRequests();
+    requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
+    ExpectInstallReports(requests, "end_install {\n  success: true\n}");
+    std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(HasMessage(messages, "send log emCmd=2    type:emStartInstall"));
+    EXPECT_TRUE(HasMessage(messages, "send log emCmd=3    type:emEndInstall"));
+    EXPECT_TRUE(HasMessage(messages, "curl_recv:ok"));
+}
+
 TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     // A file of the payload that another program holds open survives the
     // removal of the folder and cannot be written.
@@ -377,6 +426,10 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     EXPECT_TRUE(HasMessage(messages, "fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(install_ + L"Launch.exe")));
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 0"));
     EXPECT_FALSE(HasMessage(messages, "~~~InstallStep step id = 4"));
+    std::vector<PeerRequest> requests = ReadPeerRequests();
+    ASSERT_GE(requests.size(), 2u);
+    ExpectInstallReports(std::vector<PeerRequest>(requests.end() - 2, requests.end()),
+                         "end_install {\n  description: \"unzip file error\"\n}", false);
 }
 
 TEST_F(InstallTest, RunsWithoutAReceiver) {

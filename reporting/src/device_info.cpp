@@ -1,0 +1,79 @@
+#include "reporting/mac_address.h"
+#include "reporting/device_info.h"
+
+#include <windows.h>
+#include <wbemidl.h>
+
+#include "foundation/handles.h"
+
+namespace DeviceHelper {
+
+namespace {
+
+constexpr wchar_t kUnknownVersion[] = L"unknown";
+
+// A VARIANT cleared when its scope ends.
+class ScopedVariant {
+public:
+    ScopedVariant() { VariantInit(&value_); }
+    ~ScopedVariant() { VariantClear(&value_); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+    VARIANT* Get() { return &value_; }
+
+private:
+    VARIANT value_;
+};
+
+// Runs the query on an initialised apartment; version keeps what it had
+// when a step fails.
+void QueryOSVersion(std::wstring& version) {
+    ComPtr<IWbemLocator> locator;
+    if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                                locator.PutVoid())))
+        return;
+    ComPtr<IWbemServices> services;
+    UniqueBstr wmiNamespace(L"ROOT\\CIMV2");
+    if (FAILED(locator->ConnectServer(wmiNamespace.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                      services.Put())))
+        return;
+    if (FAILED(CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
+                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE)))
+        return;
+
+    UniqueBstr language(L"WQL");
+    UniqueBstr query(L"SELECT * FROM Win32_OperatingSystem");
+    ComPtr<IEnumWbemClassObject> objects;
+    if (FAILED(services->ExecQuery(language.Get(), query.Get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
+                                   nullptr, objects.Put())))
+        return;
+    for (;;) {
+        ComPtr<IWbemClassObject> object;
+        ULONG returned = 0;
+        HRESULT next = objects->Next(WBEM_INFINITE, 1, object.Put(), &returned);
+        if (FAILED(next) || returned == 0) return;
+        ScopedVariant value;
+        if (FAILED(object->Get(L"Version", 0, value.Get(), nullptr, nullptr))) return;
+        if (value.Get()->vt == VT_BSTR && value.Get()->bstrVal) version = value.Get()->bstrVal;
+    }
+}
+
+}  // namespace
+
+void CGetDeviceInfo::GetMacAddress(std::string& mac) const {
+    mac = ReadMacAddress(&GetAdaptersAddresses);
+}
+
+std::wstring CGetDeviceInfo::GetOSVersionText() const {
+    std::wstring version = kUnknownVersion;
+    ScopedCoInit com(COINIT_APARTMENTTHREADED);
+    if (FAILED(com.Result())) return version;
+    // Another part of the process may have set the security already; the
+    // query works either way.
+    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                         EOAC_NONE, nullptr);
+    QueryOSVersion(version);
+    return version;
+}
+
+}  // namespace DeviceHelper
