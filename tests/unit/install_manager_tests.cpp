@@ -22,6 +22,7 @@
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
+#include "test_processes.h"
 
 namespace {
 
@@ -252,6 +253,54 @@ TEST_F(VersionKeysTest, RotationRemovesNothingOutsideTheInstallFolder) {
     }
 }
 
+namespace {
+
+// The collect requests that arrived after the first `before` ones, once
+// there are `count` of them: the start report is queued for the report
+// worker, so it may still be on its way when the installation returns.
+std::vector<PeerRequest> NewReports(size_t before, size_t count) {
+    WaitUntil([&] { return ReadPeerRequests().size() >= before + count; }, 15000);
+    std::vector<PeerRequest> requests = ReadPeerRequests();
+    requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(std::min(before, requests.size())));
+    return requests;
+}
+
+std::string HeaderTs(const PeerRequest& request) {
+    std::optional<std::string> ts = PeerHeaderValue(request, "xts");
+    return ts ? *ts : std::string();
+}
+
+// One installation's start and end reports, as the peer saw them. The
+// synchronous end report of a fast installation may overtake the queued start
+// report on the wire, so they are told apart by their content; the start
+// report carries the earlier timestamp.
+void ExpectInstallReports(std::vector<PeerRequest> requests, const std::string& endEvent) {
+    ASSERT_EQ(requests.size(), 2u);
+    if (requests[0].decoded && requests[0].decoded->find("start_install {") == std::string::npos)
+        std::swap(requests[0], requests[1]);
+    const char* events[] = {"start_install {", endEvent.c_str()};
+    for (size_t i = 0; i < 2; ++i) {
+        const PeerRequest& request = requests[i];
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.path, "/api/data-collect");
+        EXPECT_EQ(PeerHeaderValue(request, "Content-Type"), std::optional<std::string>(" text/plain"));
+        EXPECT_EQ(PeerHeaderValue(request, "Content-Length"), std::optional<std::string>(std::to_string(request.body.size())));
+        EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
+        EXPECT_FALSE(request.keySeen);
+        ASSERT_TRUE(request.decoded) << "protoc could not read the body";
+        const std::string& decoded = *request.decoded;
+        EXPECT_NE(decoded.find("device_name: \"windows\""), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("client_version: \"1.27.0.786\""), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("ts: " + HeaderTs(request) + "\n"), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("version: 2"), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find("mac: \""), std::string::npos) << decoded;
+        EXPECT_NE(decoded.find(events[i]), std::string::npos) << decoded;
+    }
+    EXPECT_LE(std::stoll(HeaderTs(requests[0])), std::stoll(HeaderTs(requests[1])));
+}
+
+}  // namespace
+
 // The windowed installation, run on its own thread as the installer window runs it.
 class InstallTest : public ::testing::Test {
 protected:
@@ -259,8 +308,13 @@ protected:
         base_ = MakeScratchDir(L"install");
         manager_.SetInstallPath(base_ + L"\\Apps");
         install_ = manager_.GetInstallPath();
+        reportsBefore_ = ReportPeerRunning() ? ReadPeerRequests().size() : 0;
     }
-    void TearDown() override { CLogBase::Instance().Close(); }
+    void TearDown() override {
+        // Each installation reports twice; the next test starts after both arrived.
+        if (ReportPeerRunning()) NewReports(reportsBefore_, 2 * installs_);
+        CLogBase::Instance().Close();
+    }
 
     // An earlier installation and the client's data.
     void StageEarlierInstallation() {
@@ -292,9 +346,12 @@ protected:
         manager_.SetNotify(&receiver);
         std::thread installThread([this] { manager_.Install(); });
         installThread.join();
+        ++installs_;
         return recorder.Drain();
     }
 
+    size_t reportsBefore_ = 0;
+    size_t installs_ = 0;
     std::wstring base_, install_;
     CKVInstallMgr manager_;
 };
@@ -356,48 +413,14 @@ TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 1"));
 }
 
-namespace {
-
-// The collect requests of one installation, start and end, as the peer saw them.
-// A fast failure may let the synchronous end report overtake the queued start
-// report; ordered says whether the start must come first.
-void ExpectInstallReports(std::vector<PeerRequest> requests, const std::string& endEvent, bool ordered = true) {
-    ASSERT_EQ(requests.size(), 2u);
-    if (!ordered && requests[0].decoded && requests[0].decoded->find("start_install {") == std::string::npos)
-        std::swap(requests[0], requests[1]);
-    const char* events[] = {"start_install {", endEvent.c_str()};
-    for (size_t i = 0; i < 2; ++i) {
-        const PeerRequest& request = requests[i];
-        EXPECT_EQ(request.method, "POST");
-        EXPECT_EQ(request.path, "/api/data-collect");
-        EXPECT_EQ(PeerHeaderValue(request, "Content-Type"), std::optional<std::string>(" text/plain"));
-        EXPECT_EQ(PeerHeaderValue(request, "Content-Length"), std::optional<std::string>(std::to_string(request.body.size())));
-        ASSERT_TRUE(PeerHeaderValue(request, "xts"));
-        EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
-        EXPECT_FALSE(request.keySeen);
-        ASSERT_TRUE(request.decoded) << "protoc could not read the body";
-        const std::string& decoded = *request.decoded;
-        EXPECT_NE(decoded.find("device_name: \"windows\""), std::string::npos) << decoded;
-        EXPECT_NE(decoded.find("client_version: \"1.27.0.786\""), std::string::npos) << decoded;
-        EXPECT_NE(decoded.find("ts: " + *PeerHeaderValue(request, "xts")), std::string::npos) << decoded;
-        EXPECT_NE(decoded.find("version: 2"), std::string::npos) << decoded;
-        EXPECT_NE(decoded.find("mac: \""), std::string::npos) << decoded;
-        EXPECT_NE(decoded.find(events[i]), std::string::npos) << decoded;
-    }
-}
-
-}  // namespace
 
 TEST_F(InstallTest, StartAndEndAreReportedToTheDataServer) {
     ASSERT_TRUE(ReportPeerRunning());
     ScopedTestLog log(L"install-reports");
-    size_t before = ReadPeerRequests().size();
     Receiver receiver;
     RunInstall(receiver);
     ASSERT_TRUE(receiver.succeeded);
-    std::vector<PeerRequest> requests = ReadPeerRequests();
-    requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
-    ExpectInstallReports(requests, "end_install {\n  success: true\n}");
+    ExpectInstallReports(NewReports(reportsBefore_, 2), "end_install {\n  success: true\n}");
     std::vector<std::string> messages = log.Messages();
     EXPECT_TRUE(HasMessage(messages, "send log emCmd=2    type:emStartInstall"));
     EXPECT_TRUE(HasMessage(messages, "send log emCmd=3    type:emEndInstall"));
@@ -426,10 +449,7 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     EXPECT_TRUE(HasMessage(messages, "fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(install_ + L"Launch.exe")));
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 0"));
     EXPECT_FALSE(HasMessage(messages, "~~~InstallStep step id = 4"));
-    std::vector<PeerRequest> requests = ReadPeerRequests();
-    ASSERT_GE(requests.size(), 2u);
-    ExpectInstallReports(std::vector<PeerRequest>(requests.end() - 2, requests.end()),
-                         "end_install {\n  description: \"unzip file error\"\n}", false);
+    ExpectInstallReports(NewReports(reportsBefore_, 2), "end_install {\n  description: \"unzip file error\"\n}");
 }
 
 TEST_F(InstallTest, RunsWithoutAReceiver) {
@@ -438,6 +458,7 @@ TEST_F(InstallTest, RunsWithoutAReceiver) {
     ProgressRecorder recorder;
     std::thread installThread([&] { manager.Install(); });
     installThread.join();
+    ++installs_;
     EXPECT_EQ(recorder.Drain().back(), 100);
     EXPECT_TRUE(FileExists(manager.GetInstallPath() + L"Launch.exe"));
 }
