@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "foundation/text.h"
+
 #ifndef KESTRANO_REPORT_DEFAULT_HOST
 #error "KESTRANO_REPORT_DEFAULT_HOST must be defined by the build"
 #endif
@@ -25,10 +27,7 @@ std::string EnvironmentText(const wchar_t* name) {
     wchar_t buffer[1024];
     DWORD length = GetEnvironmentVariableW(name, buffer, ARRAYSIZE(buffer));
     if (length == 0 || length >= ARRAYSIZE(buffer)) return std::string();
-    int size = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0) WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), &text[0], size, nullptr, nullptr);
-    return text;
+    return WideToUtf8(buffer, length);
 }
 
 }  // namespace

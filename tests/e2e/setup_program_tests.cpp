@@ -92,8 +92,8 @@ TEST(SetupProgram, SecondCopyShowsTheAlreadyRunningMessage) {
 
     ASSERT_TRUE(shown);
     bool chinese = IsChineseUI();
-    EXPECT_EQ(ToUtf8(text), chinese ? "安装程序已经在运行!" : "The installation program is running!");
-    EXPECT_EQ(ToUtf8(caption), chinese ? "提示" : "tip");
+    EXPECT_EQ(WideToUtf8(text), chinese ? "安装程序已经在运行!" : "The installation program is running!");
+    EXPECT_EQ(WideToUtf8(caption), chinese ? "提示" : "tip");
     EXPECT_TRUE(ended);
     EXPECT_EQ(exitCode, 0u);
 }

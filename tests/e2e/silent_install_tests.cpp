@@ -61,14 +61,14 @@ MachineState SilentlyInstalled(const UpdaterRun& run) {
     state.payloadInstalled = true;
     state.absent = {state.installFolder + L"Active.7z"};
     state.configIni = {{L"UPDATE", L"KestranoNew", L"1.27.0.786"}, {L"UPDATE", L"KestranoOld", L""}};
-    state.setupLog = {ToUtf8(kLogBeginBanner), "*************************Begin Setup**************",
+    state.setupLog = {WideToUtf8(kLogBeginBanner), "*************************Begin Setup**************",
                       RightsLine(), "~~~Unzip7zip, res = 1"};
-    state.setupLog.push_back("CreateFileShortcut  /desktop res=1, runpath=" + ToUtf8(install + L"Launch.exe") +
-                             ", szDPPath==" + ToUtf8(CommonDesktop()) + ", appName=" + ToUtf8(link) +
-                             ", startPath=" + ToUtf8(install.substr(0, install.size() - 1)));
+    state.setupLog.push_back("CreateFileShortcut  /desktop res=1, runpath=" + WideToUtf8(install + L"Launch.exe") +
+                             ", szDPPath==" + WideToUtf8(CommonDesktop()) + ", appName=" + WideToUtf8(link) +
+                             ", startPath=" + WideToUtf8(install.substr(0, install.size() - 1)));
     for (const std::string& line : FirewallLogLines(install)) state.setupLog.push_back(line);
     state.setupLogWithout.push_back("FirewallAddRule name=Kestrano-Hallkit_Vast, path=" +
-                                    ToUtf8(install + L"1.27.0.786\\Hallkit_Vast.exe") + ", res=0x00000000");
+                                    WideToUtf8(install + L"1.27.0.786\\Hallkit_Vast.exe") + ", res=0x00000000");
     state.updaterRecord = std::vector<std::string>{"ready", "result=1", "exit=0"};
     state.updaterRecordFile = run.recordFile;
     return state;
@@ -157,7 +157,7 @@ TEST(SilentInstall, RunningClientFailsTheInstallation) {
 
     MachineState expected;
     expected.absent = {DefaultInstallFolder() + L"Active.7z"};
-    expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(client), "~~~Unzip7zip, res = 0"};
+    expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(client), "~~~Unzip7zip, res = 0"};
     expected.updaterRecord = std::vector<std::string>{"ready", "result=0", "exit=0"};
     expected.updaterRecordFile = run.recordFile;
     ExpectMachineState(expected);

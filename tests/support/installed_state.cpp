@@ -82,21 +82,25 @@ void ExpectRegistration(MachineState& state, const std::wstring& installFolder, 
     state.shortcuts.push_back({UserDesktop() + L"\\" + linkName, false, L"", L"", L"", L""});
 }
 
-std::vector<std::string> FirewallLogLines(const std::wstring& installFolder) {
-    const std::pair<const wchar_t*, const wchar_t*> programs[] = {
-        {L"Launch", L"Launch.exe"},
-        {L"Kestrano", L"1.27.0.786\\Kestrano.exe"},
-        {L"Update", L"1.27.0.786\\Update.exe"},
-        {L"Report", L"1.27.0.786\\Report.exe"},
-        {L"PxScreenRec", L"1.27.0.786\\PxScreenRec.exe"},
-        {L"HallkitMedia", L"1.27.0.786\\HallkitMedia.exe"},
-        {L"rdwk34", L"1.27.0.786\\rdwk34.exe"},
-        {L"HallkitScreenShare", L"1.27.0.786\\HallkitScreenShare.exe"},
+const std::vector<FirewallProgram>& ShippedFirewallPrograms() {
+    static const std::vector<FirewallProgram> programs = {
+        {L"Kestrano-Launch", L"Launch.exe"},
+        {L"Kestrano-Kestrano", L"1.27.0.786\\Kestrano.exe"},
+        {L"Kestrano-Update", L"1.27.0.786\\Update.exe"},
+        {L"Kestrano-Report", L"1.27.0.786\\Report.exe"},
+        {L"Kestrano-PxScreenRec", L"1.27.0.786\\PxScreenRec.exe"},
+        {L"Kestrano-HallkitMedia", L"1.27.0.786\\HallkitMedia.exe"},
+        {L"Kestrano-rdwk34", L"1.27.0.786\\rdwk34.exe"},
+        {L"Kestrano-HallkitScreenShare", L"1.27.0.786\\HallkitScreenShare.exe"},
     };
+    return programs;
+}
+
+std::vector<std::string> FirewallLogLines(const std::wstring& installFolder) {
     std::vector<std::string> lines;
-    for (const auto& program : programs) {
-        lines.push_back("FirewallAddRule name=Kestrano-" + ToUtf8(program.first) + ", path=" +
-                        ToUtf8(installFolder + program.second) + ", res=0x00000000");
+    for (const FirewallProgram& program : ShippedFirewallPrograms()) {
+        lines.push_back("FirewallAddRule name=" + WideToUtf8(program.entryName) +
+                        ", path=" + WideToUtf8(installFolder + program.relativePath) + ", res=0x00000000");
     }
     return lines;
 }

@@ -16,8 +16,16 @@ enum class InstallKind {
 // trailing backslash) to a declared state; chinese selects the shortcut names.
 void ExpectRegistration(MachineState& state, const std::wstring& installFolder, InstallKind kind, bool chinese);
 
-// The firewall entries the setup log records for the sample payload: the
-// launcher and the seven companion programs, "Hallkit_Vast.exe" not shipped.
+// The programs of the shipped payload that become firewall entries, in the
+// order they are added: the launcher and the seven companion programs
+// ("Hallkit_Vast.exe" is not shipped).
+struct FirewallProgram {
+    const wchar_t* entryName;
+    const wchar_t* relativePath;  // under the install folder
+};
+const std::vector<FirewallProgram>& ShippedFirewallPrograms();
+
+// The firewall entries the setup log records for them.
 std::vector<std::string> FirewallLogLines(const std::wstring& installFolder);
 
 // The shortcut files' folders.

@@ -56,19 +56,19 @@ void ExpectMachineState(const MachineState& expected) {
         std::wstring folder = expected.installFolder;
         if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
         EXPECT_EQ(PayloadDifferences(PayloadStageDir(), folder), std::vector<std::string>())
-            << "install folder " << ToUtf8(expected.installFolder);
+            << "install folder " << WideToUtf8(expected.installFolder);
     }
     for (const std::wstring& path : expected.present)
-        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "missing: " << ToUtf8(path);
+        EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "missing: " << WideToUtf8(path);
     for (const std::wstring& path : expected.absent)
-        EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "present: " << ToUtf8(path);
+        EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "present: " << WideToUtf8(path);
     for (const IniExpectation& value : expected.configIni) {
         EXPECT_EQ(ReadIniString(value.section.c_str(), value.key.c_str(), GetConfigIniPath().c_str()), value.value)
-            << "config.ini " << ToUtf8(value.section) << "/" << ToUtf8(value.key);
+            << "config.ini " << WideToUtf8(value.section) << "/" << WideToUtf8(value.key);
     }
     for (const RegistryExpectation& value : expected.registry) {
         const wchar_t* name = value.valueName ? value.valueName->c_str() : nullptr;
-        std::string where = ToUtf8(value.key) + " " + (value.valueName ? ToUtf8(*value.valueName) : "(default)");
+        std::string where = WideToUtf8(value.key) + " " + (value.valueName ? WideToUtf8(*value.valueName) : "(default)");
         std::optional<RegistryValue> actual = ReadRegistryValue(value.root, value.key, name);
         if (!value.text && value.pattern.empty()) {
             EXPECT_FALSE(actual) << "value present: " << where;
@@ -79,16 +79,20 @@ void ExpectMachineState(const MachineState& expected) {
             continue;
         }
         EXPECT_EQ(actual->type, static_cast<DWORD>(REG_SZ)) << where;
-        if (value.text) EXPECT_EQ(ToUtf8(actual->text), ToUtf8(*value.text)) << where;
-        if (!value.pattern.empty())
-            EXPECT_TRUE(std::regex_match(ToUtf8(actual->text), std::regex(value.pattern))) << where << " = " << ToUtf8(actual->text);
+        if (value.text) {
+            EXPECT_EQ(WideToUtf8(actual->text), WideToUtf8(*value.text)) << where;
+        }
+        if (!value.pattern.empty()) {
+            EXPECT_TRUE(std::regex_match(WideToUtf8(actual->text), std::regex(value.pattern)))
+                << where << " = " << WideToUtf8(actual->text);
+        }
     }
     for (const auto& key : expected.presentKeys)
-        EXPECT_TRUE(RegistryKeyExists(key.first, key.second)) << "key missing: " << ToUtf8(key.second);
+        EXPECT_TRUE(RegistryKeyExists(key.first, key.second)) << "key missing: " << WideToUtf8(key.second);
     for (const auto& key : expected.absentKeys)
-        EXPECT_FALSE(RegistryKeyExists(key.first, key.second)) << "key present: " << ToUtf8(key.second);
+        EXPECT_FALSE(RegistryKeyExists(key.first, key.second)) << "key present: " << WideToUtf8(key.second);
     for (const ShortcutExpectation& shortcut : expected.shortcuts) {
-        std::string where = ToUtf8(shortcut.path);
+        std::string where = WideToUtf8(shortcut.path);
         if (!shortcut.present) {
             EXPECT_EQ(GetFileAttributesW(shortcut.path.c_str()), INVALID_FILE_ATTRIBUTES) << "shortcut present: " << where;
             continue;
@@ -98,10 +102,10 @@ void ExpectMachineState(const MachineState& expected) {
             ADD_FAILURE() << "shortcut missing: " << where;
             continue;
         }
-        EXPECT_EQ(ToUtf8(info->target), ToUtf8(shortcut.target)) << where;
-        EXPECT_EQ(ToUtf8(info->arguments), ToUtf8(shortcut.arguments)) << where;
-        EXPECT_EQ(ToUtf8(info->workingFolder), ToUtf8(shortcut.workingFolder)) << where;
-        EXPECT_EQ(ToUtf8(info->description), ToUtf8(shortcut.description)) << where;
+        EXPECT_EQ(WideToUtf8(info->target), WideToUtf8(shortcut.target)) << where;
+        EXPECT_EQ(WideToUtf8(info->arguments), WideToUtf8(shortcut.arguments)) << where;
+        EXPECT_EQ(WideToUtf8(info->workingFolder), WideToUtf8(shortcut.workingFolder)) << where;
+        EXPECT_EQ(WideToUtf8(info->description), WideToUtf8(shortcut.description)) << where;
         EXPECT_EQ(info->showCommand, SW_SHOWNORMAL) << where;
     }
     if (!expected.setupLog.empty() || !expected.setupLogWithout.empty()) {
@@ -113,5 +117,7 @@ void ExpectMachineState(const MachineState& expected) {
         for (const std::string& message : expected.setupLogWithout)
             EXPECT_FALSE(HasMessage(messages, message)) << "log holds: " << message;
     }
-    if (expected.updaterRecord) EXPECT_EQ(TextLines(expected.updaterRecordFile), *expected.updaterRecord);
+    if (expected.updaterRecord) {
+        EXPECT_EQ(TextLines(expected.updaterRecordFile), *expected.updaterRecord);
+    }
 }

@@ -37,18 +37,18 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder) {
 std::vector<std::string> PayloadDifferences(const std::wstring& stageDir, const std::wstring& installDir) {
     std::vector<std::string> differences;
     std::vector<std::wstring> files = FilesBelow(stageDir);
-    if (files.empty()) differences.push_back("no payload files found in " + ToUtf8(stageDir));
+    if (files.empty()) differences.push_back("no payload files found in " + WideToUtf8(stageDir));
     for (const std::wstring& file : files) {
         std::wstring packed = stageDir + L"\\" + file;
         std::wstring installed = installDir + L"\\" + file;
         if (!FileExists(installed)) {
-            differences.push_back("missing: " + ToUtf8(file));
+            differences.push_back("missing: " + WideToUtf8(file));
             continue;
         }
-        if (ReadBytes(packed) != ReadBytes(installed)) differences.push_back("other bytes: " + ToUtf8(file));
+        if (ReadBytes(packed) != ReadBytes(installed)) differences.push_back("other bytes: " + WideToUtf8(file));
         bool packedReadOnly = GetFileAttributesW(packed.c_str()) & FILE_ATTRIBUTE_READONLY;
         bool installedReadOnly = GetFileAttributesW(installed.c_str()) & FILE_ATTRIBUTE_READONLY;
-        if (packedReadOnly != installedReadOnly) differences.push_back("other read-only attribute: " + ToUtf8(file));
+        if (packedReadOnly != installedReadOnly) differences.push_back("other read-only attribute: " + WideToUtf8(file));
     }
     return differences;
 }

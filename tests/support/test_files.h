@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text.h"  // WideToUtf8, Utf8ToWide for test messages
+
 bool WriteBytes(const std::wstring& path, const std::vector<uint8_t>& bytes);
 bool WriteText(const std::wstring& path, const std::string& text);
 std::vector<uint8_t> ReadBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
-std::string ToUtf8(const std::wstring& text);
-std::wstring FromUtf8(const std::string& text);

@@ -6,14 +6,12 @@
 #include <cstdlib>
 
 #include "foundation/removal.h"
+#include "foundation/text.h"
 
 std::wstring HostPathToWindows(const std::string& unixPath) {
-    std::wstring result = L"Z:";
-    int size = MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size > 0 ? size - 1 : 0), L'\0');
-    if (size > 1) MultiByteToWideChar(CP_UTF8, 0, unixPath.c_str(), -1, &wide[0], size);
+    std::wstring wide = Utf8ToWide(unixPath);
     for (wchar_t& c : wide) if (c == L'/') c = L'\\';
-    return result + wide;
+    return L"Z:" + wide;
 }
 
 std::wstring HostPathFromEnvironment(const char* variable) {

@@ -41,18 +41,17 @@ void EndProcess(StartedProcess& process) {
 }
 
 namespace {
-struct BoxSearch {
+struct WindowSearch {
     DWORD processId;
+    const std::function<bool(HWND)>* matches;
     HWND found;
 };
 
-BOOL CALLBACK FindBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
+BOOL CALLBACK VisitWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    wchar_t className[64] = {};
-    GetClassNameW(window, className, 64);
-    if (owner == search->processId && wcscmp(className, L"#32770") == 0) {
+    if (owner == search->processId && (*search->matches)(window)) {
         search->found = window;
         return FALSE;
     }
@@ -60,10 +59,20 @@ BOOL CALLBACK FindBox(HWND window, LPARAM param) {
 }
 }  // namespace
 
-HWND FindMessageBoxOf(DWORD processId) {
-    BoxSearch search{processId, nullptr};
-    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+HWND FindWindowOf(DWORD processId, const std::function<bool(HWND)>& matches) {
+    WindowSearch search{processId, &matches, nullptr};
+    EnumWindows(VisitWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+std::wstring WindowClass(HWND window) {
+    wchar_t className[256] = {};
+    GetClassNameW(window, className, 256);
+    return className;
+}
+
+HWND FindMessageBoxOf(DWORD processId) {
+    return FindWindowOf(processId, [](HWND window) { return WindowClass(window) == L"#32770"; });
 }
 
 std::wstring MessageBoxText(HWND box) {

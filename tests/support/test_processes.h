@@ -22,6 +22,10 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 bool WaitForExit(const StartedProcess& process, DWORD timeoutMs, DWORD* exitCode = nullptr);
 // Ends the process if it still runs.
 void EndProcess(StartedProcess& process);
+// The first top-level window of a process for which matches is true, or null.
+HWND FindWindowOf(DWORD processId, const std::function<bool(HWND)>& matches);
+// The class name of a window.
+std::wstring WindowClass(HWND window);
 // The first top-level dialog window (message box) of a process, or null.
 HWND FindMessageBoxOf(DWORD processId);
 // The text shown in a message box.

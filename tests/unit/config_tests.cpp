@@ -57,8 +57,8 @@ TEST(DataFolders, SubfoldersInBothForms) {
         const wchar_t* name;
     } cases[] = {{GetLogsDir, L"logs"}, {GetCacheDir, L"Cache"}, {GetUpdateDir, L"update"}, {GetUploadDir, L"upload"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(c.folder(false), GetUserDataDir(true) + c.name) << ToUtf8(c.name);
-        EXPECT_EQ(c.folder(true), GetUserDataDir(true) + c.name + L"\\") << ToUtf8(c.name);
+        EXPECT_EQ(c.folder(false), GetUserDataDir(true) + c.name) << WideToUtf8(c.name);
+        EXPECT_EQ(c.folder(true), GetUserDataDir(true) + c.name + L"\\") << WideToUtf8(c.name);
     }
 }
 

@@ -215,7 +215,7 @@ TEST(MacAddressTest, SystemAdapterAddressIsAWiredOrWirelessOne) {
 
 TEST(OSVersionTest, VersionComesFromWmiAndMatchesTheSystemVersion) {
     ThreadResult result = QueryOnNewThread(Apartment::None);
-    ASSERT_TRUE(std::regex_match(ToUtf8(result.version), std::regex(R"(^\d+(\.\d+)+$)"))) << ToUtf8(result.version);
+    ASSERT_TRUE(std::regex_match(WideToUtf8(result.version), std::regex(R"(^\d+(\.\d+)+$)"))) << WideToUtf8(result.version);
 
     using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
     auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(

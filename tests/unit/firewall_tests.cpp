@@ -11,28 +11,15 @@
 #include "fake_firewall.h"
 #include "firewall.h"
 #include "foundation/removal.h"
+#include "installed_state.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "windows_firewall.h"
 
 namespace {
 
-struct ShippedProgram {
-    const wchar_t* entryName;
-    const wchar_t* relativePath;  // under the install folder
-};
-
-// The programs of the shipped payload, in the order they are added.
-constexpr ShippedProgram kShipped[] = {
-    {L"Kestrano-Launch", L"Launch.exe"},
-    {L"Kestrano-Kestrano", L"1.27.0.786\\Kestrano.exe"},
-    {L"Kestrano-Update", L"1.27.0.786\\Update.exe"},
-    {L"Kestrano-Report", L"1.27.0.786\\Report.exe"},
-    {L"Kestrano-PxScreenRec", L"1.27.0.786\\PxScreenRec.exe"},
-    {L"Kestrano-HallkitMedia", L"1.27.0.786\\HallkitMedia.exe"},
-    {L"Kestrano-rdwk34", L"1.27.0.786\\rdwk34.exe"},
-    {L"Kestrano-HallkitScreenShare", L"1.27.0.786\\HallkitScreenShare.exe"},
-};
+using ShippedProgram = FirewallProgram;
+const std::vector<FirewallProgram>& kShipped = ShippedFirewallPrograms();
 constexpr wchar_t kVastPath[] = L"1.27.0.786\\Hallkit_Vast.exe";
 
 // An install folder laid out like the shipped payload (empty files), removed afterwards.
@@ -53,7 +40,7 @@ private:
 };
 
 std::string Text(const std::wstring& text) {
-    return ToUtf8(text);
+    return WideToUtf8(text);
 }
 
 void InstallWithFake(const std::wstring& folder, FakeFirewall& firewall) {
@@ -64,7 +51,7 @@ void InstallWithFake(const std::wstring& folder, FakeFirewall& firewall) {
 
 // Every shipped program enabled under its own name, as after a first installation.
 void ExpectShippedEntries(const std::vector<FakeFirewallEntry>& entries, const PayloadLikeFolder& folder) {
-    ASSERT_EQ(entries.size(), std::size(kShipped));
+    ASSERT_EQ(entries.size(), kShipped.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(Text(entries[i].name), Text(kShipped[i].entryName)) << i;
         EXPECT_EQ(Text(entries[i].path), Text(folder.Path(kShipped[i].relativePath))) << i;
@@ -90,7 +77,7 @@ TEST_F(FirewallRulesTest, ShippedPayloadAddsEightEntriesInTableOrder) {
 TEST_F(FirewallRulesTest, ProgramMissingFromTheShippedPayloadIsAddedWhenPresent) {
     ASSERT_TRUE(WriteText(folder_.Path(kVastPath), ""));
     InstallWithFake(folder_.Root(), firewall_);
-    ASSERT_EQ(firewall_.List().added.size(), std::size(kShipped) + 1);
+    ASSERT_EQ(firewall_.List().added.size(), kShipped.size() + 1);
     const FakeFirewallEntry& last = firewall_.List().added.back();
     EXPECT_EQ(Text(last.name), "Kestrano-Hallkit_Vast");
     EXPECT_EQ(Text(last.path), Text(folder_.Path(kVastPath)));
@@ -157,7 +144,7 @@ TEST_F(FirewallRulesTest, ThreadKeepsItsComStateAndTheStepRuns) {
         }).join();
         ASSERT_EQ(entered, S_OK) << c.label;
         EXPECT_EQ(recorded, c.recorded) << c.label;
-        EXPECT_EQ(firewall.List().added.size(), std::size(kShipped)) << c.label;
+        EXPECT_EQ(firewall.List().added.size(), kShipped.size()) << c.label;
         EXPECT_EQ(sta, c.staAfter) << c.label;
         EXPECT_EQ(mta, c.mtaAfter) << c.label;
         EXPECT_TRUE(firewall.AllReleased()) << c.label;

@@ -102,7 +102,7 @@ TEST(InstallPath, CompletedWithBackslashAndProductFolder) {
     for (const Case& c : cases) {
         CKVInstallMgr manager;
         manager.SetInstallPath(c.chosen);
-        EXPECT_EQ(manager.GetInstallPath(), c.stored) << ToUtf8(c.chosen);
+        EXPECT_EQ(manager.GetInstallPath(), c.stored) << WideToUtf8(c.chosen);
     }
 }
 
@@ -122,7 +122,7 @@ TEST(InstallPath, RecordedFolderOrTheDefault) {
             SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, c.value,
                         static_cast<DWORD>((wcslen(c.value) + 1) * sizeof(wchar_t)));
         CKVInstallMgr manager;
-        EXPECT_EQ(manager.GetInstallPath(), c.expected) << (c.value ? ToUtf8(c.value) : "no value");
+        EXPECT_EQ(manager.GetInstallPath(), c.expected) << (c.value ? WideToUtf8(c.value) : "no value");
     }
     SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
 }
@@ -248,8 +248,8 @@ TEST_F(VersionKeysTest, RotationRemovesNothingOutsideTheInstallFolder) {
     for (const std::wstring& value : values) {
         WriteIniValue(L"UPDATE", L"KestranoOld", value.c_str(), ini_.c_str());
         manager_.RotateVersionKeys();
-        EXPECT_TRUE(FileExists(victim + L"\\keep.txt")) << ToUtf8(value);
-        EXPECT_TRUE(FileExists(install + L"keep.txt")) << ToUtf8(value);
+        EXPECT_TRUE(FileExists(victim + L"\\keep.txt")) << WideToUtf8(value);
+        EXPECT_TRUE(FileExists(install + L"keep.txt")) << WideToUtf8(value);
     }
 }
 
@@ -375,7 +375,9 @@ TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
     for (size_t i = 4; i + 5 < progress.size(); ++i) {
         EXPECT_GE(progress[i], 11);
         EXPECT_LE(progress[i], 89);
-        if (i > 4) EXPECT_LE(progress[i - 1], progress[i]);
+        if (i > 4) {
+            EXPECT_LE(progress[i - 1], progress[i]);
+        }
     }
 
     // The earlier installation is gone, the payload is there.
@@ -409,7 +411,7 @@ TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
     for (const std::string& line : FirewallLogLines(install_)) EXPECT_TRUE(HasMessage(messages, line)) << line;
     for (int step = 0; step <= 8; ++step)
         EXPECT_TRUE(HasMessage(messages, "~~~InstallStep step id = " + std::to_string(step))) << step;
-    EXPECT_TRUE(HasMessage(messages, "~~~GetInstallPath is " + ToUtf8(install_)));
+    EXPECT_TRUE(HasMessage(messages, "~~~GetInstallPath is " + WideToUtf8(install_)));
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 1"));
 }
 
@@ -446,7 +448,7 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     EXPECT_FALSE(FileExists(install_ + L"Active.7z"));
     EXPECT_FALSE(FileExists(GetConfigIniPath())) << "the version keys are not written";
     std::vector<std::string> messages = log.Messages();
-    EXPECT_TRUE(HasMessage(messages, "fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(install_ + L"Launch.exe")));
+    EXPECT_TRUE(HasMessage(messages, "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(install_ + L"Launch.exe")));
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 0"));
     EXPECT_FALSE(HasMessage(messages, "~~~InstallStep step id = 4"));
     ExpectInstallReports(NewReports(reportsBefore_, 2), "end_install {\n  description: \"unzip file error\"\n}");

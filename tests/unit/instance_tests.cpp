@@ -47,33 +47,15 @@ bool HasLine(const std::wstring& path, const std::string& wanted) {
     return false;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    bool found;
-};
-
-BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window)) {
-        search->found = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 bool HasVisibleWindow(DWORD processId) {
-    WindowSearch search{processId, false};
-    EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindWindowOf(processId, [](HWND window) { return IsWindowVisible(window) != FALSE; }) != nullptr;
 }
 
 class InstanceGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         probe_ = HostPathFromEnvironment("KESTRANO_INSTANCE_PROBE");
-        ASSERT_TRUE(FileExists(probe_)) << ToUtf8(probe_);
+        ASSERT_TRUE(FileExists(probe_)) << WideToUtf8(probe_);
         scratch_ = MakeScratchDir(L"instance");
     }
     void TearDown() override { CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders); }
@@ -110,7 +92,7 @@ TEST_F(InstanceGuardTest, SecondCopyShowsAlreadyRunningMessageAndEnds) {
         {L"/uninstall", L"/uninstall /silent", UninstallTexts()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(ToUtf8(std::wstring(c.holder) + L" then " + c.second));
+        SCOPED_TRACE(WideToUtf8(std::wstring(c.holder) + L" then " + c.second));
         DeleteFileW(StatusPath(L"holder").c_str());
         DeleteFileW(StatusPath(L"second").c_str());
         ProcessGuard guard;
@@ -156,7 +138,7 @@ TEST_F(InstanceGuardTest, SilentSecondSetupCopyEndsWithoutAnyWindow) {
         kStartTimeoutMs);
     if (!ended) {
         HWND box = FindMessageBoxOf(second.processId);
-        FAIL() << "the silent copy did not end; message box: " << (box ? ToUtf8(MessageBoxText(box)) : "none");
+        FAIL() << "the silent copy did not end; message box: " << (box ? WideToUtf8(MessageBoxText(box)) : "none");
     }
     DWORD exitCode = 99;
     ASSERT_TRUE(WaitForExit(second, 0, &exitCode));
@@ -172,7 +154,7 @@ TEST_F(InstanceGuardTest, SetupAndUninstallerGuardsDoNotBlockEachOther) {
     };
     const Case cases[] = {{L"/setup", L"/uninstall"}, {L"/uninstall", L"/setup"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(ToUtf8(std::wstring(c.holder) + L" then " + c.other));
+        SCOPED_TRACE(WideToUtf8(std::wstring(c.holder) + L" then " + c.other));
         DeleteFileW(StatusPath(L"holder").c_str());
         DeleteFileW(StatusPath(L"other").c_str());
         ProcessGuard guard;
@@ -191,7 +173,7 @@ TEST_F(InstanceGuardTest, SetupAndUninstallerGuardsDoNotBlockEachOther) {
 
 TEST_F(InstanceGuardTest, ReleasedGuardCanBeTakenWhileItsFormerOwnerStillRuns) {
     for (const wchar_t* program : {L"/setup", L"/uninstall"}) {
-        SCOPED_TRACE(ToUtf8(program));
+        SCOPED_TRACE(WideToUtf8(program));
         DeleteFileW(StatusPath(L"first").c_str());
         DeleteFileW(StatusPath(L"next").c_str());
         ProcessGuard guard;

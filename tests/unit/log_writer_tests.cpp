@@ -18,7 +18,7 @@ namespace {
 const std::regex kPrefixedLine(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\]\[(\d+)\](.*)\r\n$)");
 
 std::string Utf8(const wchar_t* text) {
-    return ToUtf8(text);
+    return WideToUtf8(text);
 }
 
 class LogWriterTest : public ::testing::Test {
@@ -258,7 +258,7 @@ TEST_F(LogLevelSettingTest, ValuesOfLogLevel) {
     } cases[] = {{L"4", 4}, {L"0", 0}, {L"abc", 0}, {L"2", 2}};
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteIniValue(L"Default", L"LogLevel", c.value, ini_.c_str()));
-        EXPECT_EQ(ReadLogLevelSetting(), c.expected) << ToUtf8(c.value);
+        EXPECT_EQ(ReadLogLevelSetting(), c.expected) << WideToUtf8(c.value);
     }
 }
 

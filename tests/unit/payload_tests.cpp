@@ -45,11 +45,13 @@ TEST_F(UnzipTest, ProgressPostedForEntriesAboveTenPercent) {
     for (const Case& c : cases) {
         ProgressRecorder recorder;
         UnzipProgressHandler handler{WindowedUnzipProgress, nullptr};
-        ASSERT_TRUE(Unzip7z(Fixture(c.archive).c_str(), dest_.c_str(), &handler)) << ToUtf8(c.archive);
+        ASSERT_TRUE(Unzip7z(Fixture(c.archive).c_str(), dest_.c_str(), &handler)) << WideToUtf8(c.archive);
         std::vector<int> posted = recorder.Drain();
-        EXPECT_EQ(posted.size(), c.postedCount) << ToUtf8(c.archive);
+        EXPECT_EQ(posted.size(), c.postedCount) << WideToUtf8(c.archive);
         for (size_t i = 0; i < c.firstPosted.size() && i < posted.size(); ++i) EXPECT_EQ(posted[i], c.firstPosted[i]);
-        if (!posted.empty()) EXPECT_EQ(posted.back(), c.lastPosted);
+        if (!posted.empty()) {
+            EXPECT_EQ(posted.back(), c.lastPosted);
+        }
         for (size_t i = 1; i < posted.size(); ++i) EXPECT_LE(posted[i - 1], posted[i]);
     }
     EXPECT_EQ(GetUnzipEntryCount(), 1u);
@@ -81,8 +83,8 @@ TEST_F(UnzipTest, FoldersFromForwardSlashesEmptyFilesAndAttributes) {
     EXPECT_EQ(ReadBytes(dest_ + L"\\1.27.0.786\\res\\big.bin").size(), 300000u);
 
     std::vector<std::string> messages = log.Messages();
-    std::string launch = ToUtf8(dest_ + L"\\Launch.txt");
-    EXPECT_TRUE(HasMessage(messages, launch + " " + ToUtf8(dest_)));
+    std::string launch = WideToUtf8(dest_ + L"\\Launch.txt");
+    EXPECT_TRUE(HasMessage(messages, launch + " " + WideToUtf8(dest_)));
 }
 
 TEST_F(UnzipTest, DamagedArchivesFail) {
@@ -97,12 +99,12 @@ TEST_F(UnzipTest, DamagedArchivesFail) {
     for (const Case& c : cases) {
         std::wstring dest = MakeScratchDir(L"damaged");
         ScopedTestLog log(L"damaged-log");
-        EXPECT_FALSE(Unzip7z(Fixture(c.archive).c_str(), dest.c_str(), nullptr)) << ToUtf8(c.archive);
+        EXPECT_FALSE(Unzip7z(Fixture(c.archive).c_str(), dest.c_str(), nullptr)) << WideToUtf8(c.archive);
         std::vector<std::string> messages = log.Messages();
         if (c.logPrefix) {
-            EXPECT_TRUE(HasMessageStartingWith(messages, c.logPrefix)) << ToUtf8(c.archive);
+            EXPECT_TRUE(HasMessageStartingWith(messages, c.logPrefix)) << WideToUtf8(c.archive);
         } else {
-            EXPECT_EQ(messages.size(), 3u) << ToUtf8(c.archive) << ": banners and header only";
+            EXPECT_EQ(messages.size(), 3u) << WideToUtf8(c.archive) << ": banners and header only";
         }
     }
 }
@@ -120,7 +122,7 @@ TEST_F(UnzipTest, MissingPathsAndUnreadableArchive) {
     ASSERT_TRUE(lock);
     ScopedTestLog log(L"locked-log");
     EXPECT_FALSE(Unzip7z(copy.c_str(), dest_.c_str(), nullptr));
-    EXPECT_TRUE(HasMessage(log.Messages(), "InFile_OpenW fail szZipFile=" + ToUtf8(copy)));
+    EXPECT_TRUE(HasMessage(log.Messages(), "InFile_OpenW fail szZipFile=" + WideToUtf8(copy)));
 }
 
 TEST_F(UnzipTest, OutputFileHeldOpenFails) {
@@ -131,7 +133,7 @@ TEST_F(UnzipTest, OutputFileHeldOpenFails) {
     ASSERT_TRUE(file);
     ScopedTestLog log(L"held-log");
     EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr));
-    EXPECT_TRUE(HasMessage(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = " + ToUtf8(held)));
+    EXPECT_TRUE(HasMessage(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)));
 }
 
 TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
@@ -141,11 +143,11 @@ TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
         std::wstring dest = parent + L"\\dest";
         CreateDirectoryW(dest.c_str(), nullptr);
         ScopedTestLog log(L"escape-log");
-        EXPECT_FALSE(Unzip7z(Fixture(archive).c_str(), dest.c_str(), nullptr)) << ToUtf8(archive);
-        EXPECT_FALSE(FileExists(parent + L"\\evil.txt")) << ToUtf8(archive);
-        EXPECT_FALSE(FileExists(L"C:\\evil_.txt")) << ToUtf8(archive);
+        EXPECT_FALSE(Unzip7z(Fixture(archive).c_str(), dest.c_str(), nullptr)) << WideToUtf8(archive);
+        EXPECT_FALSE(FileExists(parent + L"\\evil.txt")) << WideToUtf8(archive);
+        EXPECT_FALSE(FileExists(L"C:\\evil_.txt")) << WideToUtf8(archive);
         EXPECT_TRUE(HasMessageStartingWith(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = "))
-            << ToUtf8(archive);
+            << WideToUtf8(archive);
     }
 }
 
@@ -158,7 +160,7 @@ TEST(ArchiveNames, SafeAndUnsafe) {
                  {L"a\\...\\x", false},          {L"\\windows\\x", false},         {L"\\\\server\\share", false},
                  {L"C:\\x", false},              {L"C:x", false},                  {L"file.txt:stream", false},
                  {L"", false},                   {L"..a\\b", true}};
-    for (const Case& c : cases) EXPECT_EQ(IsSafeArchiveEntryName(c.name), c.safe) << ToUtf8(c.name);
+    for (const Case& c : cases) EXPECT_EQ(IsSafeArchiveEntryName(c.name), c.safe) << WideToUtf8(c.name);
 }
 
 TEST(ArchiveAttributes, UnixModeIsLeftOut) {

@@ -35,29 +35,8 @@ bool InSnapshot(DWORD processId) {
     return false;
 }
 
-struct WindowSearch {
-    DWORD processId;
-    const wchar_t* className;
-    bool found;
-};
-
-BOOL CALLBACK FindWindowOfClass(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[128] = {};
-    GetClassNameW(window, className, 128);
-    if (owner == search->processId && wcscmp(className, search->className) == 0) {
-        search->found = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 bool OwnsWindowOfClass(DWORD processId, const wchar_t* className) {
-    WindowSearch search{processId, className, false};
-    EnumWindows(FindWindowOfClass, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindWindowOf(processId, [&](HWND window) { return WindowClass(window) == className; }) != nullptr;
 }
 
 // The process has already ended, with the exit code that the termination gives.
@@ -88,14 +67,14 @@ protected:
         std::wstring dir = scratch_ + L"\\" + folder;
         CreateDirectoryW(dir.c_str(), nullptr);
         std::wstring copy = dir + L"\\" + copyName;
-        EXPECT_TRUE(CopyFileW(Sample(sampleName).c_str(), copy.c_str(), FALSE)) << ToUtf8(copy);
+        EXPECT_TRUE(CopyFileW(Sample(sampleName).c_str(), copy.c_str(), FALSE)) << WideToUtf8(copy);
         return copy;
     }
 
     // Starts a program and waits until the process snapshot lists it.
     StartedProcess& StartListed(ProcessGuard& guard, const std::wstring& program, const std::wstring& arguments = {}) {
         StartedProcess& started = guard.Start(program, arguments);
-        EXPECT_TRUE(started.process) << "could not start " << ToUtf8(program);
+        EXPECT_TRUE(started.process) << "could not start " << WideToUtf8(program);
         EXPECT_TRUE(WaitUntil([&] { return InSnapshot(started.processId); }, kStartTimeoutMs));
         return started;
     }
@@ -126,7 +105,7 @@ TEST_F(ProcessTest, IsProcessRunningComparesTheWholeExecutableNameIgnoringCase) 
         {L"KstNothingRunsUnderThisName.exe", false},
         {L"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsProcessRunning(c.name.c_str()), c.running) << ToUtf8(c.name);
+    for (const Case& c : cases) EXPECT_EQ(IsProcessRunning(c.name.c_str()), c.running) << WideToUtf8(c.name);
 
     EndProcess(running);
     EXPECT_FALSE(IsProcessRunning(L"KstProbeCompanion.exe")) << "an ended process no longer counts";
@@ -165,7 +144,7 @@ TEST_F(ProcessTest, KillMainClientEndsOnlyTheClientThatOwnsItsWindow) {
     };
     int index = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(ToUtf8(std::wstring(c.exeName) + L" " + c.switches));
+        SCOPED_TRACE(WideToUtf8(std::wstring(c.exeName) + L" " + c.switches));
         ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr) << "another client window is open in this prefix";
         ASSERT_EQ(FindWindowW(kLoginWindowClass, nullptr), nullptr) << "another client window is open in this prefix";
         std::wstring suffix = std::to_wstring(index++);

@@ -24,7 +24,7 @@ void MakeTree(const std::wstring& root, const std::vector<std::wstring>& entries
             CreateDirectoryW((root + L"\\" + entry.substr(0, slash)).c_str(), nullptr);
         }
         if (entry.back() != L'\\') {
-            ASSERT_TRUE(WriteText(root + L"\\" + entry, "content")) << ToUtf8(entry);
+            ASSERT_TRUE(WriteText(root + L"\\" + entry, "content")) << WideToUtf8(entry);
         }
     }
 }
@@ -54,7 +54,7 @@ Tree ListTree(const std::wstring& root) {
 
 std::string Describe(const Tree& tree) {
     std::string text;
-    for (const std::wstring& entry : tree) text += ToUtf8(entry) + "\n";
+    for (const std::wstring& entry : tree) text += WideToUtf8(entry) + "\n";
     return text;
 }
 
@@ -66,7 +66,7 @@ void ClearAttributesBelow(const std::wstring& root) {
 class Removal : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = MakeScratchDir(L"removal-" + FromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        scratch_ = MakeScratchDir(L"removal-" + Utf8ToWide(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         ASSERT_TRUE(FolderExists(scratch_));
     }
     void TearDown() override {
@@ -138,7 +138,7 @@ TEST_F(Removal, ReadOnlyFileAndFolderAreRemovedInMode0) {
 
 TEST_F(Removal, TrailingSeparatorIsIgnored) {
     for (const wchar_t* separator : {L"\\", L"/"}) {
-        SCOPED_TRACE(ToUtf8(separator));
+        SCOPED_TRACE(WideToUtf8(separator));
         MakeTree(scratch_, {L"tree\\sub\\f.txt", L"tree\\g.txt"});
         EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\tree" + separator).c_str(), kRemoveFilesAndFolders), 0);
         EXPECT_FALSE(FolderExists(scratch_ + L"\\tree"));
@@ -245,5 +245,5 @@ TEST(DeleteRegTree, DeletesAKeyWithSubkeysAndValues) {
 // The runner names the bitness of the prefix; a 64-bit prefix is the default.
 TEST(SystemInfo, Is64BitWindowsMatchesThePrefix) {
     const std::wstring windows = EnvironmentValue(L"KESTRANO_TEST_WINDOWS");
-    EXPECT_EQ(Is64BitWindows(), windows != L"win32") << "KESTRANO_TEST_WINDOWS=" << ToUtf8(windows);
+    EXPECT_EQ(Is64BitWindows(), windows != L"win32") << "KESTRANO_TEST_WINDOWS=" << WideToUtf8(windows);
 }

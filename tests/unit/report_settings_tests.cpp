@@ -32,8 +32,8 @@ private:
 
 TEST(ReportSettingsTest, EnvironmentOverridesTheBuildDefaults) {
     // The build's defaults, as CMake set them.
-    const std::string defaultHost = ToUtf8(EnvironmentValue(L"KESTRANO_EXPECTED_DEFAULT_HOST"));
-    const std::string defaultPort = ToUtf8(EnvironmentValue(L"KESTRANO_EXPECTED_DEFAULT_PORT"));
+    const std::string defaultHost = WideToUtf8(EnvironmentValue(L"KESTRANO_EXPECTED_DEFAULT_HOST"));
+    const std::string defaultPort = WideToUtf8(EnvironmentValue(L"KESTRANO_EXPECTED_DEFAULT_PORT"));
     ASSERT_FALSE(defaultHost.empty());
     ASSERT_FALSE(defaultPort.empty());
 

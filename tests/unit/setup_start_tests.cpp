@@ -34,7 +34,7 @@ TEST(SilentSwitch, ExactCaseSensitiveSubstring) {
                  {L"/SILENTINSTALL", false},        {L"/Silent install", false},
                  {L"", false},                      {nullptr, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(HasSilentSwitch(c.commandLine), c.silent) << (c.commandLine ? ToUtf8(c.commandLine) : "null");
+        EXPECT_EQ(HasSilentSwitch(c.commandLine), c.silent) << (c.commandLine ? WideToUtf8(c.commandLine) : "null");
 }
 
 TEST(SetupRoads, RightsAndModeChooseTheRoad) {
@@ -78,8 +78,8 @@ TEST(SetupRoads, RefusalShowsTheAdministratorMessage) {
         },
         15000);
     if (shown) {
-        EXPECT_EQ(ToUtf8(MessageBoxText(box)), ExpectChinese() ? "请使用管理员权限安装!" : "Go to the administrator account to install!");
-        EXPECT_EQ(ToUtf8(WindowTitle(box)), ExpectChinese() ? "提示" : "tip");
+        EXPECT_EQ(WideToUtf8(MessageBoxText(box)), ExpectChinese() ? "请使用管理员权限安装!" : "Go to the administrator account to install!");
+        EXPECT_EQ(WideToUtf8(WindowTitle(box)), ExpectChinese() ? "提示" : "tip");
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     road.join();
@@ -104,7 +104,7 @@ TEST(SetupRoads, SilentRefusalTellsTheUpdaterOfTheFailure) {
 TEST(SetupLog, NamedAfterProcessAndTicksInTheLogsFolder) {
     std::wstring path = SetupLogPath();
     std::wstring prefix = L"\\KestranoSetup_" + std::to_wstring(GetCurrentProcessId()) + L"_";
-    EXPECT_NE(path.find(prefix), std::wstring::npos) << ToUtf8(path);
+    EXPECT_NE(path.find(prefix), std::wstring::npos) << WideToUtf8(path);
     EXPECT_EQ(path.substr(path.size() - 4), L".log");
     EXPECT_EQ(path.rfind(L"\\KestranoData\\logs\\", path.find(prefix)), path.find(L"\\KestranoData\\logs\\"));
 }

@@ -5,24 +5,17 @@
 #include <cstring>
 
 #include "foundation/handles.h"
+#include "foundation/text.h"
 #include "foundation/log_record.h"
 
 namespace {
-
-std::string WideToUtf8(const wchar_t* text, int length) {
-    if (length <= 0) return std::string();
-    int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, &result[0], needed, nullptr, nullptr);
-    return result;
-}
 
 std::string AnsiToUtf8(const char* text, size_t length) {
     if (length == 0) return std::string();
     int wideLength = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0);
     std::wstring wide(static_cast<size_t>(wideLength), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &wide[0], wideLength);
-    return WideToUtf8(wide.data(), wideLength);
+    return WideToUtf8(wide);
 }
 
 }  // namespace
@@ -56,7 +49,7 @@ LogReadResult ParseLogRecords(const std::vector<uint8_t>& bytes) {
         entry.key = header.key;
         if (header.kind == kLogRecordResetMarker) {
             entry.text = WideToUtf8(reinterpret_cast<const wchar_t*>(payload.data()),
-                                    static_cast<int>(payload.size() / sizeof(wchar_t)));
+                                    payload.size() / sizeof(wchar_t));
         } else {
             entry.text = AnsiToUtf8(reinterpret_cast<const char*>(payload.data()), payload.size());
         }

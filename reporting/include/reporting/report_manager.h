@@ -3,9 +3,8 @@
 // sent at once on the caller's thread or queued for the report worker.
 #pragma once
 
+#include <curl/curl.h>  // brings winsock2.h, which must come before windows.h
 #include <windows.h>
-
-#include <curl/curl.h>
 
 #include <cstdint>
 #include <list>
