@@ -35,22 +35,6 @@ std::wstring NewestSetupLog() {
     return newest;
 }
 
-std::vector<std::string> TextLines(const std::wstring& path) {
-    std::vector<uint8_t> bytes = ReadBytes(path);
-    std::vector<std::string> lines;
-    std::string line;
-    for (uint8_t byte : bytes) {
-        if (byte == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else if (byte != '\r') {
-            line.push_back(static_cast<char>(byte));
-        }
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
 void ExpectMachineState(const MachineState& expected) {
     if (expected.payloadInstalled) {
         std::wstring folder = expected.installFolder;
@@ -118,6 +102,6 @@ void ExpectMachineState(const MachineState& expected) {
             EXPECT_FALSE(HasMessage(messages, message)) << "log holds: " << message;
     }
     if (expected.updaterRecord) {
-        EXPECT_EQ(TextLines(expected.updaterRecordFile), *expected.updaterRecord);
+        EXPECT_EQ(ReadLines(expected.updaterRecordFile), *expected.updaterRecord);
     }
 }

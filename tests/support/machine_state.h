@@ -57,5 +57,3 @@ void ExpectMachineState(const MachineState& expected);
 std::wstring DefaultInstallFolder();
 // The newest "KestranoSetup_*.log" of the logs folder; empty when there is none.
 std::wstring NewestSetupLog();
-// Lines of a UTF-8 text file, without line ends.
-std::vector<std::string> TextLines(const std::wstring& path);

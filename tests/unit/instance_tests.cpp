@@ -15,7 +15,7 @@
 #include "test_files.h"
 #include "test_paths.h"
 #include "test_processes.h"
-#include "text_lines.h"
+#include "test_files.h"
 
 namespace {
 
