@@ -33,6 +33,35 @@ fetch_source() {
     find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
+# The version of a dependency's Debian source package; stops the script when
+# the archive does not list it.
+required_source_version() {
+    local version
+    version=$(source_version "$1")
+    [ -n "$version" ] || { echo "no Debian source package $1" >&2; exit 1; }
+    echo "$version"
+}
+
+# Configures, builds and installs a CMake project for Windows into a prefix:
+#   cmake_install WORK_FOLDER SOURCE_FOLDER PREFIX [-DOPTION=VALUE ...]
+# The build tree and its log go into the work folder (commands run from there,
+# so a stray relative path cannot reach the repository); the log's tail is
+# shown when a step fails.
+cmake_install() {
+    local work=$1 src=$2 prefix=$3
+    shift 3
+    local log="$work/build.log"
+    rm -rf "$prefix" "$work/build"
+    mkdir -p "$work"
+    (
+        cd "$work" &&
+        cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+        cmake --build "$work/build" -j"$jobs" &&
+        cmake --install "$work/build"
+    ) >"$log" 2>&1 || { tail -n 100 "$log" >&2; return 1; }
+}
+
 # Marks a prefix finished and drops the work folder.
 finish_dep() {
     local prefix=$1 pkg=$2 version=$3

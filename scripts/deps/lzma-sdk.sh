@@ -2,7 +2,7 @@
 # The LZMA SDK's 7z decoder in C, from the C/ folder of Debian's 7zip source
 # package, as the static library lib7zdec.a with its headers in include/lzma-sdk.
 source "$(dirname "$0")/common.sh"
-version=$(source_version 7zip)
+version=$(required_source_version 7zip)
 prefix=$(dep_prefix lzma-sdk "$version")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source 7zip "$version")
