@@ -14,3 +14,17 @@ find_package(jsoncpp CONFIG REQUIRED)
 find_package(jansson CONFIG REQUIRED)
 # The code generator is the host's packaged protoc, of the same version as the runtime.
 find_program(KESTRANO_PROTOC protoc REQUIRED)
+
+# The window toolkit: zlib with minizip's zip reader (libz.a, libminizip.a,
+# headers in include/minizip), and pugixml.
+find_library(ZLIB_STATIC_LIBRARY NAMES libz.a REQUIRED)
+find_library(MINIZIP_LIBRARY NAMES libminizip.a REQUIRED)
+find_path(MINIZIP_INCLUDE_DIR NAMES minizip/unzip.h REQUIRED)
+add_library(zlib STATIC IMPORTED GLOBAL)
+set_target_properties(zlib PROPERTIES IMPORTED_LOCATION ${ZLIB_STATIC_LIBRARY}
+                                      INTERFACE_INCLUDE_DIRECTORIES ${MINIZIP_INCLUDE_DIR})
+add_library(minizip STATIC IMPORTED GLOBAL)
+set_target_properties(minizip PROPERTIES IMPORTED_LOCATION ${MINIZIP_LIBRARY}
+                                         INTERFACE_INCLUDE_DIRECTORIES ${MINIZIP_INCLUDE_DIR}
+                                         INTERFACE_LINK_LIBRARIES zlib)
+find_package(pugixml CONFIG REQUIRED)

@@ -10,7 +10,7 @@ export KESTRANO_DEPS_DIR
 mkdir -p "$KESTRANO_DEPS_DIR"
 
 prefixes=()
-for dep in googletest lzma-sdk protobuf curl jsoncpp jansson; do
+for dep in googletest lzma-sdk protobuf curl jsoncpp jansson zlib pugixml; do
     start=$(date +%s)
     prefix=$("$here/$dep.sh")
     echo "dependency $dep ($KESTRANO_DEPS_ARCH): $prefix ($(( $(date +%s) - start )) s)" >&2

@@ -1,0 +1,54 @@
+// Buttons and options. A button shows its normal, hot (mouse over), pushed or
+// disabled image and sends "click" when the mouse is pressed and released on
+// it. An option is a button with a selected state: a click sends "click" first
+// and then toggles the selection, which sends "selectchanged".
+#pragma once
+
+#include "skinui/label.h"
+
+class CButtonUI : public CLabelUI {
+public:
+    CButtonUI();
+    LPCWSTR GetClass() const override { return L"ButtonUI"; }
+
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    bool WantsMouse() const override { return true; }
+    void DoEvent(TEventUI& event) override;
+    void SetEnabled(bool enabled = true) override;
+    void SetVisible(bool visible = true) override;
+
+    bool IsPushed() const { return pushed_; }
+    bool IsHot() const { return hot_; }
+
+    // What a completed click does: sends "click".
+    virtual void Activate();
+
+protected:
+    void PaintBackground(RenderTarget& target) override;
+    // The image for the current state, or empty.
+    virtual const std::wstring& StateImage() const;
+    // Where state images are drawn: the whole control unless the skin gives a box.
+    RECT ImageRect() const;
+
+    std::wstring normalImage_, hotImage_, pushedImage_, disabledImage_;
+    RECT imageBox_ = {};
+    bool hasImageBox_ = false;
+    bool pushed_ = false;
+};
+
+class COptionUI : public CButtonUI {
+public:
+    LPCWSTR GetClass() const override { return L"OptionUI"; }
+
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    bool IsSelected() const { return selected_; }
+    // Changes the selection; a change sends "selectchanged" when asked to.
+    void Selected(bool selected, bool sendNotify = true);
+    void Activate() override;
+
+protected:
+    const std::wstring& StateImage() const override;
+
+    std::wstring selectedImage_, selectedHotImage_;
+    bool selected_ = false;
+};

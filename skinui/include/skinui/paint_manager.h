@@ -1,0 +1,135 @@
+// The paint manager of one skinned window: owns the control tree built from
+// the skin, lays it out at the window's DPI, paints it double-buffered, turns
+// mouse messages into control events and sends the controls' notifications to
+// the registered receivers. It also holds the process-wide instance handle and
+// the skin zip that skins and their images are read from.
+#pragma once
+
+#include <windows.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "skinui/notify.h"
+#include "skinui/types.h"
+
+class CControlUI;
+class SkinImages;
+struct FontInfo;
+
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    // The module of the program (and of its resources).
+    static void SetInstance(HINSTANCE instance);
+    static HINSTANCE GetInstance();
+    static void SetResourceInstance(HINSTANCE instance);
+    static HINSTANCE GetResourceInstance();
+    // The skin zip, read from memory the caller keeps alive for as long as windows use it.
+    static void SetResourceZip(const void* data, unsigned int size);
+    // A file of the skin zip; false (and logged) when the zip or the file cannot be read.
+    static bool LoadZipFile(const std::wstring& name, std::string& bytes);
+    // The message loop of the program: runs until WM_QUIT.
+    static void MessageLoop();
+
+    // Attaches the manager to its window and reads the window's DPI.
+    void Init(HWND hwnd);
+    HWND GetPaintWindow() const { return hwnd_; }
+
+    // Makes the tree the window's content (the manager owns it); false for null.
+    bool AttachDialog(CControlUI* root);
+    CControlUI* GetRoot() const { return root_.get(); }
+    bool AddNotifier(INotifyUI* notifier);
+    bool RemoveNotifier(INotifyUI* notifier);
+    void SendNotify(CControlUI* sender, LPCWSTR type, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    CControlUI* FindControl(const std::wstring& name) const;
+    // The deepest visible control under a point in client pixels, or null.
+    CControlUI* FindControl(POINT pt);
+
+    // Window settings from the skin, in 96-DPI units.
+    void SetInitSize(int cx, int cy);
+    SIZE GetInitSize() const { return initSize_; }
+    void SetMinInfo(int cx, int cy);
+    SIZE GetMinInfo() const { return minInfo_; }
+    // The caption band: left inset, top, right inset, bottom (its height).
+    void SetCaptionRect(const RECT& rect);
+    // The caption band scaled to the window's DPI.
+    RECT GetCaptionRect() const;
+    void SetBackgroundTransparent(bool transparent) { backgroundTransparent_ = transparent; }
+    bool GetBackgroundTransparent() const { return backgroundTransparent_; }
+
+    // Fonts by index, in 96-DPI pixel sizes.
+    void AddFont(int index, const std::wstring& face, int size, bool bold, bool underline);
+    HFONT GetFont(int index);
+    // Attributes every control of a kind starts with ("VScrollBar", ...).
+    void AddDefaultAttributes(const std::wstring& kind, const std::vector<std::pair<std::wstring, std::wstring>>& attributes);
+    const std::vector<std::pair<std::wstring, std::wstring>>* GetDefaultAttributes(const std::wstring& kind) const;
+
+    // DPI of the window and scaling of skin units to pixels.
+    UINT GetDpi() const { return dpi_; }
+    int Scale(int value) const;
+    RECT Scale(const RECT& rect) const;
+
+    // Lays the tree out again before the next paint (and repaints).
+    void NeedUpdate();
+    // Lays the tree out now when something asked for it.
+    void EnsureLayout();
+    void Invalidate(const RECT& rect);
+
+    // Timers that belong to a control; its DoEvent gets them.
+    bool SetTimer(CControlUI* control, UINT id, UINT elapseMs);
+    void KillTimer(CControlUI* control, UINT id);
+    void KillTimers(CControlUI* control);
+
+    // A control is being destroyed: the manager forgets it.
+    void ReapControl(CControlUI* control);
+    SkinImages& Images();
+
+    // Handles painting, mouse, size, DPI, timers it owns and edit colours;
+    // true when the message was handled (with its result).
+    bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+private:
+    void Paint();
+    void SetDpi(UINT dpi);
+    void RecreateFonts();
+    void SyncChildWindows(CControlUI* control, bool visible);
+    CControlUI* MouseTargetAt(POINT pt);
+    void SetHot(CControlUI* control, POINT pt);
+    void SendEvent(CControlUI* control, EventType type, POINT pt, WPARAM wParam = 0);
+
+    HWND hwnd_ = nullptr;
+    std::unique_ptr<CControlUI> root_;
+    std::vector<INotifyUI*> notifiers_;
+    std::map<int, std::unique_ptr<FontInfo>> fonts_;
+    std::map<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>> defaults_;
+    std::unique_ptr<SkinImages> images_;
+    SIZE initSize_ = {};
+    SIZE minInfo_ = {};
+    RECT caption_ = {};
+    bool backgroundTransparent_ = false;
+    UINT dpi_ = 96;
+    bool layoutDirty_ = true;
+    bool trackingMouse_ = false;
+    CControlUI* hot_ = nullptr;
+    CControlUI* captured_ = nullptr;
+    struct ControlTimer {
+        CControlUI* control;
+        UINT id;
+        UINT_PTR windowTimer;
+    };
+    std::vector<ControlTimer> timers_;
+    UINT_PTR nextTimer_ = 0xF000;
+    // The back buffer the tree is painted into, then copied to the window.
+    HDC bufferDc_ = nullptr;
+    HBITMAP bufferBitmap_ = nullptr;
+    HGDIOBJ bufferOld_ = nullptr;
+    uint32_t* bufferBits_ = nullptr;
+    SIZE bufferSize_ = {};
+};

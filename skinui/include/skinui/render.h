@@ -1,0 +1,44 @@
+// Drawing into a window's back buffer: a 32-bit top-down bitmap that the paint
+// manager copies to the window once a paint is complete. Colours, images and
+// text are blended in software so that alpha in colours and pictures is kept,
+// and every drawing stays inside the current clip rectangle.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+#include "skinui/types.h"
+
+struct ScaledImage;
+
+struct RenderTarget {
+    HDC dc = nullptr;
+    uint32_t* bits = nullptr;  // BGRA, top-down, width * height
+    int width = 0;
+    int height = 0;
+    RECT clip = {};
+};
+
+// Narrows the target's clip rectangle for the life of the scope.
+class ClipScope {
+public:
+    ClipScope(RenderTarget& target, const RECT& rect);
+    ~ClipScope();
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+    bool IsEmpty() const;
+
+private:
+    RenderTarget& target_;
+    RECT saved_;
+};
+
+void FillArgb(RenderTarget& target, const RECT& rect, ARGB color);
+// Draws a picture already scaled to the rectangle's size (premultiplied alpha).
+void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image);
+// Draws text with DrawTextW's format flags, antialiased, in a colour with alpha.
+void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& text, HFONT font, ARGB color,
+                  UINT format);
+// The height the text takes when wrapped to the width.
+int MeasureTextHeight(HDC dc, const std::wstring& text, HFONT font, int width, UINT format);

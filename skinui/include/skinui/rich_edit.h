@@ -1,0 +1,41 @@
+// A multi-line text view with a vertical scroll bar: plain text of a few
+// thousand characters wrapped at word boundaries, scrolled with the wheel, the
+// scroll bar's thumb or a click on its track. It is read-only (the skin says
+// so); disabling it stops nothing but editing, so a disabled text still scrolls.
+#pragma once
+
+#include "skinui/label.h"
+#include "skinui/scroll_bar.h"
+
+class CRichEditUI : public CLabelUI {
+public:
+    CRichEditUI();
+    LPCWSTR GetClass() const override { return L"RichEditUI"; }
+
+    void SetText(const std::wstring& text) override;
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool IsMultiLine() const { return multiLine_; }
+    int GetScrollPos() const { return scrollBar_.GetScrollPos(); }
+    int GetScrollRange() const { return scrollBar_.GetScrollRange(); }
+    void SetScrollPos(int pos);
+
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    void SetManager(CPaintManagerUI* manager, CContainerUI* parent) override;
+    void SetPos(const RECT& rect) override;
+    bool WantsMouse() const override { return true; }
+    void DoEvent(TEventUI& event) override;
+
+protected:
+    void PaintText(RenderTarget& target) override;
+
+private:
+    RECT TextArea() const;
+    void MeasureText();
+
+    bool readOnly_ = true;
+    bool multiLine_ = true;
+    bool hasScrollBar_ = false;
+    int textHeight_ = 0;
+    CScrollBarUI scrollBar_;
+};

@@ -1,0 +1,196 @@
+#include "skinui/control.h"
+
+#include "attributes.h"
+#include "skin_images.h"
+#include "skinui/container.h"
+#include "skinui/paint_manager.h"
+#include "skinui/render.h"
+
+CControlUI::~CControlUI() {
+    if (manager_) manager_->ReapControl(this);
+}
+
+void CControlUI::SetManager(CPaintManagerUI* manager, CContainerUI* parent) {
+    manager_ = manager;
+    parent_ = parent;
+}
+
+void CControlUI::SetText(const std::wstring& text) {
+    if (text_ == text) return;
+    text_ = text;
+    Invalidate();
+}
+
+void CControlUI::SetVisible(bool visible) {
+    if (visible_ == visible) return;
+    visible_ = visible;
+    NeedUpdate();
+}
+
+bool CControlUI::IsVisibleInTree() const {
+    for (const CControlUI* c = this; c; c = c->parent_) {
+        if (!c->visible_) return false;
+    }
+    return true;
+}
+
+void CControlUI::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Invalidate();
+}
+
+void CControlUI::SetBkImage(const std::wstring& image) {
+    if (bkImage_ == image) return;
+    bkImage_ = image;
+    Invalidate();
+}
+
+void CControlUI::SetBkColor(ARGB color) {
+    bkColor_ = color;
+    Invalidate();
+}
+
+void CControlUI::SetFloatPos(POINT pos) {
+    float_ = true;
+    floatPos_ = pos;
+    NeedUpdate();
+}
+
+void CControlUI::SetPadding(RECT padding) {
+    padding_ = padding;
+    NeedUpdate();
+}
+
+void CControlUI::SetFixedWidth(int width) {
+    width_ = width < 0 ? 0 : width;
+    NeedUpdate();
+}
+
+void CControlUI::SetFixedHeight(int height) {
+    height_ = height < 0 ? 0 : height;
+    NeedUpdate();
+}
+
+void CControlUI::SetFont(int index) {
+    font_ = index;
+    Invalidate();
+}
+
+void CControlUI::SetTextColor(ARGB color) {
+    textColor_ = color;
+    Invalidate();
+}
+
+void CControlUI::SetPos(const RECT& rect) { rect_ = rect; }
+
+void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"name") {
+        name_ = value;
+    } else if (name == L"text") {
+        text_ = value;
+    } else if (name == L"float") {
+        float_ = true;
+        floatPos_ = ParsePoint(value);
+    } else if (name == L"padding") {
+        padding_ = ParseRect(value);
+    } else if (name == L"width") {
+        SetFixedWidth(ParseInt(value));
+    } else if (name == L"height") {
+        SetFixedHeight(ParseInt(value));
+    } else if (name == L"size") {
+        SIZE size = ParseSize(value);
+        SetFixedWidth(size.cx);
+        SetFixedHeight(size.cy);
+    } else if (name == L"bkimage") {
+        bkImage_ = value;
+    } else if (name == L"bkcolor") {
+        bkColor_ = ParseColor(value);
+    } else if (name == L"font") {
+        font_ = ParseInt(value);
+    } else if (name == L"textcolor") {
+        textColor_ = ParseColor(value);
+    } else if (name == L"disabledtextcolor") {
+        disabledTextColor_ = ParseColor(value);
+    } else if (name == L"hottextcolor") {
+        hotTextColor_ = ParseColor(value);
+    } else if (name == L"align") {
+        align_ = ParseAlign(value);
+    } else if (name == L"valign") {
+        valign_ = ParseVAlign(value);
+    } else if (name == L"textpadding") {
+        textPadding_ = ParseRect(value);
+    } else if (name == L"wordbreak") {
+        wordBreak_ = ParseBool(value);
+    } else if (name == L"visible") {
+        visible_ = ParseBool(value);
+    } else if (name == L"enabled") {
+        enabled_ = ParseBool(value);
+    }
+}
+
+CControlUI* CControlUI::FindControlAt(POINT pt) {
+    return visible_ && PtInRect(&rect_, pt) ? this : nullptr;
+}
+
+CControlUI* CControlUI::FindControlByName(const std::wstring& name) {
+    return name_ == name ? this : nullptr;
+}
+
+void CControlUI::DoPaint(RenderTarget& target) {
+    PaintBackground(target);
+    PaintText(target);
+}
+
+void CControlUI::PaintBackground(RenderTarget& target) {
+    FillArgb(target, rect_, bkColor_);
+    if (!bkImage_.empty() && manager_) {
+        const ScaledImage* image =
+            manager_->Images().Get(bkImage_, rect_.right - rect_.left, rect_.bottom - rect_.top);
+        if (image) DrawScaledImage(target, rect_, *image);
+    }
+}
+
+ARGB CControlUI::CurrentTextColor() const {
+    if (!enabled_) return disabledTextColor_;
+    if (hot_ && hotTextColor_) return hotTextColor_;
+    return textColor_;
+}
+
+void CControlUI::PaintText(RenderTarget& target) {
+    if (text_.empty() || !manager_) return;
+    RECT area = TextRect();
+    HFONT font = manager_->GetFont(font_);
+    UINT format = TextFormat();
+    if (wordBreak_ && valign_ != TextVAlign::Top) {
+        // Wrapped text is centred (or bottom-aligned) by its measured height.
+        int height = MeasureTextHeight(target.dc, text_, font, area.right - area.left, format);
+        int room = area.bottom - area.top;
+        if (height < room) area.top += valign_ == TextVAlign::Center ? (room - height) / 2 : room - height;
+    }
+    DrawTextArgb(target, area, text_, font, CurrentTextColor(), format);
+}
+
+RECT CControlUI::TextRect() const {
+    RECT padding = manager_ ? manager_->Scale(textPadding_) : textPadding_;
+    return RECT{rect_.left + padding.left, rect_.top + padding.top, rect_.right - padding.right,
+                rect_.bottom - padding.bottom};
+}
+
+UINT CControlUI::TextFormat() const {
+    UINT format = align_ == TextAlign::Center ? DT_CENTER : align_ == TextAlign::Right ? DT_RIGHT : DT_LEFT;
+    if (wordBreak_) return format | DT_WORDBREAK | DT_EDITCONTROL;
+    format |= DT_SINGLELINE;
+    format |= valign_ == TextVAlign::Top ? DT_TOP : valign_ == TextVAlign::Bottom ? DT_BOTTOM : DT_VCENTER;
+    return format;
+}
+
+int CControlUI::Scale(int value) const { return manager_ ? manager_->Scale(value) : value; }
+
+void CControlUI::Invalidate() {
+    if (manager_) manager_->Invalidate(rect_);
+}
+
+void CControlUI::NeedUpdate() {
+    if (manager_) manager_->NeedUpdate();
+}

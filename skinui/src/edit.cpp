@@ -1,0 +1,153 @@
+#include "skinui/edit.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "attributes.h"
+#include "skinui/paint_manager.h"
+
+namespace {
+
+COLORREF ToColorRef(ARGB color) {
+    return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+int FontHeight(HWND hwnd, HFONT font) {
+    HDC dc = GetDC(hwnd);
+    if (!dc) return 16;
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return metrics.tmHeight;
+}
+
+}  // namespace
+
+CEditUI::CEditUI() { textPadding_ = RECT{6, 0, 6, 0}; }
+
+CEditUI::~CEditUI() {
+    if (edit_ && IsWindow(edit_)) DestroyWindow(edit_);
+    if (editBrush_) DeleteObject(editBrush_);
+}
+
+void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"hint" || name == L"tipvalue") {
+        hint_ = value;
+    } else if (name == L"hintcolor") {
+        hintColor_ = ParseColor(value);
+    } else if (name == L"editbkcolor") {
+        editBkColor_ = ParseColor(value);
+    } else if (name == L"maxchar") {
+        maxChars_ = std::max(1, ParseInt(value));
+    } else {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+std::wstring CEditUI::GetText() const {
+    if (!edit_) return text_;
+    int length = GetWindowTextLengthW(edit_);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    int copied = GetWindowTextW(edit_, &text[0], length + 1);
+    text.resize(static_cast<size_t>(std::max(0, copied)));
+    return text;
+}
+
+void CEditUI::SetText(const std::wstring& text) {
+    text_ = text;
+    if (edit_) SetWindowTextW(edit_, text.c_str());
+}
+
+void CEditUI::SetHint(const std::wstring& hint) {
+    hint_ = hint;
+    if (edit_) InvalidateRect(edit_, nullptr, TRUE);
+}
+
+void CEditUI::SetManager(CPaintManagerUI* manager, CContainerUI* parent) {
+    CLabelUI::SetManager(manager, parent);
+    if (manager && manager->GetPaintWindow() && !edit_) CreateEditWindow();
+}
+
+void CEditUI::CreateEditWindow() {
+    edit_ = CreateWindowExW(0, L"EDIT", text_.c_str(), WS_CHILD | ES_LEFT | ES_AUTOHSCROLL | (enabled_ ? 0 : WS_DISABLED),
+                            0, 0, 0, 0, manager_->GetPaintWindow(), nullptr, CPaintManagerUI::GetInstance(), nullptr);
+    if (!edit_) return;
+    SetWindowSubclass(edit_, EditSubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(maxChars_), 0);
+    UpdateFont();
+}
+
+void CEditUI::UpdateFont() {
+    if (!edit_ || !manager_) return;
+    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(manager_->GetFont(font_)), TRUE);
+    SendMessageW(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+}
+
+void CEditUI::SetPos(const RECT& rect) {
+    CLabelUI::SetPos(rect);
+    if (!edit_ && manager_ && manager_->GetPaintWindow()) CreateEditWindow();
+    if (!edit_) return;
+    RECT area = TextRect();
+    // A one-line edit box as high as its font, centred in the control.
+    int height = std::min<int>(area.bottom - area.top, FontHeight(edit_, manager_->GetFont(font_)) + Scale(2));
+    int top = area.top + (area.bottom - area.top - height) / 2;
+    SetWindowPos(edit_, nullptr, area.left, top, std::max<int>(0, area.right - area.left), std::max(0, height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CEditUI::SetEnabled(bool enabled) {
+    CLabelUI::SetEnabled(enabled);
+    if (edit_) EnableWindow(edit_, enabled ? TRUE : FALSE);
+}
+
+void CEditUI::SyncEditWindow(bool visibleInTree) {
+    if (!edit_) return;
+    bool shown = IsWindowVisible(edit_) != FALSE;
+    if (shown != visibleInTree) ShowWindow(edit_, visibleInTree ? SW_SHOWNA : SW_HIDE);
+}
+
+HBRUSH CEditUI::OnCtlColor(HDC dc) {
+    if (!editBrush_) editBrush_ = CreateSolidBrush(ToColorRef(editBkColor_));
+    ::SetTextColor(dc, ToColorRef(enabled_ ? textColor_ : disabledTextColor_));
+    ::SetBkColor(dc, ToColorRef(editBkColor_));
+    return editBrush_;
+}
+
+LRESULT CALLBACK CEditUI::EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR refData) {
+    auto* self = reinterpret_cast<CEditUI*>(refData);
+    switch (msg) {
+        case WM_PAINT: {
+            LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+            // The hint is drawn over the empty box in grey.
+            if (GetWindowTextLengthW(hwnd) == 0 && !self->hint_.empty()) {
+                HDC dc = GetDC(hwnd);
+                if (dc) {
+                    RECT area = {};
+                    SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+                    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+                    ::SetTextColor(dc, ToColorRef(self->hintColor_));
+                    SetBkMode(dc, TRANSPARENT);
+                    DrawTextW(dc, self->hint_.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                    SelectObject(dc, old);
+                    ReleaseDC(hwnd, dc);
+                }
+            }
+            return result;
+        }
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, EditSubclassProc, id);
+            self->edit_ = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}

@@ -1,0 +1,69 @@
+#include "skinui/progress.h"
+
+#include "attributes.h"
+#include "skin_images.h"
+#include "skinui/paint_manager.h"
+#include "skinui/render.h"
+
+void CProgressUI::SetMinValue(int value) {
+    min_ = value;
+    if (max_ < min_) max_ = min_;
+    if (value_ < min_) value_ = min_;
+    Invalidate();
+}
+
+void CProgressUI::SetMaxValue(int value) {
+    max_ = value;
+    if (min_ > max_) min_ = max_;
+    if (value_ > max_) value_ = max_;
+    Invalidate();
+}
+
+bool CProgressUI::SetValue(int value) {
+    if (value < min_ || value > max_) return false;
+    if (value_ != value) {
+        value_ = value;
+        Invalidate();
+    }
+    return true;
+}
+
+void CProgressUI::SetForeImage(const std::wstring& image) {
+    foreImage_ = image;
+    Invalidate();
+}
+
+void CProgressUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
+    if (name == L"foreimage") {
+        foreImage_ = value;
+    } else if (name == L"forecolor") {
+        foreColor_ = ParseColor(value);
+    } else if (name == L"min") {
+        SetMinValue(ParseInt(value));
+    } else if (name == L"max") {
+        SetMaxValue(ParseInt(value));
+    } else if (name == L"value") {
+        SetValue(ParseInt(value));
+    } else if (name == L"hor") {
+        // Only horizontal bars are drawn; the attribute is accepted as the skins write it.
+    } else {
+        CLabelUI::SetAttribute(name, value);
+    }
+}
+
+void CProgressUI::PaintBackground(RenderTarget& target) {
+    CLabelUI::PaintBackground(target);
+    if (max_ <= min_) return;
+    int width = rect_.right - rect_.left;
+    long long filled = static_cast<long long>(width) * (value_ - min_) / (max_ - min_);
+    RECT fore = rect_;
+    fore.right = rect_.left + static_cast<int>(filled);
+    if (fore.right <= fore.left) return;
+    // The fore image spans the whole bar and is revealed up to the value.
+    ClipScope reveal(target, fore);
+    FillArgb(target, fore, foreColor_);
+    if (!foreImage_.empty() && manager_) {
+        const ScaledImage* image = manager_->Images().Get(foreImage_, width, rect_.bottom - rect_.top);
+        if (image) DrawScaledImage(target, rect_, *image);
+    }
+}
