@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under Wine for CTest.
-#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE]
+#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] [--dpi DPI]
 #               [--report-peer [--peer-arg ARG]...] PROGRAM.exe [ARGS...]
 # Without --fresh the program runs in the shared unit-test prefix; with it, in a
 # new copy of the template prefix that is shut down and removed afterwards
 # unless KESTRANO_KEEP_PREFIX=1.
+# --dpi sets the display's DPI (LogPixels) of the fresh prefix before the program starts.
 # --report-peer starts report_peer.py (a recording HTTP server on 127.0.0.1,
 # given each --peer-arg) before the program and stops it afterwards; the
 # program finds it through KESTRANO_REPORT_HOST, KESTRANO_REPORT_PORT and
@@ -16,12 +17,13 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-fresh="" arch=win64 lang="" report_peer="" peer_args=()
+fresh="" arch=win64 lang="" dpi="" report_peer="" peer_args=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=$2; shift 2 ;;
         --arch) arch=$2; shift 2 ;;
         --lang) lang=$2; shift 2 ;;
+        --dpi) dpi=$2; shift 2 ;;
         --report-peer) report_peer=1; shift ;;
         --peer-arg) peer_args+=("$2"); shift 2 ;;
         *) break ;;
@@ -49,6 +51,12 @@ else
 fi
 export WINEPREFIX="$prefix"
 export KESTRANO_TEST_PREFIX="$prefix" KESTRANO_TEST_WINDOWS="$arch"
+
+if [ -n "$dpi" ]; then
+    [ -n "$fresh" ] || { echo "--dpi needs --fresh: the shared prefix stays at 96 DPI" >&2; exit 2; }
+    "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wineserver -w
+fi
 
 # A persistent server spares every run the start-up of the prefix's services;
 # it goes away by itself a minute after the last program has ended.

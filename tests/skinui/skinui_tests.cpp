@@ -1,0 +1,339 @@
+// The skin toolkit in-process, on the test skins made at build time: the tree
+// and its layout as the windows rely on them, lookup by name and point, mouse
+// input through the window's own messages, the controls' states, DPI scaling,
+// and broken skins that must not bring the window down.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "test_files.h"
+#include "test_frame.h"
+#include "test_log.h"
+#include "test_paths.h"
+
+namespace {
+
+// The DPI the test prefix runs at (LogPixels), given by the test runner.
+int ExpectedDpi() {
+    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
+    return dpi ? std::atoi(dpi) : 96;
+}
+
+int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
+
+// Every zip read in this process stays alive: the toolkit keeps reading it.
+void UseSkinZip(const std::wstring& fileName) {
+    static std::map<std::wstring, std::vector<uint8_t>> zips;
+    std::vector<uint8_t>& bytes = zips[fileName];
+    if (bytes.empty()) bytes = ReadBytes(HostPathFromEnvironment("KESTRANO_SKIN_FIXTURES") + L"\\" + fileName);
+    ASSERT_FALSE(bytes.empty()) << "missing fixture " << WideToUtf8(fileName);
+    CPaintManagerUI::SetResourceZip(bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+void PumpMessages() {
+    MSG msg;
+    for (int round = 0; round < 3; ++round) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+class SkinWindowTest : public ::testing::Test {
+protected:
+    void Open(const std::wstring& zip = L"test_skin.zip", const std::wstring& skin = L"Skin-en.xml") {
+        UseSkinZip(zip);
+        frame_ = std::make_unique<CTestFrame>(skin);
+        ASSERT_TRUE(frame_->Create(nullptr, L"SkinTest", WS_THICKFRAME, 0, 0, 0, 430, 430));
+        frame_->CenterWindow();
+        frame_->ShowWindow();
+        PumpMessages();
+    }
+    void TearDown() override {
+        if (frame_ && frame_->GetHWND()) DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+
+    CControlUI* Find(const wchar_t* name) { return frame_->Manager().FindControl(std::wstring(name)); }
+    POINT CentreOf(const wchar_t* name) {
+        const RECT& r = Find(name)->GetPos();
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void Click(POINT pt) {
+        LPARAM at = MAKELPARAM(pt.x, pt.y);
+        SendMessageW(frame_->GetHWND(), WM_MOUSEMOVE, 0, at);
+        SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, at);
+    }
+
+    std::unique_ptr<CTestFrame> frame_;
+};
+
+TEST_F(SkinWindowTest, WindowTakesTheSkinsSizeAndDpi) {
+    Open();
+    ASSERT_TRUE(frame_->SkinBuilt());
+    EXPECT_EQ(frame_->Manager().GetDpi(), static_cast<UINT>(ExpectedDpi()));
+    RECT window = {};
+    GetWindowRect(frame_->GetHWND(), &window);
+    EXPECT_EQ(window.right - window.left, Scaled(480));
+    EXPECT_EQ(window.bottom - window.top, Scaled(360));
+    RECT caption = frame_->Manager().GetCaptionRect();
+    EXPECT_EQ(caption.bottom, Scaled(51));
+    LOGFONTW font = {};
+    GetObjectW(frame_->Manager().GetFont(5), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -Scaled(20));
+    GetObjectW(frame_->Manager().GetFont(2), sizeof(font), &font);
+    EXPECT_TRUE(font.lfUnderline);
+    GetObjectW(frame_->Manager().GetFont(3), sizeof(font), &font);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+}
+
+TEST_F(SkinWindowTest, TreeHasTheSkinsControlsWithTheirKindsAndVisibility) {
+    Open();
+    struct Expected {
+        const wchar_t* name;
+        const wchar_t* kind;
+        bool visible;
+    };
+    const Expected table[] = {
+        {L"Root", L"ContainerUI", true},           {L"Content", L"VerticalLayoutUI", true},
+        {L"CaptionRow", L"HorizontalLayoutUI", true}, {L"LabelTitle", L"LabelUI", true},
+        {L"BtnClose", L"ButtonUI", true},          {L"Subheading", L"TextUI", true},
+        {L"BtnPrimary", L"ButtonUI", true},        {L"HiddenCover", L"ControlUI", false},
+        {L"EditPath", L"EditUI", true},            {L"ProgressDemo", L"ProgressUI", true},
+        {L"Licence", L"RichEditUI", true},         {L"OptAgree", L"OptionUI", true},
+    };
+    for (const Expected& e : table) {
+        CControlUI* control = Find(e.name);
+        ASSERT_NE(control, nullptr) << WideToUtf8(e.name);
+        EXPECT_STREQ(control->GetClass(), e.kind) << WideToUtf8(e.name);
+        EXPECT_EQ(control->IsVisible(), e.visible) << WideToUtf8(e.name);
+    }
+    EXPECT_EQ(Find(L"NoSuchControl"), nullptr);
+    EXPECT_EQ(Find(L"BtnPrimary")->GetText(), L"Start");
+    EXPECT_EQ(static_cast<CEditUI*>(Find(L"EditPath"))->GetHint(), L"Please choose a folder");
+}
+
+// Positions computed by the layouts from the skin's 96-DPI numbers: floats at
+// x,y in their row, fixed sizes and paddings stacked, stretching controls
+// sharing what is left.
+TEST_F(SkinWindowTest, LayoutsPlaceTheControlsWhereTheSkinSays) {
+    Open();
+    frame_->Manager().EnsureLayout();
+    const std::pair<const wchar_t*, RECT> table[] = {
+        {L"Root", {0, 0, 480, 360}},          {L"Background", {0, 0, 480, 360}},
+        {L"CaptionRow", {0, 0, 480, 40}},     {L"LabelTitle", {10, 10, 310, 30}},
+        {L"BtnClose", {452, 3, 476, 27}},     {L"LogoRow", {0, 40, 480, 104}},
+        {L"Logo", {40, 46, 96, 102}},         {L"ButtonRow", {0, 114, 480, 164}},
+        {L"BtnPrimary", {140, 114, 340, 158}}, {L"PathRow", {40, 178, 440, 210}},
+        {L"EditPath", {40, 178, 400, 210}},   {L"BtnBrowse", {408, 182, 440, 206}},
+        {L"ProgressDemo", {40, 231, 380, 241}}, {L"LabelPercent", {390, 224, 440, 248}},
+        {L"Licence", {40, 260, 440, 320}},    {L"OptAgree", {40, 328, 240, 358}},
+        {L"Spacer", {240, 328, 310, 358}},    {L"MissingPicture", {310, 328, 340, 358}},
+        {L"BtnSecondary", {340, 328, 440, 358}},
+    };
+    for (const auto& row : table) {
+        const RECT& at = Find(row.first)->GetPos();
+        const RECT& skin = row.second;
+        // Each edge is scaled on its own and rounded: one pixel either way.
+        EXPECT_NEAR(at.left, Scaled(skin.left), 1) << WideToUtf8(row.first);
+        EXPECT_NEAR(at.top, Scaled(skin.top), 1) << WideToUtf8(row.first);
+        EXPECT_NEAR(at.right, Scaled(skin.right), 1) << WideToUtf8(row.first);
+        EXPECT_NEAR(at.bottom, Scaled(skin.bottom), 1) << WideToUtf8(row.first);
+    }
+    // The edit box itself lies inside the edit control, inside its text padding.
+    HWND edit = static_cast<CEditUI*>(Find(L"EditPath"))->GetEditWindow();
+    ASSERT_TRUE(IsWindowVisible(edit));
+    RECT box = {};
+    GetWindowRect(edit, &box);
+    MapWindowPoints(nullptr, frame_->GetHWND(), reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(box.left, Scaled(48));
+    EXPECT_LE(box.right, Scaled(392) + 1);
+    EXPECT_GT(box.top, Scaled(178));
+    EXPECT_LT(box.bottom, Scaled(210));
+}
+
+TEST_F(SkinWindowTest, ControlsAreFoundByPointAndHiddenOnesAreNotHit) {
+    Open();
+    CPaintManagerUI& manager = frame_->Manager();
+    EXPECT_EQ(manager.FindControl(CentreOf(L"BtnPrimary")), Find(L"BtnPrimary"));
+    EXPECT_EQ(manager.FindControl(POINT{Scaled(400), Scaled(20)}), Find(L"CaptionRow"));
+    EXPECT_EQ(manager.FindControl(POINT{Scaled(20), Scaled(140)}), Find(L"ButtonRow"));
+    EXPECT_EQ(manager.FindControl(POINT{-5, -5}), nullptr);
+    POINT button = CentreOf(L"BtnPrimary");
+    Find(L"HiddenCover")->SetVisible(true);
+    EXPECT_EQ(manager.FindControl(button), Find(L"HiddenCover"));
+    Find(L"HiddenCover")->SetVisible(false);
+    Find(L"BtnPrimary")->SetVisible(false);
+    EXPECT_EQ(manager.FindControl(button), Find(L"ButtonRow"));
+}
+
+TEST_F(SkinWindowTest, CaptionBandDragsExceptOverButtonsOptionsAndText) {
+    Open();
+    auto hitTest = [&](int x, int y) {
+        POINT pt = {Scaled(x), Scaled(y)};
+        ClientToScreen(frame_->GetHWND(), &pt);
+        return SendMessageW(frame_->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    EXPECT_EQ(hitTest(200, 20), HTCAPTION);  // the title label
+    EXPECT_EQ(hitTest(460, 12), HTCLIENT);   // the close button
+    EXPECT_EQ(hitTest(60, 45), HTCAPTION);   // the logo, still inside the 51-pixel band
+    EXPECT_EQ(hitTest(200, 70), HTCLIENT);   // below the band
+}
+
+TEST_F(SkinWindowTest, ButtonClickReachesEveryNotifierWithItsSender) {
+    Open();
+    struct Receiver : INotifyUI {
+        std::vector<std::wstring> seen;
+        void Notify(TNotifyUI& msg) override { seen.push_back(msg.sType + L" " + msg.pSender->GetName()); }
+    } second;
+    ASSERT_TRUE(frame_->Manager().AddNotifier(&second));
+    Click(CentreOf(L"BtnPrimary"));
+    EXPECT_EQ(frame_->Events(), std::vector<std::wstring>{L"click BtnPrimary"});
+    EXPECT_EQ(second.seen, std::vector<std::wstring>{L"click BtnPrimary"});
+    frame_->Manager().RemoveNotifier(&second);
+
+    // Pressed on the button, released elsewhere: no click.
+    frame_->ClearEvents();
+    POINT inside = CentreOf(L"BtnPrimary");
+    SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(Scaled(20), Scaled(300)));
+    EXPECT_TRUE(frame_->Events().empty());
+
+    // A disabled button sends nothing.
+    Find(L"BtnPrimary")->SetEnabled(false);
+    Click(CentreOf(L"BtnPrimary"));
+    EXPECT_TRUE(frame_->Events().empty());
+}
+
+TEST_F(SkinWindowTest, OptionSendsClickBeforeItTogglesItsSelection) {
+    Open();
+    auto* option = static_cast<COptionUI*>(Find(L"OptAgree"));
+    ASSERT_FALSE(option->IsSelected());
+    Click(CentreOf(L"OptAgree"));
+    EXPECT_TRUE(option->IsSelected());
+    Click(CentreOf(L"OptAgree"));
+    EXPECT_FALSE(option->IsSelected());
+    EXPECT_EQ(frame_->Events(), (std::vector<std::wstring>{L"click OptAgree unselected", L"selectchanged OptAgree selected",
+                                                           L"click OptAgree selected",
+                                                           L"selectchanged OptAgree unselected"}));
+    frame_->ClearEvents();
+    option->Selected(true, false);
+    EXPECT_TRUE(frame_->Events().empty());
+    option->Selected(true);
+    EXPECT_TRUE(frame_->Events().empty());
+}
+
+TEST_F(SkinWindowTest, ProgressTakesValuesInsideItsRangeOnly) {
+    Open();
+    auto* bar = static_cast<CProgressUI*>(Find(L"ProgressDemo"));
+    EXPECT_EQ(bar->GetValue(), 40);
+    const std::pair<int, int> table[] = {{0, 0}, {100, 100}, {37, 37}, {101, 37}, {-1, 37}, {1000, 37}};
+    for (const auto& row : table) {
+        EXPECT_EQ(bar->SetValue(row.first), row.first >= 0 && row.first <= 100) << row.first;
+        EXPECT_EQ(bar->GetValue(), row.second) << row.first;
+    }
+}
+
+TEST_F(SkinWindowTest, EditBoxTakesTypedTextAndKeepsItsHint) {
+    Open();
+    auto* edit = static_cast<CEditUI*>(Find(L"EditPath"));
+    HWND box = edit->GetEditWindow();
+    ASSERT_NE(box, nullptr);
+    for (wchar_t c : std::wstring(L"D:\\课程")) SendMessageW(box, WM_CHAR, c, 0);
+    EXPECT_EQ(edit->GetText(), L"D:\\课程");
+    edit->SetText(L"C:\\Program Files\\Kestrano\\");
+    wchar_t shown[MAX_PATH] = {};
+    GetWindowTextW(box, shown, MAX_PATH);
+    EXPECT_STREQ(shown, L"C:\\Program Files\\Kestrano\\");
+    // Hidden with its row, shown again with it.
+    Find(L"PathRow")->SetVisible(false);
+    frame_->Manager().EnsureLayout();
+    EXPECT_FALSE(IsWindowVisible(box));
+    Find(L"PathRow")->SetVisible(true);
+    frame_->Manager().EnsureLayout();
+    EXPECT_TRUE(IsWindowVisible(box));
+}
+
+TEST_F(SkinWindowTest, DisabledTextViewScrollsWithTheWheelWithinItsRange) {
+    Open();
+    auto* licence = static_cast<CRichEditUI*>(Find(L"Licence"));
+    EXPECT_FALSE(licence->IsEnabled());
+    EXPECT_TRUE(licence->IsReadOnly());
+    frame_->Manager().EnsureLayout();
+    int range = licence->GetScrollRange();
+    ASSERT_GT(range, 0);
+    POINT at = CentreOf(L"Licence");
+    ClientToScreen(frame_->GetHWND(), &at);
+    SendMessageW(frame_->GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(at.x, at.y));
+    EXPECT_GT(licence->GetScrollPos(), 0);
+    for (int i = 0; i < 100; ++i) {
+        SendMessageW(frame_->GetHWND(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(at.x, at.y));
+    }
+    EXPECT_EQ(licence->GetScrollPos(), range);
+    licence->SetText(L"short");
+    EXPECT_EQ(licence->GetScrollPos(), 0);
+    EXPECT_EQ(licence->GetScrollRange(), 0);
+}
+
+// A move to a monitor of another DPI: everything is laid out and drawn again at
+// the new scale, and the window takes the size Windows suggests.
+TEST_F(SkinWindowTest, DpiChangeScalesLayoutFontsAndWindow) {
+    Open();
+    RECT window = {};
+    GetWindowRect(frame_->GetHWND(), &window);
+    RECT suggested = {window.left, window.top, window.left + 960, window.top + 720};
+    SendMessageW(frame_->GetHWND(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+    PumpMessages();
+    EXPECT_EQ(frame_->Manager().GetDpi(), 192u);
+    frame_->Manager().EnsureLayout();
+    const RECT& button = Find(L"BtnPrimary")->GetPos();
+    EXPECT_EQ(button.left, 280);
+    EXPECT_EQ(button.right - button.left, 400);
+    LOGFONTW font = {};
+    GetObjectW(frame_->Manager().GetFont(0), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -26);
+    GetWindowRect(frame_->GetHWND(), &window);
+    EXPECT_EQ(window.right - window.left, 960);
+    Click(CentreOf(L"BtnPrimary"));
+    EXPECT_EQ(frame_->Events(), std::vector<std::wstring>{L"click BtnPrimary"});
+}
+
+// Broken skins: the window still comes up, without what could not be read,
+// and the log says what went wrong.
+TEST(SkinFailureTest, BrokenSkinsAreLoggedAndDoNotBringTheWindowDown) {
+    struct Case {
+        const wchar_t* zip;
+        bool treeBuilt;
+        const char* logged;
+    };
+    const Case table[] = {
+        {L"test_skin_damaged.zip", false, "skin zip: cannot read Skin-en.xml"},
+        {L"test_skin_crc.zip", false, "skin zip: cannot read Skin-en.xml"},
+        {L"test_skin_badxml.zip", false, "skin XML error: "},
+        {L"test_skin_noimages.zip", true, "skin zip: cannot read bg.png"},
+        {L"test_skin.zip", true, "skin zip: cannot read missing.png"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(WideToUtf8(c.zip));
+        ScopedTestLog log(L"skin-failure");
+        UseSkinZip(c.zip);
+        CTestFrame frame(L"Skin-en.xml");
+        ASSERT_TRUE(frame.Create(nullptr, L"SkinTest", WS_THICKFRAME, 0, 0, 0, 430, 430));
+        frame.ShowWindow();
+        UpdateWindow(frame.GetHWND());
+        PumpMessages();
+        EXPECT_EQ(frame.SkinBuilt(), c.treeBuilt);
+        EXPECT_TRUE(IsWindow(frame.GetHWND()));
+        DestroyWindow(frame.GetHWND());
+        PumpMessages();
+        EXPECT_TRUE(HasMessageStartingWith(log.Messages(), c.logged));
+    }
+}
+
+}  // namespace
