@@ -8,7 +8,7 @@ packages=(
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     wine wine32:i386 wine64 xvfb x11-utils
     protobuf-compiler 7zip googletest locales
-    fonts-wqy-microhei python3-cairo xdotool imagemagick
+    fonts-wqy-microhei fonts-dejavu-core python3-cairo xdotool imagemagick
 )
 
 sources=/etc/apt/sources.list.d/kestrano-src.sources

@@ -74,6 +74,14 @@ void BeginStep(int step, int progress) {
 }
 }  // namespace
 
+bool HoldsEarlierInstallation(const std::wstring& folder) {
+    for (const wchar_t* name : {kUninstallerExeName, kLauncherExeName, kVersionText}) {
+        wchar_t path[MAX_PATH] = {};
+        if (PathCombineW(path, folder.c_str(), name) && PathFileExistsW(path)) return true;
+    }
+    return false;
+}
+
 void CKVInstallMgr::Install() {
     BeginStep(0, 2);
     ReportInstallEvent(0, false);
@@ -85,7 +93,11 @@ void CKVInstallMgr::Install() {
     BeginStep(2, 8);
     const std::wstring& folder = GetInstallPath();
     WriteLog(3, L"~~~GetInstallPath is %s", folder.c_str());
-    if (PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    // Only a folder that holds an earlier installation of the client is cleared:
+    // a folder the user typed may hold files that are not ours.
+    if (PathIsDirectoryW(folder.c_str()) && HoldsEarlierInstallation(folder)) {
+        CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    }
     RemoveOldRegistryKeys();
     RemoveDesktopShortcut(L"Kestrano.lnk");
     RemoveStartMenuFolder();

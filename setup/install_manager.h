@@ -72,5 +72,9 @@ private:
     DriveQueries drives_;
 };
 
+// True when the folder holds an earlier installation of the client:
+// "uninst.exe", "Launch.exe" or the version folder.
+bool HoldsEarlierInstallation(const std::wstring& folder);
+
 // Uninstall entry key of the client under HKEY_LOCAL_MACHINE.
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";

@@ -1,9 +1,45 @@
 #include "installer_window.h"
 
 #include "foundation/log.h"
+#include "foundation/single_instance.h"
+#include "main_frame.h"
 
-void RunInstallerWindow(HINSTANCE) {
-    // The skinned installer window is not part of this build yet; the
-    // windowed road ends here and says so in the log.
-    WriteLog(3, L"installer window not available in this build");
+namespace {
+// How long the program lets an install thread finish its end report after the
+// window has closed, before it ends without it.
+constexpr DWORD kEndReportGraceMs = 3000;
+}  // namespace
+
+CMainFrame* CreateInstallerWindow(HINSTANCE instance) {
+    CPaintManagerUI::SetInstance(instance);
+    auto* frame = new CMainFrame();
+    if (!frame->Create(nullptr, L"Kestrano", WS_THICKFRAME, 0, 0, 0, 430, 430, nullptr)) {
+        WriteLog(3, L"installer window could not be created, error %lu", GetLastError());
+        delete frame;
+        return nullptr;
+    }
+    frame->CenterWindow();
+    frame->ShowWindow(true, true);
+    return frame;
+}
+
+void RunInstallerWindow(HINSTANCE instance) {
+    CMainFrame* frame = CreateInstallerWindow(instance);
+    if (!frame) return;
+    CPaintManagerUI::MessageLoop();
+
+    // The window is hidden, the client started. An install thread may still be
+    // sending its end report to a slow server: it gets a short while, then the
+    // program ends without it rather than wait for the server.
+    DWORD waited = 0;
+    while (frame->IsInstallThreadRunning() && waited < kEndReportGraceMs) {
+        Sleep(50);
+        waited += 50;
+    }
+    if (frame->IsInstallThreadRunning()) {
+        WriteLog(3, L"install thread still sending its end report; setup ends without it");
+        CLogBase::Instance().Close();
+        ReleaseSetupInstance();
+        TerminateProcess(GetCurrentProcess(), 0);
+    }
 }

@@ -4,4 +4,10 @@
 
 #include <windows.h>
 
+class CMainFrame;
+
+// Sets the toolkit's instance, creates the installer window, centres and shows it.
+CMainFrame* CreateInstallerWindow(HINSTANCE instance);
+// The whole windowed road: the window, its message loop, and the end of the
+// program once the window has posted the quit message.
 void RunInstallerWindow(HINSTANCE instance);

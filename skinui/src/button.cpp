@@ -94,7 +94,12 @@ void CButtonUI::PaintBackground(RenderTarget& target) {
     if (image.empty() || !manager_) return;
     RECT box = ImageRect();
     const ScaledImage* scaled = manager_->Images().Get(image, box.right - box.left, box.bottom - box.top);
-    if (scaled) DrawScaledImage(target, box, *scaled);
+    if (!scaled) return;
+    // Without pictures of their own, a disabled button is drawn faded and a
+    // button under the mouse a little lighter (pressed: not lighter).
+    uint32_t opacity = !enabled_ && disabledImage_.empty() ? 110 : 255;
+    uint32_t lighten = enabled_ && hot_ && !pushed_ && hotImage_.empty() && &image == &normalImage_ ? 28 : 0;
+    DrawScaledImage(target, box, *scaled, opacity, lighten);
 }
 
 void COptionUI::SetAttribute(const std::wstring& name, const std::wstring& value) {

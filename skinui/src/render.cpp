@@ -88,8 +88,10 @@ void FillArgb(RenderTarget& target, const RECT& rect, ARGB color) {
     }
 }
 
-void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image) {
+void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image, uint32_t opacity,
+                     uint32_t lighten) {
     RECT r = VisiblePart(target, rect);
+    bool plain = opacity >= 255 && lighten == 0;
     for (int y = r.top; y < r.bottom; ++y) {
         int sy = y - rect.top;
         if (sy < 0 || sy >= image.height) continue;
@@ -101,15 +103,26 @@ void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& 
             uint32_t s = src[sx];
             uint32_t alpha = s >> 24;
             if (alpha == 0) continue;
+            uint32_t red = (s >> 16) & 0xFF, green = (s >> 8) & 0xFF, blue = s & 0xFF;
+            if (!plain) {
+                // Lighten the colour towards white (within its own alpha), then fade the whole pixel.
+                red += ((alpha - red) * lighten + 127) / 255;
+                green += ((alpha - green) * lighten + 127) / 255;
+                blue += ((alpha - blue) * lighten + 127) / 255;
+                red = (red * opacity + 127) / 255;
+                green = (green * opacity + 127) / 255;
+                blue = (blue * opacity + 127) / 255;
+                alpha = (alpha * opacity + 127) / 255;
+            }
             if (alpha == 255) {
-                row[x] = s;
+                row[x] = 0xFF000000u | (red << 16) | (green << 8) | blue;
                 continue;
             }
             uint32_t d = row[x];
             uint32_t inverse = 255 - alpha;
-            uint32_t red = ((s >> 16) & 0xFF) + (((d >> 16) & 0xFF) * inverse + 127) / 255;
-            uint32_t green = ((s >> 8) & 0xFF) + (((d >> 8) & 0xFF) * inverse + 127) / 255;
-            uint32_t blue = (s & 0xFF) + ((d & 0xFF) * inverse + 127) / 255;
+            red += (((d >> 16) & 0xFF) * inverse + 127) / 255;
+            green += (((d >> 8) & 0xFF) * inverse + 127) / 255;
+            blue += ((d & 0xFF) * inverse + 127) / 255;
             row[x] = 0xFF000000u | (std::min(red, 255u) << 16) | (std::min(green, 255u) << 8) | std::min(blue, 255u);
         }
     }

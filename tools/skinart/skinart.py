@@ -120,3 +120,101 @@ def write_zip(path, files):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name in sorted(files):
             z.writestr(name, files[name])
+
+
+# The look shared by the installer and the uninstaller.
+BRAND_TOP, BRAND_BOTTOM = "#2F7BF5", "#4AA3FF"
+ACCENT_TOP, ACCENT_BOTTOM = "#3B8CFF", "#2368E6"
+INK, MUTED, LINE = "#1F2D3D", "#6B7A8C", "#C9D3DF"
+
+
+def window_background(width, height, band=40):
+    """White window with the brand band along the top (the caption)."""
+    p = Picture(width, height)
+    p.cr.rectangle(0, 0, width, height)
+    p.fill(p.vertical_gradient(0, height, [(0, rgba("#FFFFFF")), (0.7, rgba("#FFFFFF")), (1, rgba("#EEF4FC"))]))
+    p.cr.rectangle(0, 0, width, band)
+    p.fill(p.horizontal_gradient(0, width, [(0, rgba(BRAND_TOP)), (1, rgba(BRAND_BOTTOM))]))
+    # A faint edge so the borderless window stands off a white desktop.
+    p.cr.rectangle(0.5, 0.5, width - 1, height - 1)
+    p.stroke(rgba("#9DB3CC"), 1)
+    return p
+
+
+def status_badge(size, colour_top, colour_bottom, mark):
+    """A round badge with a white tick ("tick") or cross ("cross")."""
+    p = Picture(size, size)
+    c = size / 2.0
+    p.cr.arc(c, c, c - 2, 0, 2 * math.pi)
+    p.fill(rgba(colour_top, 0.14))
+    p.cr.arc(c, c, c * 0.72, 0, 2 * math.pi)
+    p.fill(p.vertical_gradient(0, size, [(0, rgba(colour_top)), (1, rgba(colour_bottom))]))
+    cr = p.cr
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+    if mark == "tick":
+        cr.move_to(c - size * 0.17, c + size * 0.01)
+        cr.line_to(c - size * 0.04, c + size * 0.14)
+        cr.line_to(c + size * 0.19, c - size * 0.12)
+    else:
+        k = size * 0.13
+        cr.move_to(c - k, c - k)
+        cr.line_to(c + k, c + k)
+        cr.move_to(c + k, c - k)
+        cr.line_to(c - k, c + k)
+    p.stroke(rgba("#FFFFFF"), size * 0.075)
+    return p
+
+
+def app_mark(p, x, y, size):
+    """The client's mark: a rounded square with a kestrel's wing."""
+    p.rounded_rect(x, y, size, size, size * 0.24)
+    p.fill(p.vertical_gradient(y, y + size, [(0, rgba("#4AA3FF")), (1, rgba("#1F63E0"))]))
+    cr = p.cr
+    s = size / 72.0
+    cr.move_to(x + 16 * s, y + 50 * s)
+    cr.curve_to(x + 22 * s, y + 26 * s, x + 40 * s, y + 14 * s, x + 58 * s, y + 18 * s)
+    cr.curve_to(x + 46 * s, y + 24 * s, x + 40 * s, y + 34 * s, x + 38 * s, y + 44 * s)
+    cr.curve_to(x + 32 * s, y + 40 * s, x + 24 * s, y + 42 * s, x + 16 * s, y + 50 * s)
+    cr.close_path()
+    p.fill(rgba("#FFFFFF"))
+    cr.arc(x + 50 * s, y + 50 * s, 5 * s, 0, 2 * math.pi)
+    p.fill(rgba("#FFFFFF", 0.85))
+
+
+def wordmark(p, text, centre_x, baseline, size, colour):
+    cr = p.cr
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(size)
+    extents = cr.text_extents(text)
+    cr.move_to(centre_x - extents.x_advance / 2.0, baseline)
+    cr.set_source_rgba(*rgba(colour))
+    cr.show_text(text)
+
+
+def dots(p, spots):
+    """Soft decorative circles: (x, y, radius, colour, alpha)."""
+    for x, y, r, colour, alpha in spots:
+        p.cr.arc(x, y, r, 0, 2 * math.pi)
+        p.fill(rgba(colour, alpha))
+
+
+def folder_icon(size, colour):
+    p = Picture(size, size)
+    s = size / 24.0
+    p.rounded_rect(3 * s, 6 * s, 18 * s, 13 * s, 2 * s)
+    p.fill(rgba(colour))
+    p.rounded_rect(3 * s, 4.5 * s, 8 * s, 4 * s, 1.5 * s)
+    p.fill(rgba(colour))
+    p.rounded_rect(3 * s, 8.5 * s, 18 * s, 10.5 * s, 2 * s)
+    p.fill(rgba("#FFFFFF", 0.25))
+    return p
+
+
+def panel(width, height, radius, fill="#FFFFFF", border=LINE):
+    p = Picture(width, height)
+    p.rounded_rect(0.5, 0.5, width - 1, height - 1, radius)
+    p.fill(rgba(fill))
+    p.rounded_rect(0.5, 0.5, width - 1, height - 1, radius)
+    p.stroke(rgba(border), 1)
+    return p

@@ -35,8 +35,10 @@ private:
 };
 
 void FillArgb(RenderTarget& target, const RECT& rect, ARGB color);
-// Draws a picture already scaled to the rectangle's size (premultiplied alpha).
-void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image);
+// Draws a picture already scaled to the rectangle's size (premultiplied alpha),
+// at an opacity (255: as it is) and lightened towards white (0: not at all).
+void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image, uint32_t opacity = 255,
+                     uint32_t lighten = 0);
 // Draws text with DrawTextW's format flags, antialiased, in a colour with alpha.
 void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& text, HFONT font, ARGB color,
                   UINT format);

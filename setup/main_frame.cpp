@@ -1,0 +1,312 @@
+#include "main_frame.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include "foundation/log.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "licence_text.h"
+#include "skinui/skin_frame.h"
+
+namespace {
+
+constexpr wchar_t kSkinZipType[] = L"SkinZip";
+constexpr UINT kSkinZipId = 133;
+// The client's name as Chinese users know it.
+constexpr wchar_t kChineseProductName[] = L"岚雀外教";
+
+template <class T>
+T* Lookup(CPaintManagerUI& manager, const wchar_t* name) {
+    return dynamic_cast<T*>(manager.FindControl(std::wstring(name)));
+}
+
+void SetText(CControlUI* control, const std::wstring& text) {
+    if (control) control->SetText(text);
+}
+
+std::wstring Format(const wchar_t* format, const wchar_t* value) {
+    wchar_t text[512] = {};
+    _snwprintf(text, 511, format, value);
+    return text;
+}
+
+// Windows before 7 (6.1) are too old; a failed query does not count as too old.
+bool IsOsTooOld() {
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto getVersion = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!getVersion || getVersion(&info) != 0) return false;
+    return info.dwMajorVersion * 10 + info.dwMinorVersion < 61;
+}
+
+}  // namespace
+
+CInstallThread::~CInstallThread() { Stop(); }
+
+int CInstallThread::Run(void*) {
+    manager_.Install();
+    return 0;
+}
+
+CMainFrame::CMainFrame() : installThread_(installManager_) {
+    SetMainFrame(this);
+}
+
+CMainFrame::~CMainFrame() {
+    if (GetMainFrame() == this) SetMainFrame(nullptr);
+}
+
+void CMainFrame::OnFinalMessage(HWND) { delete this; }
+
+void CMainFrame::Show(CControlUI* control, bool visible) {
+    if (control) control->SetVisible(visible);
+}
+
+void CMainFrame::Enable(CControlUI* control, bool enabled) {
+    if (control) control->SetEnabled(enabled);
+}
+
+LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleBorderlessFrameMessage(msg, wParam, result)) return result;
+    switch (msg) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_NCHITTEST:
+            return CaptionHitTest(paintManager_, hwnd_, lParam);
+        case WM_TIMER:
+            if (finishTimer_ != 0 && wParam == finishTimer_) OnFinishTimer();
+            break;
+        case WM_INSTALL_PROGRESS:
+            OnProgress(static_cast<int>(wParam));
+            break;
+        case WM_INSTALL_FINISHED:
+            OnInstallFinished(wParam != 0);
+            return 0;
+        case WM_CLOSE:
+            // Alt+F4 ends the program like the close button: the window is hidden,
+            // never destroyed, so the install thread never meets a dead window.
+            CloseAndQuit();
+            return 0;
+        default:
+            break;
+    }
+    if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnCreate() {
+    RemoveWindowCaption(hwnd_);
+    paintManager_.Init(hwnd_);
+    LoadSkinZip();
+    CDialogBuilder builder;
+    CControlUI* root =
+        builder.Create(IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml", nullptr, this, &paintManager_);
+    paintManager_.AttachDialog(root);
+    paintManager_.AddNotifier(this);
+    FindControls();
+    FillFolderField();
+    ChooseFirstPage();
+    Enable(btnStartInstall_, false);
+    return 0;
+}
+
+void CMainFrame::LoadSkinZip() {
+    if (!LoadSkinZipResource(kSkinZipType, kSkinZipId)) WriteLog(3, L"skin resource SkinZip 133 not found");
+}
+
+void CMainFrame::FindControls() {
+    CPaintManagerUI& m = paintManager_;
+    btnClose_ = Lookup<CButtonUI>(m, L"BtnUIClose");
+    btnStartInstall_ = Lookup<CButtonUI>(m, L"BtnStartInstall");
+    btnProtocol_ = Lookup<CButtonUI>(m, L"BtnProtocol");
+    btnSelectPath_ = Lookup<CButtonUI>(m, L"BtnUISelectPath");
+    editPath_ = Lookup<CEditUI>(m, L"EditUIPath");
+    layoutRoot_ = Lookup<CControlUI>(m, L"VerticalLayoutUIRoot");
+    layoutInitUI_ = Lookup<CControlUI>(m, L"HLayInstallInitUI");
+    layoutChoosePath_ = Lookup<CControlUI>(m, L"HorizontalLayoutUIChoosePath");
+    layoutBottom_ = Lookup<CControlUI>(m, L"HorizontalLayoutUIBottom");
+    layoutWindowBG_ = Lookup<CControlUI>(m, L"HLayWindowBG");
+    layoutProgress_ = Lookup<CControlUI>(m, L"HorizontalLayoutUIProgress");
+    layoutSucceeded_ = Lookup<CControlUI>(m, L"HLayInstallSucc");
+    layoutFailed_ = Lookup<CControlUI>(m, L"HLayInstallFailed");
+    failedInfo_ = Lookup<CControlUI>(m, L"FailedInfo");
+    editProtocol_ = Lookup<CRichEditUI>(m, L"EditProtocol");
+    progressInstall_ = Lookup<CProgressUI>(m, L"ProgressUIInstall");
+    labelProgress_ = Lookup<CControlUI>(m, L"LabelProgress");
+    optReadProtocol_ = Lookup<COptionUI>(m, L"OptReadProtocol");
+    optCustomInstall_ = Lookup<COptionUI>(m, L"OptCustomInstall");
+    btnReadProtocolContinue_ = Lookup<CButtonUI>(m, L"BtnReadProtocolContinue");
+    layoutProtocol_ = Lookup<CControlUI>(m, L"HorizontalLayoutProtocol");
+    layoutClientRunning_ = Lookup<CControlUI>(m, L"HorizontalLayoutQORRunning");
+    layoutHigherVersion_ = Lookup<CControlUI>(m, L"HorizontalLayoutQORHigherVersion");
+    layoutInfoButtons_ = Lookup<CControlUI>(m, L"HLQORInfoButtons");
+    btnInfoContinue_ = Lookup<CButtonUI>(m, L"BtnQORInfoContinue");
+    btnInfoCancel_ = Lookup<CButtonUI>(m, L"BtnQORInfoCancel");
+    btnFailedRetry_ = Lookup<CButtonUI>(m, L"BtnFailedRetry");
+    labelProgramName_ = Lookup<CControlUI>(m, L"LabelProgramName");
+    labelClientRunning_ = Lookup<CControlUI>(m, L"LableQORRun1");
+    labelHigherVersion_ = Lookup<CControlUI>(m, L"LableQORHigher1");
+
+    bool chinese = IsChineseUI();
+    SetText(labelProgramName_, chinese ? Format(L"%s安装程序", kChineseProductName)
+                                       : Format(L"%s Installation", kProductName));
+    SetText(labelClientRunning_, Format(chinese ? L"检测到%s程序正在运行" : L"%s program is already running", kProductName));
+    SetText(labelHigherVersion_,
+            Format(chinese ? L"已安装%s较高版本" : L"Latest version of %s has been installed", kProductName));
+}
+
+void CMainFrame::CloseAndQuit() {
+    ::ShowWindow(hwnd_, SW_HIDE);
+    PostQuitMessage(0);
+}
+
+void CMainFrame::ResizeForPathRow(int direction, HWND insertAfter) {
+    RECT window = {};
+    GetWindowRect(hwnd_, &window);
+    int height = window.bottom - window.top + direction * paintManager_.Scale(kPathRowGrowth);
+    SetWindowPos(hwnd_, insertAfter, window.left, window.top, window.right - window.left, height,
+                 SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void CMainFrame::Notify(TNotifyUI& msg) {
+    if (msg.sType != kNotifyClick) return;
+    CControlUI* sender = msg.pSender;
+    if (!sender) return;
+
+    if (sender == btnClose_ || sender == btnInfoCancel_) {
+        CloseAndQuit();
+    } else if (sender == optReadProtocol_) {
+        // The option toggles after this click: Start follows its new state.
+        Enable(btnStartInstall_, !optReadProtocol_->IsSelected());
+    } else if (sender == optCustomInstall_) {
+        if (!optCustomInstall_->IsSelected()) {
+            ResizeForPathRow(+1);
+            enlarged_ = true;
+            Show(layoutChoosePath_, true);
+            if (layoutWindowBG_) layoutWindowBG_->SetBkImage(L"bg_install_big.png");
+        } else {
+            Show(layoutChoosePath_, false);
+            ResizeForPathRow(-1);
+            if (layoutWindowBG_) layoutWindowBG_->SetBkImage(L"bg_install.png");
+            enlarged_ = false;
+        }
+    } else if (sender == btnSelectPath_) {
+        BrowseInstallFolder();
+    } else if (sender == btnProtocol_) {
+        if (enlarged_) {
+            ResizeForPathRow(-1);
+            enlarged_ = false;
+        }
+        Show(layoutInitUI_, false);
+        Show(layoutChoosePath_, false);
+        Show(layoutBottom_, false);
+        Show(layoutProtocol_, true);
+        LoadLicenceText();
+        Show(btnClose_, false);
+        Show(editProtocol_, true);
+    } else if (sender == btnReadProtocolContinue_) {
+        Show(layoutInitUI_, true);
+        Show(layoutBottom_, true);
+        Show(editProtocol_, false);
+        Show(btnClose_, true);
+        if (optReadProtocol_) optReadProtocol_->Selected(true);
+        Show(layoutProtocol_, false);
+        Enable(btnStartInstall_, true);
+    } else if (sender == btnStartInstall_) {
+        Show(layoutProtocol_, false);
+        if (IsOsTooOld()) {
+            ShowFailurePage(IsChineseUI() ? L"检测到操作系统版本过低，只有Windows7及以上版本才能安装!"
+                                          : L"OS version is too low,program support Windows7 or above!");
+            Show(btnFailedRetry_, false);
+        } else if (StartInstall()) {
+            Show(layoutInitUI_, true);
+            Show(btnStartInstall_, false);
+            Show(layoutBottom_, false);
+            if (layoutChoosePath_ && layoutChoosePath_->IsVisible()) {
+                Show(layoutChoosePath_, false);
+                ResizeForPathRow(-1, HWND_TOPMOST);
+                enlarged_ = false;
+            }
+            Show(layoutProgress_, true);
+        }
+    } else if (sender == btnInfoContinue_) {
+        Show(layoutBottom_, true);
+        Show(btnStartInstall_, true);
+        Show(layoutClientRunning_, false);
+        Show(layoutInfoButtons_, false);
+        Show(layoutHigherVersion_, false);
+        installManager_.StopClient();
+    } else if (sender == btnFailedRetry_) {
+        Show(layoutFailed_, false);
+        Show(btnStartInstall_, true);
+        Show(layoutInitUI_, true);
+        Show(layoutBottom_, true);
+        if (optCustomInstall_) optCustomInstall_->Selected(false);
+    }
+}
+
+void CMainFrame::OnProgress(int percent) {
+    if (progressInstall_) progressInstall_->SetValue(percent);
+    wchar_t text[16] = {};
+    _snwprintf(text, 15, L"%d%%", percent);
+    SetText(labelProgress_, text);
+}
+
+void CMainFrame::OnInstallFinish(bool success) {
+    // Called on the install thread: the window thread does the rest.
+    ::PostMessageW(hwnd_, WM_INSTALL_FINISHED, success ? 1 : 0, 0);
+}
+
+void CMainFrame::OnInstallFinished(bool success) {
+    if (!success) {
+        ShowFailurePage(IsChineseUI() ? L"安装失败，请更换其他磁盘目录(如D:\\)安装!"
+                                      : L"The installation fails, please try to change the installation path reinstall!");
+        return;
+    }
+    Show(layoutInitUI_, false);
+    Show(layoutProgress_, false);
+    Show(layoutSucceeded_, true);
+    if (layoutRoot_) layoutRoot_->NeedUpdate();
+    Enable(btnClose_, true);
+    if (finishTimer_ == 0) finishTimer_ = SetTimer(hwnd_, kFinishTimerId, kFinishTimerMs, nullptr);
+}
+
+void CMainFrame::ShowFailurePage(const std::wstring& reason) {
+    Show(layoutBottom_, false);
+    SetText(failedInfo_, reason);
+    Show(layoutFailed_, true);
+    Show(layoutInitUI_, false);
+    Show(layoutProgress_, false);
+    Enable(btnClose_, true);
+}
+
+void CMainFrame::OnFinishTimer() {
+    KillTimer(hwnd_, finishTimer_);
+    finishTimer_ = 0;
+    LaunchClient();
+    CloseAndQuit();
+}
+
+void CMainFrame::LaunchClient() {
+    wchar_t launcher[MAX_PATH] = {};
+    PathCombineW(launcher, installManager_.GetInstallPath().c_str(), L"Launch.exe");
+    if (PathFileExistsW(launcher)) ShellExecuteW(nullptr, L"open", launcher, nullptr, nullptr, SW_SHOW);
+}
+
+void CMainFrame::LoadLicenceText() {
+    bool chinese = IsChineseUI();
+    if (editProtocol_) {
+        editProtocol_->SetText(LicenceFromResource(chinese));
+        editProtocol_->SetReadOnly(true);
+        editProtocol_->SetEnabled(false);
+    }
+    std::wstring path = LicenceFilePath(chinese);
+    if (!PathFileExistsW(path.c_str())) return;
+    std::wstring text;
+    ReadLicenceFile(path, chinese, text);  // unreadable: the licence page stays empty
+    if (editProtocol_) editProtocol_->SetText(text);
+}

@@ -1,0 +1,135 @@
+// The installer window: one borderless skinned window that leads the user from
+// the start page (or the running-client or higher-version page) through the
+// licence and the folder choice to the progress page, and ends on the success
+// page (then starts the client and closes) or the failure page.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+#include "foundation/base_thread.h"
+#include "install_manager.h"
+#include "install_notify.h"
+#include "main_frame_access.h"
+#include "skinui/skinui.h"
+
+// The install manager's finish, carried from the install thread to the
+// window thread (wParam 1 for success, 0 for failure).
+inline constexpr UINT WM_INSTALL_FINISHED = WM_USER + 1235;
+// The timer that starts the client two seconds after a successful installation.
+inline constexpr UINT_PTR kFinishTimerId = 12345;
+inline constexpr UINT kFinishTimerMs = 2000;
+// How much taller the window grows to show the folder row (96-DPI pixels).
+inline constexpr int kPathRowGrowth = 58;
+
+// The install thread: its only work is Install on the window's install manager.
+class CInstallThread : public CBaseThread {
+public:
+    explicit CInstallThread(CKVInstallMgr& manager) : manager_(manager) {}
+    ~CInstallThread() override;
+
+protected:
+    int Run(void* param) override;
+
+private:
+    CKVInstallMgr& manager_;
+};
+
+class CMainFrame : public CWindowWnd,
+                   public INotifyUI,
+                   public IDialogBuilderCallback,
+                   public IInstallNotify,
+                   public IMainFrameWindow {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    HWND GetHWND() const override { return CWindowWnd::GetHWND(); }
+    CPaintManagerUI& PaintManager() { return paintManager_; }
+    CKVInstallMgr& InstallManager() { return installManager_; }
+    const std::wstring& InstallFolder() const { return installFolder_; }
+    UINT_PTR FinishTimer() const { return finishTimer_; }
+    bool IsEnlarged() const { return enlarged_; }
+    // True while the install thread has not ended (it may still send the end report).
+    bool IsInstallThreadRunning() { return installThread_.IsRunning(); }
+
+    // INotifyUI: only "click".
+    void Notify(TNotifyUI& msg) override;
+    // IDialogBuilderCallback: the skin uses only the toolkit's controls.
+    CControlUI* CreateControl(LPCWSTR className) override { return nullptr; }
+    // IInstallNotify, called on the install thread.
+    void OnInstallStart() override {}
+    void OnInstallFinish(bool success) override;
+
+    // The folder field and the folder checks.
+    void FillFolderField();
+    void BrowseInstallFolder();
+    bool StartInstall();
+    bool ValidateInstallPath(const std::wstring& folder);
+    int ConfirmOverwrite();
+    // The first page: higher version installed, client running, or the start page.
+    void ChooseFirstPage();
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"UIKVInstallMainFrame"; }
+    LPCWSTR GetSuperClassName() const override { return nullptr; }
+    UINT GetClassStyle() const override { return CS_DBLCLKS; }
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hwnd) override;
+
+private:
+    LRESULT OnCreate();
+    void LoadSkinZip();
+    void FindControls();
+    void OnInstallFinished(bool success);
+    void OnFinishTimer();
+    void OnProgress(int percent);
+    void ShowFailurePage(const std::wstring& reason);
+    void LaunchClient();
+    void LoadLicenceText();
+    // Grows (+1) or shrinks (-1) the window by the folder row's height.
+    void ResizeForPathRow(int direction, HWND insertAfter = HWND_TOP);
+    void CloseAndQuit();
+    // A control's setters, skipped when the skin lacks the control.
+    static void Show(CControlUI* control, bool visible);
+    static void Enable(CControlUI* control, bool enabled);
+
+    CPaintManagerUI paintManager_;
+    CKVInstallMgr installManager_;
+
+    CButtonUI* btnClose_ = nullptr;
+    CButtonUI* btnStartInstall_ = nullptr;
+    CButtonUI* btnProtocol_ = nullptr;
+    CButtonUI* btnSelectPath_ = nullptr;
+    CEditUI* editPath_ = nullptr;
+    CControlUI* layoutRoot_ = nullptr;
+    CControlUI* layoutInitUI_ = nullptr;
+    CControlUI* layoutChoosePath_ = nullptr;
+    CControlUI* layoutBottom_ = nullptr;
+    CControlUI* layoutWindowBG_ = nullptr;
+    CControlUI* layoutProgress_ = nullptr;
+    CControlUI* layoutSucceeded_ = nullptr;
+    CControlUI* layoutFailed_ = nullptr;
+    CControlUI* failedInfo_ = nullptr;
+    CRichEditUI* editProtocol_ = nullptr;
+    CProgressUI* progressInstall_ = nullptr;
+    CControlUI* labelProgress_ = nullptr;
+    COptionUI* optReadProtocol_ = nullptr;
+    COptionUI* optCustomInstall_ = nullptr;
+    CButtonUI* btnReadProtocolContinue_ = nullptr;
+    CControlUI* layoutProtocol_ = nullptr;
+    CControlUI* layoutClientRunning_ = nullptr;
+    CControlUI* layoutHigherVersion_ = nullptr;
+    CControlUI* layoutInfoButtons_ = nullptr;
+    CButtonUI* btnInfoContinue_ = nullptr;
+    CButtonUI* btnInfoCancel_ = nullptr;
+    CButtonUI* btnFailedRetry_ = nullptr;
+    CControlUI* labelProgramName_ = nullptr;
+    CControlUI* labelClientRunning_ = nullptr;
+    CControlUI* labelHigherVersion_ = nullptr;
+
+    UINT_PTR finishTimer_ = 0;
+    std::wstring installFolder_;
+    bool enlarged_ = false;
+    CInstallThread installThread_;
+};

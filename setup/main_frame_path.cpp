@@ -1,0 +1,181 @@
+// The installer window's folder: the field filled at start, the folder browser
+// with its overwrite question, the settling of the folder at Start and the
+// ordered checks a folder must pass.
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cwctype>
+
+#include "foundation/acl.h"
+#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "main_frame.h"
+
+namespace {
+
+constexpr size_t kMaxFolderChars = 200;
+constexpr size_t kMinFolderChars = 3;
+constexpr ULONGLONG kMinFreeMB = 50;
+constexpr DWORD kValueBytes = 518;
+
+// What the last folder browser returned; the next one opens on it.
+wchar_t g_lastPickedFolder[MAX_PATH] = {};
+
+std::wstring Trim(const std::wstring& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && std::iswspace(text[first])) ++first;
+    while (last > first && std::iswspace(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+std::wstring ProgramFilesFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, TRUE);
+    std::wstring path = folder;
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+// An empty folder, or one whose listing cannot start (missing or unreadable).
+bool IsFolderEmpty(const wchar_t* pattern) {
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW(pattern, &entry));
+    if (!search.Valid()) return true;
+    do {
+        if (wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0) return false;
+    } while (FindNextFileW(search.Get(), &entry));
+    return true;
+}
+
+int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM, LPARAM) {
+    if (msg == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(g_lastPickedFolder));
+    return 0;
+}
+
+// Creates the folder with every missing folder above it, from the drive down;
+// each folder made gets the "Users" entry on Vista and later.
+void CreateFolderPath(const std::wstring& folder) {
+    std::wstring path = folder;
+    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    for (size_t at = path.find(L'\\');; at = path.find(L'\\', at + 1)) {
+        std::wstring part = at == std::wstring::npos ? path : path.substr(0, at);
+        if (!part.empty() && part.back() != L':' && !PathIsDirectoryW(part.c_str()) &&
+            CreateDirectoryW(part.c_str(), nullptr) && IsVistaOrLater()) {
+            GrantUsersFullAccess(part.c_str());
+        }
+        if (at == std::wstring::npos) break;
+    }
+}
+
+}  // namespace
+
+void CMainFrame::FillFolderField() {
+    wchar_t recorded[MAX_PATH] = {};
+    DWORD size = kValueBytes;
+    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, recorded, &size);
+    if (recorded[0]) {
+        if (editPath_) editPath_->SetText(recorded);
+        installFolder_ = recorded;
+        return;
+    }
+    if (editPath_) editPath_->SetText(ProgramFilesFolder() + kProductFolderCompletion);
+}
+
+void CMainFrame::BrowseInstallFolder() {
+    bool chinese = IsChineseUI();
+    for (;;) {
+        BROWSEINFOW info = {};
+        info.hwndOwner = hwnd_;
+        info.pidlRoot = nullptr;
+        info.pszDisplayName = g_lastPickedFolder;
+        info.lpszTitle = chinese ? L"请选择安装目录：" : L"folder choose：";
+        info.ulFlags = BIF_NEWDIALOGSTYLE;
+        info.lpfn = BrowseCallback;
+        PIDLIST_ABSOLUTE picked = SHBrowseForFolderW(&info);
+        if (!picked) return;
+        BOOL isPath = SHGetPathFromIDListW(picked, g_lastPickedFolder);
+        CoTaskMemFree(picked);
+        if (!isPath) return;
+        if (editPath_) editPath_->SetText(g_lastPickedFolder);
+        installFolder_ = g_lastPickedFolder;
+
+        wchar_t pattern[MAX_PATH] = {};
+        lstrcpynW(pattern, g_lastPickedFolder, MAX_PATH);
+        PathAppendW(pattern, L"*.*");
+        bool ask = !IsFolderEmpty(pattern) && g_lastPickedFolder[0] && wcsstr(g_lastPickedFolder + 1, kProductName);
+        if (!ask || ConfirmOverwrite() == IDYES) return;
+    }
+}
+
+int CMainFrame::ConfirmOverwrite() {
+    wchar_t text[512] = {};
+    if (IsChineseUI()) {
+        _snwprintf(text, 511, L"当前已存在%s文件夹，安装将覆盖该文件夹的内容，确定继续安装吗？", kProductName);
+        return MessageBoxW(nullptr, text, L"提示", MB_YESNO);
+    }
+    _snwprintf(text, 511,
+               L"A %s folder already exists. Continuing to install will overwrite the contents of the folder. Are "
+               L"you sure you want to continue?",
+               kProductName);
+    return MessageBoxW(nullptr, text, L"Notice", MB_YESNO);
+}
+
+bool CMainFrame::StartInstall() {
+    std::wstring text = editPath_ ? editPath_->GetText() : std::wstring();
+    if (installFolder_.empty()) installFolder_ = ProgramFilesFolder();
+    if (text != installFolder_) {
+        installFolder_ = text;
+        if (!installFolder_.empty() && installFolder_.back() != L'\\') installFolder_ += L'\\';
+    }
+    WriteLog(3, L"Begin install thread installpath=%s", installFolder_.c_str());
+    if (!ValidateInstallPath(installFolder_)) return false;
+
+    installManager_.SetNotify(this);
+    installManager_.SetInstallPath(installFolder_);
+    Enable(btnClose_, false);
+    // One installation at a time: an earlier attempt's thread (still sending
+    // its end report) is waited for before the next one starts.
+    installThread_.Stop();
+    installThread_.Start("Install", nullptr);
+    return true;
+}
+
+bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
+    bool chinese = IsChineseUI();
+    auto refuse = [&](const wchar_t* chineseText, const wchar_t* englishText) {
+        MessageBoxW(hwnd_, chinese ? chineseText : englishText, chinese ? L"安装程序提示" : L"setup prompt", MB_OK);
+        return false;
+    };
+    if (folder.size() > kMaxFolderChars) {
+        return refuse(L"所指定安装目录过长， 请重新选定！", L"selected installation folder is too long, please reselect!");
+    }
+    std::wstring trimmed = Trim(folder);
+    if (trimmed.size() < kMinFolderChars) {
+        return refuse(L"您输入的安装路径不正确，请重新输入!", L"installation path entered is incorrect, please enter again!");
+    }
+    ULONGLONG freeMB = 0;
+    if (!installManager_.GetDiskFreeMB(trimmed, freeMB)) {
+        return refuse(L"您选择的磁盘分区不存在，请重新选择磁盘分区!",
+                      L"selected disk partitioin is unavailable, please select another disk partition!");
+    }
+    if (freeMB < kMinFreeMB) {
+        return refuse(L"安装磁盘空间不足，请选择其他磁盘安装!",
+                      L"insufficient disc space, please select another disk for installation!");
+    }
+    if (!PathIsDirectoryW(trimmed.c_str())) {
+        bool created = CreateDirectoryW(trimmed.c_str(), nullptr) != FALSE;
+        if (created) {
+            if (IsVistaOrLater()) GrantUsersFullAccess(trimmed.c_str());
+        } else if (GetLastError() == ERROR_PATH_NOT_FOUND) {
+            CreateFolderPath(trimmed);
+        }
+        if (!PathIsDirectoryW(trimmed.c_str())) {
+            return refuse(L"您选择的安装路径权限不足，请尝试更换安装目录重试!",
+                          L"insufficient permission for selected installation path, please try changing to another "
+                          L"installation directory");
+        }
+    }
+    return true;
+}

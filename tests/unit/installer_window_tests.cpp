@@ -1,0 +1,502 @@
+// The installer window in-process, on its real skin and resources: the first
+// page for installed versions and running clients, the licence option and
+// page, the folder row, the folder checks with their messages, the overwrite
+// question, progress, success and failure. Clicks go through the window's own
+// mouse messages at the controls' positions.
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <commctrl.h>
+
+#include <functional>
+
+#include "dialog_answerer.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "foundation/text.h"
+#include "install_manager.h"
+#include "installer_window.h"
+#include "licence_text.h"
+#include "main_frame.h"
+#include "test_files.h"
+#include "test_paths.h"
+#include "test_processes.h"
+#include "version_check.h"
+
+namespace {
+
+bool Chinese() { return IsChineseUI(); }
+
+void PumpMessages(DWORD forMs = 60) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    } while (GetTickCount() - start < forMs);
+}
+
+void SetInstalledVersion(const wchar_t* version) {
+    if (!version) {
+        SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
+        return;
+    }
+    SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version,
+                static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+}
+
+HWND FindTree(HWND dialog) {
+    HWND tree = FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr);
+    for (HWND child = nullptr; !tree && (child = FindWindowExW(dialog, child, nullptr, nullptr));) {
+        tree = FindWindowExW(child, nullptr, L"SysTreeView32", nullptr);
+    }
+    return tree;
+}
+
+std::wstring ItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[260] = {};
+    TVITEMW info = {};
+    info.mask = TVIF_TEXT;
+    info.hItem = item;
+    info.pszText = text;
+    info.cchTextMax = 260;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+// The child of an item whose text matches, after the item has been expanded.
+HTREEITEM ChildMatching(HWND tree, HTREEITEM parent, const std::function<bool(const std::wstring&)>& matches) {
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    for (HTREEITEM child = NextItem(tree, parent, TVGN_CHILD); child; child = NextItem(tree, child, TVGN_NEXT)) {
+        if (matches(ItemText(tree, child))) return child;
+    }
+    return nullptr;
+}
+
+// Picks a folder in the folder browser the way a user does: Desktop, My
+// Computer, the drive, then each folder down the path.
+bool SelectFolderInBrowser(HWND dialog, const std::wstring& path) {
+    HWND tree = FindTree(dialog);
+    if (!tree) return false;
+    HTREEITEM item = NextItem(tree, nullptr, TVGN_ROOT);
+    item = ChildMatching(tree, item, [](const std::wstring& text) { return text == L"My Computer"; });
+    std::wstring drive = path.substr(0, 2);
+    item = item ? ChildMatching(tree, item, [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; })
+                : nullptr;
+    size_t start = 3;
+    while (item && start < path.size()) {
+        size_t end = path.find(L'\\', start);
+        std::wstring part = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        item = ChildMatching(tree, item, [&](const std::wstring& text) { return lstrcmpiW(text.c_str(), part.c_str()) == 0; });
+        start = end == std::wstring::npos ? path.size() : end + 1;
+    }
+    if (!item) return false;
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    return true;
+}
+
+class InstallerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetInstalledVersion(nullptr); }
+    void TearDown() override {
+        if (frame_ && IsWindow(frame_->GetHWND())) DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+        SetInstalledVersion(nullptr);
+    }
+
+    void Open() {
+        frame_ = CreateInstallerWindow(GetModuleHandleW(nullptr));
+        ASSERT_NE(frame_, nullptr);
+        PumpMessages();
+    }
+    CControlUI* Find(const wchar_t* name) {
+        CControlUI* control = frame_->PaintManager().FindControl(std::wstring(name));
+        EXPECT_NE(control, nullptr) << WideToUtf8(name);
+        return control;
+    }
+    bool Shown(const wchar_t* name) {
+        CControlUI* control = Find(name);
+        return control && control->IsVisibleInTree();
+    }
+    bool Enabled(const wchar_t* name) {
+        CControlUI* control = Find(name);
+        return control && control->IsEnabled();
+    }
+    void Click(const wchar_t* name) {
+        frame_->PaintManager().EnsureLayout();
+        CControlUI* control = Find(name);
+        ASSERT_TRUE(control && control->IsVisibleInTree()) << WideToUtf8(name) << " is not shown";
+        const RECT& r = control->GetPos();
+        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(frame_->GetHWND(), WM_MOUSEMOVE, 0, at);
+        SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, at);
+        PumpMessages();
+    }
+    int WindowHeight() {
+        RECT r = {};
+        GetWindowRect(frame_->GetHWND(), &r);
+        return r.bottom - r.top;
+    }
+    int Scaled(int value) { return frame_->PaintManager().Scale(value); }
+
+    CMainFrame* frame_ = nullptr;
+};
+
+TEST(VersionCheckTest, InstalledVersionIsHigherOnlyWhenItsNumbersAre) {
+    const struct {
+        const wchar_t* installed;
+        bool higher;
+    } table[] = {
+        {L"1.27.0.786", false}, {L"1.27.0.787", true},  {L"1.28.0.0", true},   {L"2.0.0.0", true},
+        {L"1.27.0.785", false}, {L"1.9.9.9999", false}, {L"1.100.0.0", true},  {L"", false},
+        {L" 1.28", true},       {L"1.27.x.9", false},   {L"-1.0.0.0", true},   {L"1.27.0.786abc", false},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(CompareInstalledVersion(row.installed, L"1.27.0.786"), row.higher) << WideToUtf8(row.installed);
+    }
+    EXPECT_EQ(ParseVersion(L"3.4"), (VersionNumber{3, 4, 0, 0}));
+}
+
+TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
+    enum Page { Start, Running, Higher };
+    const struct {
+        const wchar_t* installed;
+        const wchar_t* running;
+        Page page;
+    } table[] = {
+        {nullptr, nullptr, Start},          {L"1.27.0.786", nullptr, Start},    {L"1.27.0.785", nullptr, Start},
+        {L"1.27.0.787", nullptr, Higher},   {L"1.100.0.0", nullptr, Higher},    {nullptr, L"Kestrano.exe", Running},
+        {nullptr, L"Launch.exe", Running},  {L"2.0.0.0", L"Kestrano.exe", Higher},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(WideToUtf8(row.installed ? row.installed : L"none") + " / " +
+                     WideToUtf8(row.running ? row.running : L"nothing running"));
+        SetInstalledVersion(row.installed);
+        StartedProcess client;
+        if (row.running) {
+            client = StartProgram(SampleClientsDir() + L"\\" + row.running, L"");
+            ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(row.running); }, 10000));
+        }
+        Open();
+        EXPECT_EQ(Shown(L"HorizontalLayoutUIBottom"), row.page == Start);
+        EXPECT_EQ(Shown(L"BtnStartInstall"), row.page == Start);
+        EXPECT_FALSE(Enabled(L"BtnStartInstall"));
+        EXPECT_EQ(Shown(L"HorizontalLayoutQORRunning"), row.page == Running);
+        EXPECT_EQ(Shown(L"HorizontalLayoutQORHigherVersion"), row.page == Higher);
+        EXPECT_EQ(Shown(L"HLQORInfoButtons"), row.page != Start);
+        if (row.page != Start) {
+            // Continue ends the client and leads to the start page.
+            Click(L"BtnQORInfoContinue");
+            EXPECT_TRUE(Shown(L"BtnStartInstall"));
+            EXPECT_TRUE(Shown(L"HorizontalLayoutUIBottom"));
+            EXPECT_FALSE(Shown(L"HLQORInfoButtons"));
+            if (row.running) EXPECT_TRUE(WaitForExit(client, 12000));
+        }
+        EndProcess(client);
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+        frame_ = nullptr;
+    }
+}
+
+TEST_F(InstallerWindowTest, CaptionAndPageTextsAreInTheUsersLanguage) {
+    Open();
+    EXPECT_EQ(Find(L"LabelProgramName")->GetText(), Chinese() ? L"岚雀外教安装程序" : L"Kestrano Installation");
+    EXPECT_EQ(Find(L"LableQORRun1")->GetText(),
+              Chinese() ? L"检测到Kestrano程序正在运行" : L"Kestrano program is already running");
+    EXPECT_EQ(Find(L"LableQORHigher1")->GetText(),
+              Chinese() ? L"已安装Kestrano较高版本" : L"Latest version of Kestrano has been installed");
+    EXPECT_EQ(Find(L"BtnStartInstall")->GetText(), Chinese() ? L"开始安装" : L"Install");
+    wchar_t programFiles[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    EXPECT_EQ(Find(L"EditUIPath")->GetText(), std::wstring(programFiles) + L"\\Kestrano\\");
+    EXPECT_TRUE(frame_->InstallFolder().empty());
+}
+
+TEST_F(InstallerWindowTest, LicenceOptionEnablesStartExactlyWhileSelected) {
+    Open();
+    EXPECT_FALSE(Enabled(L"BtnStartInstall"));
+    Click(L"OptReadProtocol");
+    EXPECT_TRUE(Enabled(L"BtnStartInstall"));
+    Click(L"OptReadProtocol");
+    EXPECT_FALSE(Enabled(L"BtnStartInstall"));
+}
+
+TEST_F(InstallerWindowTest, LicencePageShowsTheLicenceAndOkAcceptsIt) {
+    Open();
+    Click(L"BtnProtocol");
+    EXPECT_TRUE(Shown(L"HorizontalLayoutProtocol"));
+    EXPECT_TRUE(Shown(L"EditProtocol"));
+    EXPECT_FALSE(Shown(L"HLayInstallInitUI"));
+    EXPECT_FALSE(Shown(L"HorizontalLayoutUIBottom"));
+    EXPECT_FALSE(Shown(L"BtnUIClose"));
+    auto* licence = static_cast<CRichEditUI*>(Find(L"EditProtocol"));
+    EXPECT_EQ(licence->GetText(), LicenceFromResource(Chinese()));
+    EXPECT_EQ(licence->GetText().rfind(Chinese() ? L"岚雀外教软件许可协议" : L"Kestrano Software Licence Agreement", 0), 0u);
+    EXPECT_TRUE(licence->IsReadOnly());
+    EXPECT_FALSE(licence->IsEnabled());
+    EXPECT_GT(licence->GetScrollRange(), 0);
+
+    Click(L"BtnReadProtocolContinue");
+    EXPECT_TRUE(static_cast<COptionUI*>(Find(L"OptReadProtocol"))->IsSelected());
+    EXPECT_TRUE(Enabled(L"BtnStartInstall"));
+    EXPECT_TRUE(Shown(L"BtnUIClose"));
+    EXPECT_TRUE(Shown(L"HLayInstallInitUI"));
+    EXPECT_FALSE(Shown(L"HorizontalLayoutProtocol"));
+}
+
+TEST_F(InstallerWindowTest, CustomOptionGrowsTheWindowForTheFolderRowAndBack) {
+    Open();
+    EXPECT_EQ(WindowHeight(), Scaled(360));
+    Click(L"OptCustomInstall");
+    EXPECT_EQ(WindowHeight(), Scaled(360) + Scaled(58));
+    EXPECT_TRUE(frame_->IsEnlarged());
+    EXPECT_TRUE(Shown(L"HorizontalLayoutUIChoosePath"));
+    EXPECT_EQ(Find(L"HLayWindowBG")->GetBkImage(), L"bg_install_big.png");
+    EXPECT_TRUE(IsWindowVisible(static_cast<CEditUI*>(Find(L"EditUIPath"))->GetEditWindow()));
+    Click(L"OptCustomInstall");
+    EXPECT_EQ(WindowHeight(), Scaled(360));
+    EXPECT_FALSE(frame_->IsEnlarged());
+    EXPECT_FALSE(Shown(L"HorizontalLayoutUIChoosePath"));
+    EXPECT_EQ(Find(L"HLayWindowBG")->GetBkImage(), L"bg_install.png");
+
+    // The licence page shrinks an enlarged window; the option stays as it was.
+    Click(L"OptCustomInstall");
+    Click(L"BtnProtocol");
+    EXPECT_EQ(WindowHeight(), Scaled(360));
+    EXPECT_TRUE(static_cast<COptionUI*>(Find(L"OptCustomInstall"))->IsSelected());
+}
+
+// The folder checks in their order: each refusal is one message box with the
+// check's text; an accepted folder shows none.
+TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
+    Open();
+    const std::wstring scratch = MakeScratchDir(L"folders");
+    const std::wstring fileInTheWay = scratch + L"\\taken";
+    ASSERT_TRUE(WriteText(fileInTheWay, "x"));
+    std::wstring exactly200 = scratch + L"\\";
+    exactly200 += std::wstring(200 - exactly200.size(), L'a');
+    const struct {
+        std::wstring folder;
+        int check;  // 0: accepted
+    } table[] = {
+        {exactly200, 0},
+        {exactly200 + L"b", 1},
+        {L"C:", 2},
+        {L"  \t ", 2},
+        {L"", 2},
+        {L"C:\\", 0},
+        {L"   " + scratch + L"\\spaced  ", 0},
+        {L"Q:\\nowhere\\Kestrano\\", 3},
+        {fileInTheWay, 5},
+        {scratch + L"\\new\\deeper\\Kestrano\\", 0},
+    };
+    const wchar_t* chinese[] = {nullptr, L"所指定安装目录过长， 请重新选定！", L"您输入的安装路径不正确，请重新输入!",
+                                L"您选择的磁盘分区不存在，请重新选择磁盘分区!", L"安装磁盘空间不足，请选择其他磁盘安装!",
+                                L"您选择的安装路径权限不足，请尝试更换安装目录重试!"};
+    const wchar_t* english[] = {
+        nullptr, L"selected installation folder is too long, please reselect!",
+        L"installation path entered is incorrect, please enter again!",
+        L"selected disk partitioin is unavailable, please select another disk partition!",
+        L"insufficient disc space, please select another disk for installation!",
+        L"insufficient permission for selected installation path, please try changing to another installation "
+        L"directory"};
+    for (const auto& row : table) {
+        SCOPED_TRACE(WideToUtf8(row.folder));
+        DialogAnswerer answerer([](HWND box, const SeenDialog&) { DialogAnswerer::PressButton(box, IDOK); });
+        EXPECT_EQ(frame_->ValidateInstallPath(row.folder), row.check == 0);
+        std::vector<SeenDialog> seen = answerer.Seen();
+        if (row.check == 0) {
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].caption, Chinese() ? L"安装程序提示" : L"setup prompt");
+        EXPECT_EQ(seen[0].text, Chinese() ? chinese[row.check] : english[row.check]);
+    }
+    EXPECT_TRUE(FolderExists(scratch + L"\\new\\deeper\\Kestrano"));
+    EXPECT_TRUE(FolderExists(scratch + L"\\spaced"));
+}
+
+ULONGLONG g_stagedFreeBytes = 0;
+
+BOOL WINAPI StagedDiskFreeSpace(LPCWSTR, PULARGE_INTEGER available, PULARGE_INTEGER total, PULARGE_INTEGER totalFree) {
+    available->QuadPart = total->QuadPart = totalFree->QuadPart = g_stagedFreeBytes;
+    return TRUE;
+}
+
+TEST_F(InstallerWindowTest, FreeSpaceCheckAcceptsExactlyFiftyMegabytes) {
+    Open();
+    DriveQueries drives;
+    drives.getDiskFreeSpaceEx = StagedDiskFreeSpace;
+    frame_->InstallManager().SetDriveQueriesForTesting(drives);
+    for (ULONGLONG bytes : {50ull << 20, (50ull << 20) - 1}) {
+        g_stagedFreeBytes = bytes;
+        DialogAnswerer answerer([](HWND box, const SeenDialog&) { DialogAnswerer::PressButton(box, IDOK); });
+        EXPECT_EQ(frame_->ValidateInstallPath(L"C:\\"), bytes == (50ull << 20)) << bytes;
+        EXPECT_EQ(answerer.Seen().size(), bytes == (50ull << 20) ? 0u : 1u);
+    }
+}
+
+TEST_F(InstallerWindowTest, RefusedFolderAtStartLeavesTheStartPage) {
+    Open();
+    Click(L"OptReadProtocol");
+    Click(L"OptCustomInstall");
+    // "Q:" becomes "Q:\\" when settled: a drive that does not exist.
+    static_cast<CEditUI*>(Find(L"EditUIPath"))->SetText(L"Q:");
+    DialogAnswerer answerer([](HWND box, const SeenDialog&) { DialogAnswerer::PressButton(box, IDOK); });
+    Click(L"BtnStartInstall");
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text, Chinese() ? L"您选择的磁盘分区不存在，请重新选择磁盘分区!"
+                                                 : L"selected disk partitioin is unavailable, please select another disk partition!");
+    EXPECT_TRUE(Shown(L"BtnStartInstall"));
+    EXPECT_TRUE(Shown(L"HorizontalLayoutUIChoosePath"));
+    EXPECT_FALSE(Shown(L"HorizontalLayoutUIProgress"));
+    EXPECT_EQ(Find(L"EditUIPath")->GetText(), L"Q:");
+    EXPECT_EQ(frame_->InstallFolder(), L"Q:\\");
+    EXPECT_FALSE(frame_->IsInstallThreadRunning());
+}
+
+// Picking a non-empty "Kestrano" folder asks before it is used: No opens the
+// browser again on the folder just picked, Yes keeps it.
+TEST_F(InstallerWindowTest, OverwriteQuestionLoopsUntilYes) {
+    Open();
+    const std::wstring scratch = MakeScratchDir(L"browse");
+    const std::wstring full = scratch + L"\\Tools\\Kestrano";
+    ASSERT_TRUE(CreateDirectoryW((scratch + L"\\Tools").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(full.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(full + L"\\old.txt", "old"));
+    int questions = 0;
+    DialogAnswerer answerer([&](HWND dialog, const SeenDialog& seen) {
+        if (seen.isFolderBrowser) {
+            EXPECT_TRUE(SelectFolderInBrowser(dialog, full));
+            DialogAnswerer::PressButton(dialog, IDOK);
+        } else {
+            DialogAnswerer::PressButton(dialog, ++questions == 1 ? IDNO : IDYES);
+        }
+    });
+    frame_->BrowseInstallFolder();
+    std::vector<SeenDialog> seen = answerer.Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].isFolderBrowser);
+    EXPECT_EQ(seen[1].caption, Chinese() ? L"提示" : L"Notice");
+    EXPECT_EQ(seen[1].text, Chinese() ? L"当前已存在Kestrano文件夹，安装将覆盖该文件夹的内容，确定继续安装吗？"
+                                      : L"A Kestrano folder already exists. Continuing to install will overwrite the "
+                                        L"contents of the folder. Are you sure you want to continue?");
+    EXPECT_TRUE(seen[2].isFolderBrowser);
+    EXPECT_FALSE(seen[3].isFolderBrowser);
+    EXPECT_EQ(frame_->InstallFolder(), full);
+    EXPECT_EQ(Find(L"EditUIPath")->GetText(), full);
+}
+
+TEST_F(InstallerWindowTest, EmptyKestranoFolderOrOtherFolderIsNotQuestioned) {
+    Open();
+    const std::wstring scratch = MakeScratchDir(L"browse-quiet");
+    const std::wstring empty = scratch + L"\\Kestrano";
+    ASSERT_TRUE(CreateDirectoryW(empty.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(scratch + L"\\file.txt", "x"));
+    for (const std::wstring& folder : {empty, scratch}) {
+        DialogAnswerer answerer([&](HWND dialog, const SeenDialog& seen) {
+            if (!seen.isFolderBrowser) return DialogAnswerer::PressButton(dialog, IDYES);
+            EXPECT_TRUE(SelectFolderInBrowser(dialog, folder));
+            DialogAnswerer::PressButton(dialog, IDOK);
+        });
+        frame_->BrowseInstallFolder();
+        EXPECT_EQ(answerer.Seen().size(), 1u) << WideToUtf8(folder);
+        EXPECT_EQ(frame_->InstallFolder(), folder);
+    }
+}
+
+TEST_F(InstallerWindowTest, ProgressMessageMovesTheBarAndItsLabel) {
+    Open();
+    PostMessageW(frame_->GetHWND(), WM_INSTALL_PROGRESS, 37, 0);
+    PumpMessages();
+    EXPECT_EQ(static_cast<CProgressUI*>(Find(L"ProgressUIInstall"))->GetValue(), 37);
+    EXPECT_EQ(Find(L"LabelProgress")->GetText(), L"37%");
+}
+
+TEST_F(InstallerWindowTest, SuccessShowsItsPageAndSetsOneFinishTimer) {
+    Open();
+    frame_->OnInstallFinish(true);
+    PumpMessages();
+    EXPECT_TRUE(Shown(L"HLayInstallSucc"));
+    EXPECT_FALSE(Shown(L"HLayInstallInitUI"));
+    EXPECT_FALSE(Shown(L"HorizontalLayoutUIProgress"));
+    EXPECT_TRUE(Enabled(L"BtnUIClose"));
+    EXPECT_EQ(frame_->FinishTimer(), kFinishTimerId);
+    frame_->OnInstallFinish(true);
+    PumpMessages();
+    EXPECT_EQ(frame_->FinishTimer(), kFinishTimerId);
+    // Before the timer fires: the window is still there, then it hides itself and quits.
+    EXPECT_TRUE(IsWindowVisible(frame_->GetHWND()));
+    MSG quit = {};
+    DWORD start = GetTickCount();
+    bool quitPosted = false;
+    while (!quitPosted && GetTickCount() - start < 5000) {
+        while (PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE)) {
+            if (quit.message == WM_QUIT) quitPosted = true;
+            DispatchMessageW(&quit);
+        }
+        Sleep(10);
+    }
+    EXPECT_TRUE(quitPosted);
+    EXPECT_GE(GetTickCount() - start, 1500u);
+    EXPECT_FALSE(IsWindowVisible(frame_->GetHWND()));
+    EXPECT_EQ(frame_->FinishTimer(), 0u);
+}
+
+TEST_F(InstallerWindowTest, FailureShowsItsReasonAndRetryLeadsBackToTheStartPage) {
+    Open();
+    Click(L"OptCustomInstall");
+    PostMessageW(frame_->GetHWND(), WM_INSTALL_PROGRESS, 42, 0);
+    frame_->OnInstallFinish(false);
+    PumpMessages();
+    EXPECT_TRUE(Shown(L"HLayInstallFailed"));
+    EXPECT_FALSE(Shown(L"HorizontalLayoutUIBottom"));
+    EXPECT_TRUE(Shown(L"BtnFailedRetry"));
+    EXPECT_EQ(Find(L"FailedInfo")->GetText(),
+              Chinese() ? L"安装失败，请更换其他磁盘目录(如D:\\)安装!"
+                        : L"The installation fails, please try to change the installation path reinstall!");
+    int height = WindowHeight();
+    Click(L"BtnFailedRetry");
+    EXPECT_FALSE(Shown(L"HLayInstallFailed"));
+    EXPECT_TRUE(Shown(L"BtnStartInstall"));
+    EXPECT_TRUE(Shown(L"HLayInstallInitUI"));
+    EXPECT_TRUE(Shown(L"HorizontalLayoutUIBottom"));
+    EXPECT_FALSE(static_cast<COptionUI*>(Find(L"OptCustomInstall"))->IsSelected());
+    EXPECT_EQ(WindowHeight(), height);
+    EXPECT_EQ(static_cast<CProgressUI*>(Find(L"ProgressUIInstall"))->GetValue(), 42);
+    EXPECT_EQ(Find(L"LabelProgress")->GetText(), L"42%");
+}
+
+TEST_F(InstallerWindowTest, AltF4HidesTheWindowAndQuitsWithoutDestroyingIt) {
+    Open();
+    SendMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(frame_->GetHWND()));
+    EXPECT_FALSE(IsWindowVisible(frame_->GetHWND()));
+    MSG msg = {};
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(InstallerWindowTest, CaptionBandDragsTheWindowExceptOverTheCloseButton) {
+    Open();
+    auto hitTest = [&](int x, int y) {
+        POINT pt = {Scaled(x), Scaled(y)};
+        ClientToScreen(frame_->GetHWND(), &pt);
+        return SendMessageW(frame_->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    EXPECT_EQ(hitTest(100, 20), HTCAPTION);
+    EXPECT_EQ(hitTest(463, 14), HTCLIENT);
+    EXPECT_EQ(hitTest(240, 200), HTCLIENT);
+}
+
+}  // namespace
