@@ -81,16 +81,19 @@ HTREEITEM ChildMatching(HWND tree, HTREEITEM parent, const std::function<bool(co
     return nullptr;
 }
 
-// Picks a folder in the folder browser the way a user does: Desktop, My
-// Computer, the drive, then each folder down the path.
+// Picks a folder in the folder browser the way a user does: the drive under
+// the desktop's places, then each folder down the path.
 bool SelectFolderInBrowser(HWND dialog, const std::wstring& path) {
     HWND tree = FindTree(dialog);
     if (!tree) return false;
-    HTREEITEM item = NextItem(tree, nullptr, TVGN_ROOT);
-    item = ChildMatching(tree, item, [](const std::wstring& text) { return text == L"My Computer"; });
+    // The drive lies under "My Computer", whatever the system's language calls it.
+    HTREEITEM desktop = NextItem(tree, nullptr, TVGN_ROOT);
     std::wstring drive = path.substr(0, 2);
-    item = item ? ChildMatching(tree, item, [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; })
-                : nullptr;
+    HTREEITEM item = nullptr;
+    SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(desktop));
+    for (HTREEITEM place = NextItem(tree, desktop, TVGN_CHILD); place && !item; place = NextItem(tree, place, TVGN_NEXT)) {
+        item = ChildMatching(tree, place, [&](const std::wstring& text) { return text.find(drive) != std::wstring::npos; });
+    }
     size_t start = 3;
     while (item && start < path.size()) {
         size_t end = path.find(L'\\', start);
