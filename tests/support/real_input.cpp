@@ -1,0 +1,68 @@
+#include "real_input.h"
+
+#include <cstdlib>
+
+#include "foundation/text.h"
+#include "test_files.h"
+#include "test_paths.h"
+
+namespace {
+
+std::string g_error;
+
+bool Request(const std::string& line) {
+    static int sequence = 0;
+    std::wstring folder = HostPathFromEnvironment("KESTRANO_INPUT_DIR");
+    if (folder.empty()) {
+        g_error = "no input server (KESTRANO_INPUT_DIR is not set)";
+        return false;
+    }
+    wchar_t name[32] = {};
+    _snwprintf(name, 31, L"%06d", ++sequence);
+    std::wstring request = folder + L"\\" + name + L".req";
+    std::wstring answer = folder + L"\\" + name + L".ack";
+    if (!WriteText(request + L".tmp", line) || !MoveFileW((request + L".tmp").c_str(), request.c_str())) {
+        g_error = "cannot write the request";
+        return false;
+    }
+    for (int waited = 0; waited < 30000; waited += 20) {
+        if (FileExists(answer)) {
+            std::vector<std::string> lines = ReadLines(answer);
+            g_error = lines.empty() ? "empty answer" : lines[0];
+            return !lines.empty() && lines[0] == "ok";
+        }
+        Sleep(20);
+    }
+    g_error = "no answer from the input server";
+    return false;
+}
+
+std::string Number(long value) { return std::to_string(value); }
+
+}  // namespace
+
+bool RealInput::Available() { return std::getenv("KESTRANO_INPUT_DIR") != nullptr; }
+
+bool RealInput::Click(POINT screen) { return Request("click " + Number(screen.x) + " " + Number(screen.y)); }
+
+bool RealInput::Drag(POINT from, POINT to) {
+    return Request("drag " + Number(from.x) + " " + Number(from.y) + " " + Number(to.x) + " " + Number(to.y));
+}
+
+bool RealInput::Type(const std::wstring& text) { return Request("type " + WideToUtf8(text)); }
+
+bool RealInput::Keys(const std::wstring& keys) { return Request("key " + WideToUtf8(keys)); }
+
+bool RealInput::Screenshot(const std::wstring& name, const RECT& screen) {
+    return Request("shot " + WideToUtf8(name) + " " + Number(screen.left) + " " + Number(screen.top) + " " +
+                   Number(screen.right) + " " + Number(screen.bottom));
+}
+
+const std::string& RealInput::Error() { return g_error; }
+
+POINT SkinPointOnScreen(HWND window, int x, int y) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    double scale = (r.right - r.left) / 480.0;
+    return POINT{r.left + static_cast<LONG>(x * scale + 0.5), r.top + static_cast<LONG>(y * scale + 0.5)};
+}

@@ -1,0 +1,28 @@
+// Real mouse and keyboard input for the window tests: requests carried out by
+// input_server.py on the X display the program runs on (xdotool), so the
+// program under test gets the same events a user's hands would make.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class RealInput {
+public:
+    // True when the test runs under input_server.py.
+    static bool Available();
+    // Each call returns once the input has been made; false (with the reason
+    // in Error) when it could not be.
+    static bool Click(POINT screen);
+    static bool Drag(POINT from, POINT to);
+    static bool Type(const std::wstring& text);
+    // Keys by their X names ("End", "shift+Home", "Delete", "alt+F4").
+    static bool Keys(const std::wstring& keys);
+    // Saves the screen's rectangle as NAME.png in the screenshots folder.
+    static bool Screenshot(const std::wstring& name, const RECT& screen);
+    static const std::string& Error();
+};
+
+// The centre of a window's part given in 96-DPI client coordinates of a
+// skinned window, scaled to the window's size (its skin is 480 wide at 96 DPI).
+POINT SkinPointOnScreen(HWND window, int x, int y);
