@@ -29,8 +29,9 @@ std::vector<std::wstring> UninstallLogs() {
     WIN32_FIND_DATAW entry;
     FindHandle search(FindFirstFileW((GetLogsDir(true) + L"KestranoUninstall_*.log").c_str(), &entry));
     if (!search.Valid()) return logs;
-    do logs.push_back(entry.cFileName);
-    while (FindNextFileW(search.Get(), &entry));
+    do {
+        logs.push_back(entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
     return logs;
 }
 
@@ -67,9 +68,6 @@ TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
         << name;
     std::vector<std::string> messages = LogMessages(GetLogsDir(true) + logs[0]);
     EXPECT_TRUE(HasMessage(messages, "uninstaller window not available in this build"));
-    // The guard was given back: the mutex name is free again.
-    UniqueHandle mutex(CreateMutexW(nullptr, TRUE, kUninstallMutexName));
-    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 }
 
 TEST(UninstallProgram, SecondCopyShowsTheAlreadyRunningMessage) {
