@@ -2,12 +2,24 @@
 # Packs a client folder into the payload archive the setup program carries:
 # a solid 7z archive, LZMA2 with a 16 MiB dictionary, the x86 BCJ filter in
 # front for the executables (7-Zip picks it for them by itself).
-#   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z
+# When the folder brings no "uninst.exe" of its own, UNINSTALLER_EXE is packed
+# under that name at the archive's root.
+#   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [UNINSTALLER_EXE]
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
+uninstaller=${3:-}
 mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 rm -f "$output"
+
+extra=()
+if [ -n "$uninstaller" ] && [ ! -e "$source_dir/uninst.exe" ]; then
+    extra_dir=$(mktemp -d "${TMPDIR:-/tmp}/payload-uninst.XXXXXX")
+    trap 'rm -rf "$extra_dir"' EXIT
+    cp "$uninstaller" "$extra_dir/uninst.exe"
+    extra=("$extra_dir/uninst.exe")
+fi
+
 cd "$source_dir"
-7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms=on -bd -bso0 -bsp0 "$output" ./*
+7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms=on -bd -bso0 -bsp0 "$output" ./* ${extra[@]+"${extra[@]}"}

@@ -86,7 +86,9 @@ void CKVInstallMgr::RemoveShortcuts() {
 
 void CKVInstallMgr::WriteRegistryEntries() {
     std::wstring launcher = installFolder_ + kLauncherExeName;
-    std::wstring uninstaller = installFolder_ + kUninstallerExeName;
+    // Windows runs "UninstallString" as a command line: quoted, a folder with
+    // blanks cannot make it start another program ("C:\Program.exe").
+    std::wstring uninstallCommand = L"\"" + installFolder_ + kUninstallerExeName + L"\"";
     WriteRegString(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, launcher.c_str());
 
     SYSTEMTIME now;
@@ -94,7 +96,7 @@ void CKVInstallMgr::WriteRegistryEntries() {
     wchar_t installTime[32] = {};
     _snwprintf(installTime, 31, L"%04d%02d%02d%02d%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute);
     const std::pair<const wchar_t*, std::wstring> values[] = {
-        {L"DisplayName", kProductName},     {L"UninstallString", uninstaller}, {L"DisplayIcon", launcher},
+        {L"DisplayName", kProductName},     {L"UninstallString", uninstallCommand}, {L"DisplayIcon", launcher},
         {L"DisplayVersion", kVersionText},  {L"URLInfoAbout", AboutUrlHost()}, {L"Publisher", L"Kestrano Inc."},
         {L"InstallPath", installFolder_},   {L"InstallTime", installTime},
     };

@@ -49,7 +49,7 @@ void ExpectRegistration(MachineState& state, const std::wstring& installFolder, 
 
     state.registry.push_back({hklm, kAppPath, std::nullopt, launcher, ""});
     const std::pair<const wchar_t*, std::wstring> uninstallValues[] = {
-        {L"DisplayName", L"Kestrano"},         {L"UninstallString", uninstaller},   {L"DisplayIcon", launcher},
+        {L"DisplayName", L"Kestrano"},         {L"UninstallString", L"\"" + uninstaller + L"\""},   {L"DisplayIcon", launcher},
         {L"DisplayVersion", L"1.27.0.786"},    {L"URLInfoAbout", AboutHost()}, {L"Publisher", L"Kestrano Inc."},
         {L"InstallPath", installFolder},
     };

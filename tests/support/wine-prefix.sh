@@ -38,6 +38,14 @@ make_template() {
                   iconv -f UTF-8 -t UTF-16LE; } >"$fonts"
             WINEPREFIX="$dir" "$wine_loader" regedit /S "$fonts" >>"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
             WINEPREFIX="$dir" wineserver -w
+            # Wine links the user's shell folders (Desktop, Documents, ...) to the
+            # host's home folder, which every prefix would then share: a shortcut
+            # one test puts on its desktop would show up on all the others'.
+            # Each prefix gets folders of its own.
+            local folder
+            for folder in "$dir"/drive_c/users/*/*; do
+                if [ -L "$folder" ]; then rm "$folder" && mkdir "$folder"; fi
+            done
             echo "$template_stamp" >"$dir/.ready"
         fi
     ) 9>"$KESTRANO_WINE_ROOT/.template-$arch.lock"

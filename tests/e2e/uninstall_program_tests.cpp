@@ -1,0 +1,81 @@
+// The uninstaller as a file and as a process: its resources, its place in the
+// payload, its log, and a second copy started while another runs.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "foundation/handles.h"
+#include "foundation/paths.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "payload_check.h"
+#include "program_image.h"
+#include "second_copy.h"
+#include "test_files.h"
+#include "test_log.h"
+#include "test_paths.h"
+#include "test_processes.h"
+
+namespace {
+
+std::wstring UninstallProgram() {
+    return HostPathFromEnvironment("KESTRANO_UNINSTALL_EXE");
+}
+
+// The uninstaller's log files in the logs folder.
+std::vector<std::wstring> UninstallLogs() {
+    std::vector<std::wstring> logs;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((GetLogsDir(true) + L"KestranoUninstall_*.log").c_str(), &entry));
+    if (!search.Valid()) return logs;
+    do {
+        logs.push_back(entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
+    return logs;
+}
+
+}  // namespace
+
+TEST(UninstallProgram, ManifestAndVersionAsTheSetupProgram) {
+    ProgramImage image(UninstallProgram());
+    ASSERT_TRUE(image.Get());
+    std::string manifest = image.Manifest();
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_EQ(MissingManifestEntries(manifest), "");
+    EXPECT_EQ(FileVersionOf(UninstallProgram()), "1.27.0.786");
+}
+
+TEST(UninstallProgram, PayloadCarriesItAsUninstExe) {
+    std::vector<uint8_t> program = ReadBytes(UninstallProgram());
+    ASSERT_FALSE(program.empty());
+    EXPECT_TRUE(ReadBytes(PayloadStageDir() + L"\\uninst.exe") == program);
+}
+
+// Without its window the program opens its log, says so there and ends.
+TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
+    ASSERT_TRUE(UninstallLogs().empty());
+    StartedProcess program = StartProgram(UninstallProgram(), L"");
+    ASSERT_TRUE(program.process);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(WaitForExit(program, 60000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+
+    std::vector<std::wstring> logs = UninstallLogs();
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string name = WideToUtf8(logs[0]);
+    EXPECT_TRUE(std::regex_match(name, std::regex("KestranoUninstall_" + std::to_string(program.processId) + "_-?\\d+\\.log")))
+        << name;
+    std::vector<std::string> messages = LogMessages(GetLogsDir(true) + logs[0]);
+    EXPECT_TRUE(HasMessage(messages, "uninstaller window not available in this build"));
+}
+
+TEST(UninstallProgram, SecondCopyShowsTheAlreadyRunningMessage) {
+    SecondCopyRun run = RunSecondCopy(UninstallProgram(), kUninstallMutexName);
+    ASSERT_TRUE(run.shown);
+    bool chinese = IsChineseUI();
+    EXPECT_EQ(WideToUtf8(run.text), chinese ? "卸载程序已经在运行!" : "The uninstall program is running!");
+    EXPECT_EQ(WideToUtf8(run.caption), chinese ? "提示" : "Info");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0u);
+}

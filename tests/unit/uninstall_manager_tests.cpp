@@ -1,0 +1,348 @@
+// The uninstall manager on a machine of its own: each removal step's effect
+// and log line, the data it keeps, files it cannot delete, the install folder
+// named on the command line, and the client's programs ended first.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/config.h"
+#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/removal.h"
+#include "foundation/system_info.h"
+#include "installed_state.h"
+#include "machine_state.h"
+#include "process_guard.h"
+#include "test_files.h"
+#include "test_log.h"
+#include "test_paths.h"
+#include "test_processes.h"
+#include "uninstall_manager.h"
+#include "uninstall_thread.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
+constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+constexpr wchar_t kWowRunKey[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
+constexpr wchar_t kVersionFolder[] = L"1.27.0.786";
+
+void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& text) {
+    ASSERT_EQ(SHSetValueW(root, key.c_str(), name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)),
+              ERROR_SUCCESS)
+        << WideToUtf8(key);
+}
+
+// A key of HKEY_LOCAL_MACHINE in a registry view: 0 for the calling program's
+// own, KEY_WOW64_32KEY or KEY_WOW64_64KEY for the 32-bit or 64-bit view.
+struct ViewedKey {
+    REGSAM view;
+    const wchar_t* key;
+};
+
+void CreateViewedKey(const ViewedKey& key) {
+    HKEY created = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.key, 0, nullptr, 0, KEY_WRITE | key.view, nullptr, &created, nullptr),
+              ERROR_SUCCESS)
+        << WideToUtf8(key.key);
+    RegCloseKey(created);
+}
+
+bool ViewedKeyExists(const ViewedKey& key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.key, 0, KEY_READ | key.view, &opened) != ERROR_SUCCESS) return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+// The autostart key the uninstaller deletes and one it must leave. On 64-bit
+// Windows the 32-bit programs' key goes (the Wow6432Node one, which a 32-bit
+// program also sees without that name) and the 64-bit programs' key stays; on
+// 32-bit Windows the plain key goes and a key under a Wow6432Node name stays.
+std::pair<ViewedKey, ViewedKey> AutostartKeysGoneAndKept() {
+    if (Is64BitWindows()) return {{KEY_WOW64_32KEY, kRunKey}, {KEY_WOW64_64KEY, kRunKey}};
+    return {{0, kRunKey}, {0, kWowRunKey}};
+}
+
+// Records the end notice and the thread it came on.
+class EndRecorder : public IUnInstallNotify {
+public:
+    void OnUnInstallEnd(int result) override {
+        results.push_back(result);
+        threads.push_back(GetCurrentThreadId());
+    }
+    std::vector<int> results;
+    std::vector<DWORD> threads;
+};
+
+// The expected messages appear in the log in this order (other lines may come between).
+::testing::AssertionResult InOrder(const std::vector<std::string>& messages, const std::vector<std::string>& expected) {
+    size_t next = 0;
+    for (const std::string& message : messages)
+        if (next < expected.size() && message == expected[next]) ++next;
+    if (next == expected.size()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "missing or out of order: \"" << expected[next] << "\"; the log:";
+    for (const std::string& message : messages) failure << "\n  " << message;
+    return failure;
+}
+
+}  // namespace
+
+class UninstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = MakeScratchDir(L"uninstall");
+        install_ = base_ + L"\\Kestrano\\";
+        StageInstallFolder(install_);
+        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        SetText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", install_);
+    }
+    void TearDown() override { CLogBase::Instance().Close(); }
+
+    // An installed client: launcher and uninstaller at the root, the version
+    // folder with the main program and a read-only data file.
+    static void StageInstallFolder(const std::wstring& folder) {
+        std::wstring version = folder + kVersionFolder;
+        CreateFolderChainWithUsersAccess(version + L"\\res");
+        WriteText(folder + L"Launch.exe", "launcher");
+        WriteText(folder + L"uninst.exe", "uninstaller");
+        WriteText(version + L"\\Kestrano.exe", "client");
+        std::wstring readOnly = version + L"\\res\\readonly.dat";
+        WriteText(readOnly, "read-only");
+        SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+
+    // Runs Uninstall on the uninstall thread, as the window does, and waits for it.
+    void RunUninstall(CKVUnInstallMgr& manager) {
+        manager.SetNotify(&recorder_);
+        CUninstallThread thread;
+        ASSERT_FALSE(thread.WasStarted());
+        ASSERT_TRUE(thread.Start(manager));
+        EXPECT_FALSE(thread.Start(manager)) << "one uninstall thread per owner";
+        thread.Wait();
+        EXPECT_FALSE(thread.IsRunning());
+    }
+
+    void ExpectEndedOnceOnTheUninstallThread() {
+        EXPECT_EQ(recorder_.results, std::vector<int>({1}));
+        ASSERT_EQ(recorder_.threads.size(), 1u);
+        EXPECT_NE(recorder_.threads[0], GetCurrentThreadId());
+    }
+
+    std::wstring base_, install_;
+    EndRecorder recorder_;
+};
+
+TEST_F(UninstallTest, EveryStepRemovesItsPartAndLogsIt) {
+    // The client's per-user data, with testmode.ini, and the uninstaller's own
+    // log open in the logs folder as the program's entry opens it.
+    WriteIniValue(L"UPDATE", L"KestranoNew", kVersionFolder, GetConfigIniPath().c_str());
+    WriteText(GetTestModeIniPath(), "[test]\r\n");
+    CreateFolderChainWithUsersAccess(GetCacheDir(false));
+    WriteText(GetCacheDir(true) + L"cached.dat", "cache");
+    CreateFolderChainWithUsersAccess(GetLogsDir(false));
+    WriteText(GetLogsDir(true) + L"Kestrano_1.log", "client log");
+    std::wstring ownLog = GetLogsDir(true) + L"KestranoUninstall_1_2.log";
+    InitLog(true, ownLog.c_str(), 10);
+    // Machine-wide: the client folder goes, the data root of the setup program stays.
+    CreateFolderChainWithUsersAccess(GetCommonClientDir() + L"\\html");
+    WriteText(GetCommonClientDir() + L"\\html\\page.html", "page");
+    CreateFolderChainWithUsersAccess(GetCommonDataDir(true) + L"html");
+    WriteText(GetCommonDataDir(true) + L"html\\page.html", "page");
+    // Both links in both languages on both desktops, the Start-menu folder, and a link of another program.
+    for (const std::wstring& desktop : {CommonDesktop(), UserDesktop()})
+        for (const wchar_t* link : {L"Kestrano.lnk", L"岚雀外教.lnk"}) WriteText(desktop + L"\\" + link, "link");
+    WriteText(CommonDesktop() + L"\\Other.lnk", "link");
+    CreateFolderChainWithUsersAccess(StartMenuFolder());
+    WriteText(StartMenuFolder() + L"\\Uninstall Kestrano.lnk", "link");
+    // The registration, the autostart keys of both bitnesses and the older product keys.
+    const std::wstring launcher = install_ + L"Launch.exe";
+    SetText(HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe", nullptr, launcher);
+    SetText(HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Launch.exe", nullptr, launcher);
+    SetText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString", L"\"" + install_ + L"uninst.exe\"");
+    const auto [autostartGone, autostartKept] = AutostartKeysGoneAndKept();
+    CreateViewedKey(autostartGone);
+    CreateViewedKey(autostartKept);
+    SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano", L"old", L"1");
+    SetText(HKEY_LOCAL_MACHINE, L"Software\\Kestrano", L"old", L"1");
+    SetText(HKEY_CURRENT_USER, L"Software\\Kestrano", L"old", L"1");
+    SetText(HKEY_LOCAL_MACHINE, kUrlProtocolKey, nullptr, L"Enter Class Room Protocol");
+
+    CKVUnInstallMgr manager;
+    RunUninstall(manager);
+
+    ExpectEndedOnceOnTheUninstallThread();
+    MachineState after;
+    // The install folder, read-only file and all.
+    after.absent = {base_ + L"\\Kestrano"};
+    // Per-user data: only testmode.ini and the open log stay, with the folders that hold them.
+    after.present.push_back(GetTestModeIniPath());
+    after.present.push_back(ownLog);
+    after.absent.push_back(GetConfigIniPath());
+    after.absent.push_back(GetCacheDir(false));
+    after.absent.push_back(GetLogsDir(true) + L"Kestrano_1.log");
+    after.absent.push_back(GetCommonClientDir());
+    after.present.push_back(GetCommonDataDir(true) + L"html\\page.html");
+    for (const std::wstring& desktop : {CommonDesktop(), UserDesktop()})
+        for (const wchar_t* link : {L"Kestrano.lnk", L"岚雀外教.lnk"}) after.absent.push_back(desktop + L"\\" + link);
+    after.present.push_back(CommonDesktop() + L"\\Other.lnk");
+    after.absent.push_back(StartMenuFolder());
+    // App Paths "Kestrano.exe" written by the setup program stays; "Launch.exe" goes.
+    after.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe", std::nullopt, launcher, ""});
+    after.absentKeys.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Launch.exe"});
+    after.absentKeys.push_back({HKEY_LOCAL_MACHINE, kUninstallKey});
+    // The autostart key for this Windows' bitness goes, the other one stays.
+    EXPECT_FALSE(ViewedKeyExists(autostartGone));
+    EXPECT_TRUE(ViewedKeyExists(autostartKept));
+    after.absentKeys.push_back({HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano"});
+    after.absentKeys.push_back({HKEY_LOCAL_MACHINE, L"Software\\Kestrano"});
+    after.absentKeys.push_back({HKEY_CURRENT_USER, L"Software\\Kestrano"});
+    // The URL protocol stays.
+    after.presentKeys.push_back({HKEY_LOCAL_MACHINE, kUrlProtocolKey});
+    ExpectMachineState(after);
+
+    CLogBase::Instance().Close();
+    std::vector<std::string> messages = LogMessages(ownLog);
+    EXPECT_TRUE(InOrder(messages, {"regedit path=" + WideToUtf8(install_), "KillMainProcess", "Kill Process end",
+                                   "DeleteAppDataFile end", "DelConfigFile end", "DelShortcut end",
+                                   "CrtRecurseRemoveDirectory end", "DelRegValue end", "DelRegValueOld end"}));
+    EXPECT_FALSE(HasMessageStartingWith(messages, "command="));
+    EXPECT_FALSE(HasMessage(messages, "CrtRecurseRemoveDirectory not Empty, try again"));
+}
+
+// The client's programs, started from the install folder, are ended before
+// the removal starts: the folder goes with the programs' files.
+TEST_F(UninstallTest, ClientProgramsEndBeforeTheirFilesAreRemoved) {
+    const std::wstring clients = SampleClientsDir();
+    ASSERT_FALSE(clients.empty()) << "KESTRANO_CLIENTS_DIR is not set";
+    const std::wstring version = install_ + kVersionFolder + L"\\";
+    const std::wstring programs[] = {install_ + L"Launch.exe", version + L"Kestrano.exe", version + L"Update.exe",
+                                     version + L"Report.exe"};
+    for (const std::wstring& program : programs) {
+        std::wstring name = program.substr(program.find_last_of(L'\\') + 1);
+        ASSERT_TRUE(CopyFileW((clients + L"\\" + name).c_str(), program.c_str(), FALSE)) << WideToUtf8(program);
+    }
+    ProcessGuard guard;
+    std::vector<StartedProcess*> started;
+    for (const std::wstring& program : programs) started.push_back(&guard.Start(program));
+    // The client's main window is up, so the main client is ended by its window too.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return FindWindowOf(started[1]->processId,
+                                [](HWND window) { return WindowClass(window) == L"Kestrano_UIMainFrame"; }) != nullptr;
+        },
+        20000));
+    ScopedTestLog log(L"uninstall-processes");
+
+    CKVUnInstallMgr manager;
+    RunUninstall(manager);
+
+    for (size_t i = 0; i < started.size(); ++i) {
+        DWORD exitCode = 99;
+        EXPECT_TRUE(WaitForExit(*started[i], 0, &exitCode)) << WideToUtf8(programs[i]) << " still runs";
+        EXPECT_EQ(exitCode, 0u) << WideToUtf8(programs[i]);
+    }
+    EXPECT_FALSE(FolderExists(base_ + L"\\Kestrano"));
+    std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(InOrder(messages, {"KillMainProcess", "Kill Process end", "DeleteAppDataFile end",
+                                   "CrtRecurseRemoveDirectory end"}));
+    EXPECT_FALSE(HasMessage(messages, "CrtRecurseRemoveDirectory not Empty, try again"));
+}
+
+// A file that cannot be deleted at the first attempt leads to a second one
+// three seconds later: a file released in between goes then; one that stays
+// held remains with the folders on its path.
+TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
+    struct Case {
+        const char* what;
+        bool releasedDuringThePause;
+    } cases[] = {{"released during the pause", true}, {"held throughout", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_ = EndRecorder();
+        StageInstallFolder(install_);
+        SetText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", install_);
+        const std::wstring locked = install_ + kVersionFolder + L"\\locked.dat";
+        UniqueHandle held(CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(held);
+        // Lets the file go once the first attempt has removed everything else.
+        std::thread releaser;
+        if (c.releasedDuringThePause) {
+            releaser = std::thread([&] {
+                WaitUntil([&] { return !FileExists(install_ + L"Launch.exe"); }, 20000);
+                held.Reset();
+            });
+        }
+        ScopedTestLog log(L"uninstall-second-attempt");
+
+        CKVUnInstallMgr manager;
+        RunUninstall(manager);
+        if (releaser.joinable()) releaser.join();
+
+        ExpectEndedOnceOnTheUninstallThread();
+        std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(InOrder(messages, {"CrtRecurseRemoveDirectory end", "CrtRecurseRemoveDirectory not Empty, try again",
+                                       "DelRegValue end"}));
+        if (c.releasedDuringThePause) {
+            EXPECT_FALSE(FolderExists(base_ + L"\\Kestrano"));
+        } else {
+            EXPECT_TRUE(FileExists(locked));
+            EXPECT_FALSE(FileExists(install_ + L"Launch.exe"));
+            EXPECT_FALSE(FolderExists(install_ + kVersionFolder + L"\\res"));
+        }
+        held.Reset();
+    }
+}
+
+// Without a recorded folder that exists, the folder comes from the command
+// line: the text after its first blank, or the whole line without one. It is
+// removed only when it holds the uninstaller or the launcher.
+TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
+    struct Case {
+        const char* what;
+        std::optional<std::wstring> recorded;  // unset: no "InstallPath" value
+        const wchar_t* program;                // the client program the folder holds, or none
+        bool withProgramName;                  // "uninst.exe <folder>" or just "<folder>"
+        bool removed;
+    } cases[] = {
+        {"no recorded folder, folder with the uninstaller", std::nullopt, L"uninst.exe", true, true},
+        {"recorded folder missing, folder with the launcher", base_ + L"\\Gone\\", L"Launch.exe", true, true},
+        {"a command line without a blank is the folder", std::nullopt, L"uninst.exe", false, true},
+        {"folder without the client's programs", std::nullopt, nullptr, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_ = EndRecorder();
+        const std::wstring folder = base_ + L"\\Named";
+        CreateDirectoryW(folder.c_str(), nullptr);
+        WriteText(folder + L"\\data.txt", "data");
+        if (c.program) WriteText(folder + L"\\" + c.program, "program");
+        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        if (c.recorded) SetText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", *c.recorded);
+        ScopedTestLog log(L"uninstall-command-line");
+
+        CKVUnInstallMgr manager;
+        manager.SetCommandLineForTesting(c.withProgramName ? L"uninst.exe " + folder : folder);
+        RunUninstall(manager);
+
+        EXPECT_EQ(FolderExists(folder), !c.removed);
+        if (!c.removed) {
+            EXPECT_TRUE(FileExists(folder + L"\\data.txt"));
+        }
+        std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(InOrder(messages, {"regedit path=" + WideToUtf8(c.recorded.value_or(L"")),
+                                       "command=" + WideToUtf8(folder), "KillMainProcess",
+                                       "CrtRecurseRemoveDirectory end"}));
+        EXPECT_EQ(HasMessageStartingWith(messages, "command path holds neither uninst.exe nor Launch.exe"), !c.removed);
+        ExpectEndedOnceOnTheUninstallThread();
+        CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    }
+}

@@ -1,0 +1,170 @@
+#include "uninstall_manager.h"
+
+#include <shlwapi.h>
+
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/processes.h"
+#include "foundation/product.h"
+#include "foundation/removal.h"
+#include "foundation/system_info.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
+constexpr wchar_t kAppPathKeyFormat[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\%s";
+constexpr wchar_t kAutostartKey64[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+constexpr wchar_t kAutostartKey32[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+
+// The registry value is read into MAX_PATH characters, at most 516 bytes of it,
+// so the last characters of the buffer always stay zero.
+constexpr DWORD kInstallPathReadBytes = 516;
+
+// The client's programs ended by name, in this order, after the main client.
+constexpr const wchar_t* kClientPrograms[] = {L"Update.exe", L"Launch.exe", L"Kestrano.exe", L"Report.exe"};
+constexpr DWORD kClientWaitStepMs = 1000;
+constexpr int kClientWaitSteps = 5;
+constexpr DWORD kSecondAttemptPauseMs = 3000;
+
+constexpr const wchar_t* kDesktopLinkNames[] = {L"Kestrano.lnk", L"岚雀外教.lnk"};
+
+// True when the folder holds one of the programs that an install folder
+// always has at its root.
+bool HoldsClientProgram(const std::wstring& folder) {
+    for (const wchar_t* name : {kUninstallerExeName, kLauncherExeName}) {
+        wchar_t path[MAX_PATH] = {};
+        lstrcpynW(path, folder.c_str(), MAX_PATH);
+        if (!PathAppendW(path, name)) continue;
+        if (PathFileExistsW(path) && !PathIsDirectoryW(path)) return true;
+    }
+    return false;
+}
+
+void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
+    wchar_t path[MAX_PATH] = {};
+    desktopDir(path);
+    PathAddBackslashW(path);
+    PathAppendW(path, name);
+    if (PathFileExistsW(path)) DeleteFileForce(path);
+}
+
+}  // namespace
+
+CKVUnInstallMgr::CKVUnInstallMgr() = default;
+CKVUnInstallMgr::~CKVUnInstallMgr() = default;
+
+void CKVUnInstallMgr::Uninstall() {
+    std::wstring installPath = ReadRecordedInstallPath();
+    bool fromCommandLine = false;
+    if (!PathFileExistsW(installPath.c_str())) {
+        installPath = InstallPathFromCommandLine();
+        fromCommandLine = true;
+    }
+
+    StopClientProcesses();
+    RemoveUserData();
+    RemoveCommonClientData();
+    RemoveShortcuts();
+    RemoveInstallFolder(installPath, fromCommandLine);
+    RemoveRegistryEntries();
+    RemoveOldProductKeys();
+
+    if (notify_) notify_->OnUnInstallEnd(1);
+}
+
+std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = kInstallPathReadBytes;
+    if (SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size) != ERROR_SUCCESS)
+        path[0] = L'\0';
+    WriteLog(3, L"regedit path=%s", path);
+    return path;
+}
+
+std::wstring CKVUnInstallMgr::InstallPathFromCommandLine() {
+    const wchar_t* commandLine = commandLine_.empty() ? GetCommandLineW() : commandLine_.c_str();
+    const wchar_t* space = wcschr(commandLine, L' ');
+    const wchar_t* argument = space ? space + 1 : commandLine;
+    wchar_t path[MAX_PATH] = {};
+    lstrcpynW(path, argument, MAX_PATH);  // at most 259 characters
+    WriteLog(3, L"command=%s", path);
+    return path;
+}
+
+void CKVUnInstallMgr::StopClientProcesses() {
+    WriteLog(3, L"KillMainProcess");
+    KillMainClient();
+    for (const wchar_t* program : kClientPrograms) KillProcessByName(program);
+
+    // Give the client up to five seconds to disappear.
+    int waits = 0;
+    do {
+        Sleep(kClientWaitStepMs);
+        ++waits;
+    } while (waits < kClientWaitSteps && IsProcessRunning(kClientExeName));
+    WriteLog(3, L"Kill Process end");
+}
+
+void CKVUnInstallMgr::RemoveUserData() {
+    // While this handle is open, testmode.ini cannot be deleted; it and the
+    // data root stay, as does this program's own open log in the logs folder.
+    testModeFile_.Reset(CreateFileW(GetTestModeIniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::wstring root = GetUserDataDir(false);
+    if (PathIsDirectoryW(root.c_str())) CrtRecurseRemoveDirectory(root.c_str(), kRemoveFilesAndFolders);
+    WriteLog(3, L"DeleteAppDataFile end");
+}
+
+void CKVUnInstallMgr::RemoveCommonClientData() {
+    std::wstring folder = GetCommonClientDir();
+    if (PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    WriteLog(3, L"DelConfigFile end");
+}
+
+void CKVUnInstallMgr::RemoveShortcuts() {
+    for (const wchar_t* name : kDesktopLinkNames) {
+        DeleteDesktopLink(GetCommonDesktopDir, name);
+        DeleteDesktopLink(GetUserDesktopDir, name);
+    }
+    wchar_t startMenu[MAX_PATH] = {};
+    GetCommonProgramsDir(startMenu);
+    wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
+    CrtRecurseRemoveDirectory(startMenu, kRemoveFilesAndFolders);
+    WriteLog(3, L"DelShortcut end");
+}
+
+void CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine) {
+    // A folder named on the command line is only taken for an install folder
+    // when it holds the uninstaller or the launcher.
+    if (fromCommandLine && !HoldsClientProgram(installPath)) {
+        WriteLog(3, L"command path holds neither uninst.exe nor Launch.exe, not removed: %s", installPath.c_str());
+        WriteLog(3, L"CrtRecurseRemoveDirectory end");
+        return;
+    }
+    CrtRecurseRemoveDirectory(installPath.c_str(), kRemoveFilesAndFolders);
+    WriteLog(3, L"CrtRecurseRemoveDirectory end");
+
+    // Started from the install folder, the uninstaller's own file is still in
+    // use; other files may be held for a moment by programs that just ended.
+    if (PathFileExistsW(installPath.c_str()) && !PathIsDirectoryEmptyW(installPath.c_str())) {
+        WriteLog(3, L"CrtRecurseRemoveDirectory not Empty, try again");
+        Sleep(kSecondAttemptPauseMs);
+        CrtRecurseRemoveDirectory(installPath.c_str(), kRemoveFilesAndFolders);
+    }
+}
+
+void CKVUnInstallMgr::RemoveRegistryEntries() {
+    wchar_t appPathKey[MAX_PATH] = {};
+    _snwprintf(appPathKey, MAX_PATH - 1, kAppPathKeyFormat, kLauncherExeName);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, appPathKey);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, Is64BitWindows() ? kAutostartKey64 : kAutostartKey32);
+    WriteLog(3, L"DelRegValue end");
+}
+
+void CKVUnInstallMgr::RemoveOldProductKeys() {
+    DeleteRegTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano");
+    DeleteRegTree(HKEY_LOCAL_MACHINE, L"Software\\Kestrano");
+    DeleteRegTree(HKEY_CURRENT_USER, L"Software\\Kestrano");
+    WriteLog(3, L"DelRegValueOld end");
+}

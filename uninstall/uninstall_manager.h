@@ -1,0 +1,46 @@
+// The uninstall manager: the whole removal of the client in one procedure run
+// on the uninstall thread. It ends the client's processes, deletes the per-user
+// and machine-wide data, the shortcuts, the install folder and the registry
+// entries, logs one line per step and finally tells the window it is done.
+#pragma once
+
+#include <windows.h>
+#include <string>
+
+#include "foundation/handles.h"
+#include "uninstall_notify.h"
+
+class CKVUnInstallMgr {
+public:
+    CKVUnInstallMgr();
+    virtual ~CKVUnInstallMgr();
+    CKVUnInstallMgr(const CKVUnInstallMgr&) = delete;
+    CKVUnInstallMgr& operator=(const CKVUnInstallMgr&) = delete;
+
+    // The receiver of OnUnInstallEnd; not owned. Set before the thread starts.
+    void SetNotify(IUnInstallNotify* notify) { notify_ = notify; }
+
+    // Runs every removal step in order; called once, on the uninstall thread.
+    void Uninstall();
+
+    // The command line whose argument names the install folder when the
+    // registry does not; the process's own command line unless set here.
+    void SetCommandLineForTesting(const std::wstring& commandLine) { commandLine_ = commandLine; }
+
+private:
+    std::wstring ReadRecordedInstallPath();
+    std::wstring InstallPathFromCommandLine();
+    void StopClientProcesses();
+    void RemoveUserData();
+    void RemoveCommonClientData();
+    void RemoveShortcuts();
+    void RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine);
+    void RemoveRegistryEntries();
+    void RemoveOldProductKeys();
+
+    IUnInstallNotify* notify_ = nullptr;
+    // testmode.ini, held open without delete sharing so that it and the data
+    // root holding it survive the removal of the data root.
+    UniqueHandle testModeFile_;
+    std::wstring commandLine_;
+};
