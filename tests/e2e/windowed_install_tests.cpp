@@ -1,0 +1,292 @@
+// The installer window as a user meets it: the real KestranoSetup.exe started
+// without switches, driven only by real mouse clicks and keys at the controls'
+// positions (input_server.py), with what the user sees read off the screen.
+// Screenshots of every page go to the build tree's screenshots folder.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <cstdlib>
+
+#include "foundation/handles.h"
+#include "foundation/processes.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "foundation/text.h"
+#include "installed_state.h"
+#include "machine_state.h"
+#include "real_input.h"
+#include "report_peer_records.h"
+#include "setup_runner.h"
+#include "test_files.h"
+#include "test_paths.h"
+#include "test_processes.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
+constexpr DWORD kWindowTimeoutMs = 30000;
+
+bool Chinese() { return IsChineseUI(); }
+
+int ExpectedDpi() {
+    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
+    return dpi ? std::atoi(dpi) : 96;
+}
+
+// Where the installer's controls are, in the skin's 96-DPI window coordinates.
+struct SkinPoints {
+    POINT close = {464, 15};
+    POINT start = {240, 259};
+    POINT licenceOption;
+    POINT licenceLink;
+    POINT customOption;
+    POINT licenceOk = {241, 260};
+    POINT folderField = {215, 330};
+    POINT infoContinue = {300, 301};
+    POINT infoCancel = {180, 301};
+    POINT retry = {240, 274};
+    // Points that show the picture's colour, beside any text or mark on it.
+    POINT startColour = {110, 259};
+    POINT successBadge = {215, 140};
+    POINT failureBadge = {215, 114};
+};
+
+SkinPoints Points() {
+    SkinPoints p;
+    if (Chinese()) {
+        p.licenceOption = {48, 327};
+        p.licenceLink = {212, 327};
+        p.customOption = {348, 327};
+    } else {
+        p.licenceOption = {28, 327};
+        p.licenceLink = {130, 327};
+        p.customOption = {318, 327};
+    }
+    return p;
+}
+
+std::wstring ShotName(const wchar_t* page) {
+    return std::wstring(L"setup_") + page + (Chinese() ? L"_zh_" : L"_en_") + std::to_wstring(ExpectedDpi());
+}
+
+COLORREF ScreenPixel(POINT at) {
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool Greenish(COLORREF c) { return GetGValue(c) > 140 && GetRValue(c) < 120 && GetBValue(c) < 160; }
+bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 130; }
+bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
+
+// The setup program, started as a user double-clicks it, and its window.
+class WindowedSetup {
+public:
+    void Start() {
+        process_ = StartProgram(SetupProgram(), L"");
+        ASSERT_TRUE(process_.process);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                window_ = FindWindowOf(process_.processId, [](HWND w) {
+                    return WindowClass(w) == L"UIKVInstallMainFrame" && IsWindowVisible(w);
+                });
+                return window_ != nullptr;
+            },
+            kWindowTimeoutMs))
+            << "no installer window";
+        Sleep(500);  // the first paint
+    }
+    ~WindowedSetup() { EndProcess(process_); }
+
+    HWND Window() const { return window_; }
+    POINT At(POINT skin) const { return SkinPointOnScreen(window_, skin.x, skin.y); }
+    void Click(POINT skin) {
+        ASSERT_TRUE(RealInput::Click(At(skin))) << RealInput::Error();
+        Sleep(250);
+    }
+    void Shot(const wchar_t* page) {
+        RECT r = {};
+        GetWindowRect(window_, &r);
+        EXPECT_TRUE(RealInput::Screenshot(ShotName(page), r)) << RealInput::Error();
+    }
+    SIZE Size() const {
+        RECT r = {};
+        GetWindowRect(window_, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    }
+    bool WaitForPixel(POINT skin, bool (*looksRight)(COLORREF), DWORD timeoutMs) {
+        return WaitUntil([&] { return looksRight(ScreenPixel(At(skin))); }, timeoutMs);
+    }
+    void TypeFolder(const std::wstring& folder) {
+        Click(Points().folderField);
+        ASSERT_TRUE(RealInput::Keys(L"End shift+Home Delete")) << RealInput::Error();
+        ASSERT_TRUE(RealInput::Type(folder)) << RealInput::Error();
+    }
+    bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
+    DWORD ProcessId() const { return process_.processId; }
+
+private:
+    StartedProcess process_;
+    HWND window_ = nullptr;
+};
+
+int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
+
+std::wstring LaunchRecordFile() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"kestrano-launch.txt";
+}
+
+}  // namespace
+
+// The ordinary installation: licence read and accepted, the folder row opened,
+// a folder typed, Install, progress, success; the client's launcher starts and
+// the window goes away.
+TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
+    ASSERT_TRUE(RealInput::Available());
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    EXPECT_EQ(setup.Size().cx, Scaled(480));
+    EXPECT_EQ(setup.Size().cy, Scaled(360));
+    setup.Shot(L"start");
+
+    setup.Click(p.licenceLink);
+    setup.Shot(L"licence");
+    setup.Click(p.licenceOk);
+
+    setup.Click(p.customOption);
+    EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 3000)) << setup.Size().cy;
+    setup.Shot(L"folder_row");
+    ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"C:\\Apps"));
+    setup.Shot(L"folder_typed");
+
+    setup.Click(p.start);
+    setup.Shot(L"progress");
+    // Back to 360 pixels while it installs; success shows its green badge.
+    EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360); }, 3000)) << setup.Size().cy;
+    ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
+    setup.Shot(L"success");
+
+    DWORD exitCode = 1;
+    ASSERT_TRUE(setup.Ends(15000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000));
+    EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
+
+    MachineState expected;
+    expected.installFolder = L"C:\\Apps\\Kestrano\\";
+    ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
+    expected.payloadInstalled = true;
+    expected.absent = {expected.installFolder + L"Active.7z"};
+    expected.setupLog = {"Begin install thread installpath=C:\\Apps\\", "~~~Unzip7zip, res = 1"};
+    for (const std::string& line : FirewallLogLines(expected.installFolder)) expected.setupLog.push_back(line);
+    ExpectMachineState(expected);
+
+    // The start and the end of the installation reached the usage-data server.
+    if (ReportPeerRunning()) {
+        int collects = 0;
+        for (const PeerRequest& request : ReadPeerRequests()) {
+            if (request.path != "/api/data-collect") continue;
+            ++collects;
+            EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
+            EXPECT_FALSE(request.keySeen);
+        }
+        EXPECT_EQ(collects, 2);
+    }
+    KillProcessByName(L"Launch.exe");
+}
+
+TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {
+    StartedProcess client = StartProgram(SampleClientsDir() + L"\\Kestrano.exe", L"");
+    ASSERT_TRUE(client.process);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 20000));
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Shot(L"client_running");
+    setup.Click(p.infoContinue);
+    EXPECT_TRUE(WaitForExit(client, 15000)) << "Continue did not end the client";
+    Sleep(300);
+    setup.Shot(L"after_continue");
+    setup.Click(p.close);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(setup.Ends(15000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_FALSE(FolderExists(L"C:\\Program Files (x86)\\Kestrano\\Launch.exe"));
+}
+
+TEST(WindowedInstall, HigherVersionPageCancelEndsTheSetup) {
+    const wchar_t version[] = L"2.0.0.0";
+    ASSERT_EQ(SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version, sizeof(version)),
+              ERROR_SUCCESS);
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Shot(L"higher_version");
+    setup.Click(Points().infoCancel);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(setup.Ends(15000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = sizeof(path);
+    EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
+}
+
+TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Click(p.licenceOption);
+    setup.Click(p.customOption);
+    ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"Q:\\Classes"));
+    setup.Click(p.start);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBoxOf(setup.ProcessId())) != nullptr; }, 10000));
+    Sleep(300);
+    EXPECT_EQ(MessageBoxText(box), Chinese() ? L"您选择的磁盘分区不存在，请重新选择磁盘分区!"
+                                             : L"selected disk partitioin is unavailable, please select another disk partition!");
+    EXPECT_EQ(WindowTitle(box), Chinese() ? L"安装程序提示" : L"setup prompt");
+    RECT boxRect = {};
+    GetWindowRect(box, &boxRect);
+    EXPECT_TRUE(RealInput::Screenshot(ShotName(L"refused_folder"), boxRect));
+    RECT ok = {};
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    ASSERT_TRUE(RealInput::Click(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2})) << RealInput::Error();
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    // Still the start page, the Install button in its place.
+    EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 3000));
+    setup.Click(p.close);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(setup.Ends(15000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// A file of the folder held open by another program: unpacking fails, the
+// failure page explains it, and Retry leads back to the start page.
+TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps\\Kestrano", nullptr));
+    ASSERT_TRUE(WriteText(L"C:\\Apps\\Kestrano\\Launch.exe", "held"));
+    UniqueHandle held(CreateFileW(L"C:\\Apps\\Kestrano\\Launch.exe", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Click(p.licenceOption);
+    setup.Click(p.customOption);
+    ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"C:\\Apps"));
+    setup.Click(p.start);
+    ASSERT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "no failure page";
+    setup.Shot(L"failure");
+    setup.Click(p.retry);
+    EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 3000)) << "Retry did not lead back to the start page";
+    setup.Shot(L"after_retry");
+    held.Reset();
+    setup.Click(p.close);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(setup.Ends(15000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
