@@ -321,6 +321,7 @@ protected:
         CreateFolderChainWithUsersAccess(install_ + L"1.26.0.700");
         WriteText(install_ + L"1.26.0.700\\old.exe", "old");
         WriteText(install_ + L"stale.txt", "stale");
+        WriteText(install_ + L"uninst.exe", "old uninstaller");
         const std::wstring folders[] = {GetCacheDir(false), GetUploadDir(false), GetUpdateDir(false), GetLogsDir(false)};
         for (const std::wstring& folder : folders) {
             CreateFolderChainWithUsersAccess(folder);
@@ -355,6 +356,20 @@ protected:
     std::wstring base_, install_;
     CKVInstallMgr manager_;
 };
+
+// A folder the user chose that holds no earlier installation of the client
+// keeps what is in it: the payload is unpacked beside it.
+TEST_F(InstallTest, FolderWithoutAnEarlierInstallationKeepsItsContent) {
+    CreateFolderChainWithUsersAccess(install_ + L"Photos");
+    ASSERT_TRUE(WriteText(install_ + L"Photos\\holiday.jpg", "mine"));
+    ASSERT_TRUE(WriteText(install_ + L"notes.txt", "mine"));
+    Receiver receiver;
+    RunInstall(receiver);
+    EXPECT_TRUE(receiver.succeeded);
+    EXPECT_TRUE(FileExists(install_ + L"Photos\\holiday.jpg"));
+    EXPECT_TRUE(FileExists(install_ + L"notes.txt"));
+    EXPECT_TRUE(FileExists(install_ + L"Launch.exe"));
+}
 
 TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
     StageEarlierInstallation();
