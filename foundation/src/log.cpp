@@ -24,10 +24,12 @@ constexpr wchar_t kHeaderLineFormat[] = L"PID:[%d] \r\nKVVersion:[%s] \r\nComman
 constexpr int kMaxResetMarkers = 100;
 constexpr uint64_t kFourGiB = 0x100000000ULL;
 
-// Serialises opening, reopening and destroying the log.
+// Serialises opening, reopening and destroying the log. Never destroyed: the
+// log instance, made before it, is destroyed after it at process exit and
+// takes it then.
 CLockCS& LogLock() {
-    static CLockCS lock;
-    return lock;
+    static CLockCS* const lock = new CLockCS;
+    return *lock;
 }
 
 std::string ToAnsi(const wchar_t* text) {
