@@ -140,6 +140,7 @@ TEST(SilentInstall, UpdateRewritesReadOnlyHiddenAndSystemFiles) {
     ASSERT_TRUE(GetFileAttributesW((install + L"1.27.0.786\\res\\readonly.dat").c_str()) & FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(SetFileAttributesW((install + L"Launch.exe").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(SetFileAttributesW((install + L"1.27.0.786\\html\\index.html").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    StageOldRegistration();
 
     UpdaterRun second = RunSilentInstallThroughUpdater(L"second");
     ASSERT_TRUE(second.finished);
