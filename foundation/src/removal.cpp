@@ -21,6 +21,8 @@ bool IsDotEntry(const wchar_t* name) {
     return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
 }
 
+int RemoveFolderWithAttributes(const wchar_t* folder, DWORD attributes, int mode);
+
 // Empties a real folder (not a link) as the mode says and, in modes 0 and 2,
 // removes it.
 int RemoveFolderContent(const std::wstring& folder, int mode) {
@@ -77,8 +79,10 @@ bool IsProtectedTarget(const std::wstring& folder, DWORD attributes) {
     return !finalPath.empty() && IsProtectedFolder(finalPath.c_str());
 }
 
-}  // namespace
-
+// One folder whose attributes are already known (from a search or from
+// GetFileAttributesW), as the removal treats every folder it meets: a link is
+// removed as a link (or kept in mode 1), any other folder is walked. 0 for
+// invalid attributes or a file.
 int RemoveFolderWithAttributes(const wchar_t* folder, DWORD attributes, int mode) {
     if (!folder || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
@@ -88,6 +92,8 @@ int RemoveFolderWithAttributes(const wchar_t* folder, DWORD attributes, int mode
     }
     return RemoveFolderContent(folder, mode);
 }
+
+}  // namespace
 
 int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
     if (!path) return 0;

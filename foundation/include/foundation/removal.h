@@ -11,15 +11,11 @@ inline constexpr int kRemoveEmptyFoldersOnly = 2;
 
 // Nonzero on success. Paths shorter than 2 or longer than 260 characters give 0
 // without touching anything; a trailing backslash or slash is ignored. A drive
-// root or protected folder (see IsProtectedFolder) is refused with a log line
-// and gives 0. A folder that is a junction or symbolic link is removed as a
-// link, never followed, whether it is the one given or one met on the way.
+// root or protected folder (see IsProtectedFolder), named as such or reached
+// through a link above the folder, is refused with a log line and gives 0. A
+// folder that is a junction or symbolic link is removed as a link, never
+// followed, whether it is the one given or one met on the way.
 int CrtRecurseRemoveDirectory(const wchar_t* path, int mode);
-// One folder whose attributes are already known (from a search or from
-// GetFileAttributesW), as the removal treats every folder it meets: a link
-// (FILE_ATTRIBUTE_REPARSE_POINT) is removed as a link, or kept in mode 1;
-// any other folder is walked. 0 for invalid attributes or a file.
-int RemoveFolderWithAttributes(const wchar_t* folder, DWORD attributes, int mode);
 // DeleteFileW, then once more after clearing the read-only attribute.
 BOOL DeleteFileForce(const wchar_t* path);
 // Deletes a key with all its subkeys and values.
