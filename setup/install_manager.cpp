@@ -27,13 +27,21 @@ void CKVInstallMgr::SetInstallPath(const std::wstring& folder) {
     installFolder_ = path;
 }
 
-const std::wstring& CKVInstallMgr::GetInstallPath() {
-    if (!installFolder_.empty()) return installFolder_;
+namespace {
+// The "InstallPath" value of the uninstall entry; empty when there is none.
+std::wstring RecordedInstallPath() {
     wchar_t recorded[MAX_PATH] = {};
     DWORD size = 518;
     SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, recorded, &size);
     recorded[MAX_PATH - 1] = L'\0';
-    if (recorded[0] && PathIsDirectoryW(recorded)) {
+    return recorded;
+}
+}  // namespace
+
+const std::wstring& CKVInstallMgr::GetInstallPath() {
+    if (!installFolder_.empty()) return installFolder_;
+    std::wstring recorded = RecordedInstallPath();
+    if (!recorded.empty() && PathIsDirectoryW(recorded.c_str())) {
         installFolder_ = recorded;
     } else {
         installFolder_ = GetRoamingAppDataDir();
@@ -48,7 +56,11 @@ bool CKVInstallMgr::IsProcessRunning(const wchar_t* exeName) {
 }
 
 void CKVInstallMgr::StopClient() {
-    ::StopClient();
+    // The client's companions are ended only from the installation on record
+    // and from the folder being installed into.
+    std::vector<std::wstring> folders{RecordedInstallPath()};
+    if (!installFolder_.empty()) folders.push_back(installFolder_);
+    ::StopClient(folders);
 }
 
 void CKVInstallMgr::NotifyUpdater(bool success) {

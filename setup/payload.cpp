@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "file_rewrite.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "main_frame_access.h"
@@ -123,6 +124,7 @@ SRes UnpackFile(ArchiveReader& archive, UINT32 index, const std::wstring& name, 
     }
 
     {
+        ClearAttributesForRewrite(fullPath.c_str());
         std::ofstream out(std::filesystem::path(fullPath), std::ios::binary | std::ios::out | std::ios::trunc);
         if (!out.good()) {
             WriteLog(3, L"fssNewFile.good() Error, szFileAbsFullName = %s", fullPath.c_str());

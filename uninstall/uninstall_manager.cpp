@@ -61,7 +61,7 @@ void CKVUnInstallMgr::Uninstall() {
         fromCommandLine = true;
     }
 
-    StopClientProcesses();
+    StopClientProcesses(installPath);
     RemoveUserData();
     RemoveCommonClientData();
     RemoveShortcuts();
@@ -91,10 +91,12 @@ std::wstring CKVUnInstallMgr::InstallPathFromCommandLine() {
     return path;
 }
 
-void CKVUnInstallMgr::StopClientProcesses() {
+void CKVUnInstallMgr::StopClientProcesses(const std::wstring& installPath) {
     WriteLog(3, L"KillMainProcess");
     KillMainClient();
-    for (const wchar_t* program : kClientPrograms) KillProcessByName(program);
+    // Programs of other products share these names: only ours are ended.
+    const std::vector<std::wstring> installFolders{installPath};
+    for (const wchar_t* program : kClientPrograms) KillProcessByName(program, installFolders);
 
     // Give the client up to five seconds to disappear.
     int waits = 0;

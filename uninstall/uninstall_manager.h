@@ -30,7 +30,8 @@ public:
 private:
     std::wstring ReadRecordedInstallPath();
     std::wstring InstallPathFromCommandLine();
-    void StopClientProcesses();
+    // The client's programs; all but "Kestrano.exe" only when they run from the install folder.
+    void StopClientProcesses(const std::wstring& installPath);
     void RemoveUserData();
     void RemoveCommonClientData();
     void RemoveShortcuts();

@@ -64,18 +64,24 @@ CBaseThread::~CBaseThread() {
     if (thread_) {
         if (stopEvent_) SetEvent(stopEvent_);
         WaitForSingleObject(thread_, INFINITE);
+        CAutoLock guard(&handleLock_);
         CloseHandle(thread_);
         thread_ = nullptr;
+        threadId_ = 0;
     }
     CloseStopEvent();
     free(threadNameA_);
     free(threadNameW_);
 }
 
+bool CBaseThread::RunningLocked() const {
+    return thread_ && WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT;
+}
+
 bool CBaseThread::RefreshThreadState() {
+    CAutoLock guard(&handleLock_);
     if (!thread_) return false;
-    DWORD exitCode = 0;
-    if (GetExitCodeThread(thread_, &exitCode) && exitCode == STILL_ACTIVE) return true;
+    if (RunningLocked()) return true;
     CloseHandle(thread_);
     thread_ = nullptr;
     threadId_ = 0;
@@ -83,7 +89,18 @@ bool CBaseThread::RefreshThreadState() {
 }
 
 bool CBaseThread::IsRunning() {
-    return RefreshThreadState();
+    CAutoLock guard(&handleLock_);
+    return RunningLocked();
+}
+
+int CBaseThread::WithRunningThread(const std::function<int(DWORD threadId)>& call) {
+    CAutoLock guard(&handleLock_);
+    return RunningLocked() ? call(threadId_) : 0;
+}
+
+HANDLE CBaseThread::GetThreadHandle() {
+    CAutoLock guard(&handleLock_);
+    return thread_;
 }
 
 void CBaseThread::CloseStopEvent() {
@@ -111,8 +128,11 @@ int CBaseThread::Start(const char* nameSuffix, void* param) {
         CloseStopEvent();
         return E_FAIL;
     }
-    thread_ = reinterpret_cast<HANDLE>(handle);
-    threadId_ = id;
+    {
+        CAutoLock guard(&handleLock_);
+        thread_ = reinterpret_cast<HANDLE>(handle);
+        threadId_ = id;
+    }
 
     NameThread(nameSuffix);
 
@@ -120,9 +140,12 @@ int CBaseThread::Start(const char* nameSuffix, void* param) {
     DWORD wait = WaitForSingleObject(started, INFINITE);
     CloseHandle(started);
     if (wait != WAIT_OBJECT_0) {
-        CloseHandle(thread_);
-        thread_ = nullptr;
-        threadId_ = 0;
+        {
+            CAutoLock guard(&handleLock_);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+            threadId_ = 0;
+        }
         CloseStopEvent();
         return E_FAIL;
     }
@@ -169,21 +192,26 @@ unsigned __stdcall CBaseThread::ThreadProc(void* raw) {
 }
 
 int CBaseThread::Stop() {
-    if (!thread_) return 1;
     if (!RefreshThreadState()) return 1;
     SignalStop();
     if (GetCurrentThreadId() == threadId_) return E_ABORT;
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    thread_ = nullptr;
-    threadId_ = 0;
+    // Only the owner closes the handle, and the owner is here: it stays valid
+    // while the wait runs without the lock.
+    HANDLE thread = GetThreadHandle();
+    if (thread) WaitForSingleObject(thread, INFINITE);
+    {
+        CAutoLock guard(&handleLock_);
+        if (thread_) CloseHandle(thread_);
+        thread_ = nullptr;
+        threadId_ = 0;
+    }
     CloseStopEvent();
     return 0;
 }
 
 int CBaseThread::SignalStop() {
     if (!RefreshThreadState()) return 1;
-    SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
+    WithRunningThread([this](DWORD) { return SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL); });
     if (stopEvent_) SetEvent(stopEvent_);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/config.h"
@@ -24,10 +25,12 @@ constexpr wchar_t kHeaderLineFormat[] = L"PID:[%d] \r\nKVVersion:[%s] \r\nComman
 constexpr int kMaxResetMarkers = 100;
 constexpr uint64_t kFourGiB = 0x100000000ULL;
 
-// Serialises opening, reopening and destroying the log.
+// Serialises opening, reopening and destroying the log. Never destroyed: the
+// log instance, made before it, is destroyed after it at process exit and
+// takes it then.
 CLockCS& LogLock() {
-    static CLockCS lock;
-    return lock;
+    static CLockCS* const lock = new CLockCS;
+    return *lock;
 }
 
 std::string ToAnsi(const wchar_t* text) {
@@ -116,12 +119,21 @@ bool ResetLogSizeSteps(HANDLE file, uint32_t keepBytes) {
         if (!Seek(file, position)) return false;
     }
     if (position >= size) return false;
+    // A damaged record ended the stepping early: of what follows, keep no more
+    // than keepBytes, from the first record header in them when there is one.
+    const bool damaged = size - position > keepBytes;
+    if (damaged) position = size - keepBytes;
 
     // Keep the tail behind a new marker.
     std::vector<uint8_t> tail(static_cast<size_t>(size - position));
     if (!Seek(file, position)) return false;
     DWORD read = 0;
     if (!ReadExact(file, tail.data(), static_cast<DWORD>(tail.size()), &read) || read != tail.size()) return false;
+    if (damaged) {
+        const uint8_t magic[4] = {0x22, 0xEE, 0x00, 0xFF};
+        auto header = std::search(tail.begin(), tail.end(), magic, magic + 4);
+        if (header != tail.end()) tail.erase(tail.begin(), header);
+    }
 
     wchar_t marker[128];
     _snwprintf(marker, 127, kResetMarkerFormat, markers + 1);

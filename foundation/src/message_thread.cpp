@@ -42,7 +42,7 @@ void CMessageThread::SignalReady(void* param) {
 }
 
 int CMessageThread::SignalStop() {
-    if (IsRunning()) PostThreadMessageW(GetThreadId(), WM_QUIT, 0, 0);
+    PostToThread(WM_QUIT, 0, 0);
     return CBaseThread::SignalStop();
 }
 
@@ -51,25 +51,32 @@ const wchar_t* CMessageThread::GetName() {
 }
 
 int CMessageThread::PostToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!IsRunning()) return 0;
-    return PostThreadMessageW(GetThreadId(), msg, wParam, lParam);
+    // Posted while the handle is held: the id cannot name another thread yet.
+    return WithRunningThread([&](DWORD threadId) { return PostThreadMessageW(threadId, msg, wParam, lParam); });
 }
 
 int CMessageThread::SendToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!IsRunning()) return -1;
-    if (GetCurrentThreadId() == GetThreadId()) {
+    // A handle of our own to wait on, opened while the thread's id is certain.
+    DWORD threadId = 0;
+    UniqueHandle thread;
+    WithRunningThread([&](DWORD running) {
+        threadId = running;
+        thread.Reset(OpenThread(SYNCHRONIZE, FALSE, running));
+        return 1;
+    });
+    if (!threadId) return -1;
+    if (GetCurrentThreadId() == threadId) {
         // Posting would wait for this very thread's loop.
         int handled = 0;
         return OnMessage(msg, wParam, lParam, &handled);
     }
     // Waited on together with the answer: a thread that has already been told
     // to quit ends without reaching the call, and its queue goes with it.
-    UniqueHandle thread(OpenThread(SYNCHRONIZE, FALSE, GetThreadId()));
     UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!thread || !done) return -1;
     SyncMessageCall call{done.Get(), msg, wParam, lParam, 0, 0};
     UINT syncMessage = RegisterWindowMessageW(kSyncCallMessageName);
-    if (!PostThreadMessageW(GetThreadId(), syncMessage, reinterpret_cast<WPARAM>(&call), 0)) return -1;
+    if (!PostThreadMessageW(threadId, syncMessage, reinterpret_cast<WPARAM>(&call), 0)) return -1;
     HANDLE waits[2] = {done.Get(), thread.Get()};
     return WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 ? call.result : -1;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/handles.h"
 #include "foundation/product.h"
+#include "foundation/protected_folders.h"
 
 namespace {
 
@@ -32,6 +33,23 @@ bool SameExeName(const wchar_t* a, const wchar_t* b) {
     return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
+// The full path of a process's program file; empty when it cannot be read.
+std::wstring ImagePathOf(HANDLE process) {
+    std::wstring image(32768, L'\0');
+    DWORD size = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process, 0, &image[0], &size)) return std::wstring();
+    image.resize(size);
+    return image;
+}
+
+bool ImageInsideAny(HANDLE process, const std::vector<std::wstring>& folders) {
+    if (folders.empty()) return false;
+    std::wstring image = ImagePathOf(process);
+    for (const std::wstring& folder : folders)
+        if (IsPathInsideFolder(image, folder)) return true;
+    return false;
+}
+
 void TerminateAndWait(HANDLE process) {
     if (TerminateProcess(process, 0)) WaitForSingleObject(process, kTerminateWaitMs);
 }
@@ -54,11 +72,28 @@ bool IsProcessRunning(const wchar_t* exeName) {
     return found;
 }
 
-void KillProcessByName(const wchar_t* exeName) {
+bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder) {
+    std::wstring fullPath = NormaliseFolderPath(path.c_str());
+    std::wstring fullFolder = NormaliseFolderPath(folder.c_str());
+    if (fullPath.empty() || fullFolder.empty() || fullPath.size() <= fullFolder.size()) return false;
+    if (fullFolder.back() != L'\\' && fullPath[fullFolder.size()] != L'\\') return false;
+    return CompareStringOrdinal(fullPath.c_str(), static_cast<int>(fullFolder.size()), fullFolder.c_str(),
+                                static_cast<int>(fullFolder.size()), TRUE) == CSTR_EQUAL;
+}
+
+void KillProcessByName(const wchar_t* exeName, const std::vector<std::wstring>& installFolders) {
+    // The client's name is its own; the other names are only ours inside the install folders.
+    const bool anywhere = SameExeName(exeName, kClientExeName);
+    std::vector<std::wstring> folders;
+    for (const std::wstring& folder : installFolders)
+        if (!folder.empty() && !IsProtectedFolder(folder.c_str())) folders.push_back(folder);
+    if (!anywhere && folders.empty()) return;
+
+    const DWORD rights = PROCESS_TERMINATE | SYNCHRONIZE | (anywhere ? 0 : PROCESS_QUERY_LIMITED_INFORMATION);
     ForEachProcess([&](const PROCESSENTRY32W& entry) {
         if (SameExeName(entry.szExeFile, exeName)) {
-            UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
-            if (process) TerminateAndWait(process.Get());
+            UniqueHandle process(OpenProcess(rights, FALSE, entry.th32ProcessID));
+            if (process && (anywhere || ImageInsideAny(process.Get(), folders))) TerminateAndWait(process.Get());
         }
         return true;
     });
@@ -78,9 +113,9 @@ void KillMainClient() {
     });
 }
 
-void StopClient() {
+void StopClient(const std::vector<std::wstring>& installFolders) {
     KillMainClient();
-    for (const wchar_t* name : kSetupTerminationList) KillProcessByName(name);
+    for (const wchar_t* name : kSetupTerminationList) KillProcessByName(name, installFolders);
 }
 
 UINT RegisterUpdaterResultMessage() {

@@ -12,10 +12,13 @@ HANDLE g_setupMutex = nullptr;
 HANDLE g_uninstallMutex = nullptr;
 HINSTANCE g_instance = nullptr;
 
-// Creates the mutex with initial ownership; null when another program holds the name.
+// Creates the mutex with initial ownership; null when another program holds the
+// name. A mutex that exists but may not be opened (made by an elevated copy,
+// say) is another program's too.
 HANDLE CreateSingleInstanceMutex(const wchar_t* name) {
     HANDLE mutex = CreateMutexW(nullptr, TRUE, name);
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) {
         if (mutex) CloseHandle(mutex);
         return nullptr;
     }

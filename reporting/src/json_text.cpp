@@ -16,5 +16,7 @@ bool ParseJsonText(const std::string& text, Json::Value& root) {
 std::string WriteCompactJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
+    // The reader keeps the comments of its input with the values; the body is plain JSON.
+    builder["commentStyle"] = "None";
     return Json::writeString(builder, value) + "\n";
 }

@@ -9,7 +9,7 @@
 // not parse (an empty text does not).
 bool ParseJsonText(const std::string& text, Json::Value& root);
 
-// The library's compact form: no white space, object members in ascending
-// byte order of their names, reals to 17 significant digits, and a final
-// line feed.
+// The library's compact form: no white space, no comments, object members in
+// ascending byte order of their names, reals to 17 significant digits, and a
+// final line feed.
 std::string WriteCompactJson(const Json::Value& value);

@@ -8,9 +8,11 @@
 
 namespace {
 
+// Never destroyed, like the manager it guards: threads may still ask for the
+// manager while the process ends.
 CLockCS& ManagerCreationLock() {
-    static CLockCS lock;
-    return lock;
+    static CLockCS* const lock = new CLockCS;
+    return *lock;
 }
 
 IQorLog* volatile g_manager = nullptr;

@@ -16,9 +16,10 @@ constexpr long kTransferTimeoutSeconds = 3600;
 
 // The report handler's easy handle is shared by its worker thread and any
 // thread that sends a synchronous report: one transfer at a time.
+// Never destroyed: the worker may be in a transfer while the process ends.
 CLockCS& TransferLock() {
-    static CLockCS lock;
-    return lock;
+    static CLockCS* const lock = new CLockCS;
+    return *lock;
 }
 
 // A libcurl header list, freed when the transfer is over.

@@ -2,21 +2,30 @@
 
 #include "test_files.h"
 #include "test_paths.h"
-#include "test_processes.h"
 
 std::wstring SetupProgram() {
     return HostPathFromEnvironment("KESTRANO_SETUP_EXE");
 }
 
-UpdaterRun RunSilentInstallThroughUpdater(const std::wstring& hint) {
-    UpdaterRun run;
+StartedUpdater StartSilentInstallThroughUpdater(const std::wstring& hint, const std::wstring& setup) {
+    StartedUpdater started;
     std::wstring dir = MakeScratchDir(hint);
     std::wstring updater = dir + L"\\Update.exe";
     CopyFileW((SampleClientsDir() + L"\\Update.exe").c_str(), updater.c_str(), FALSE);
-    run.recordFile = dir + L"\\updater.txt";
-    StartedProcess process =
-        StartProgram(updater, L"/setup=\"" + SetupProgram() + L"\" /result=\"" + run.recordFile + L"\"");
-    run.finished = WaitForExit(process, 180000);
-    EndProcess(process);
+    started.recordFile = dir + L"\\updater.txt";
+    started.process = StartProgram(updater, L"/setup=\"" + setup + L"\" /result=\"" + started.recordFile + L"\"");
+    return started;
+}
+
+UpdaterRun FinishUpdater(StartedUpdater& started) {
+    UpdaterRun run;
+    run.recordFile = started.recordFile;
+    run.finished = WaitForExit(started.process, 180000);
+    EndProcess(started.process);
     return run;
+}
+
+UpdaterRun RunSilentInstallThroughUpdater(const std::wstring& hint, const std::wstring& setup) {
+    StartedUpdater started = StartSilentInstallThroughUpdater(hint, setup);
+    return FinishUpdater(started);
 }

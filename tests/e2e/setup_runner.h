@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "test_processes.h"
+
 // The setup program under test.
 std::wstring SetupProgram();
 
@@ -13,6 +15,15 @@ struct UpdaterRun {
     bool finished = false;       // the updater ended within the time
     std::wstring recordFile;     // what the updater recorded
 };
-// Runs the sample updater from a scratch folder, which starts the setup
-// program with "/Silentinstall" and records its result; waits for it to end.
-UpdaterRun RunSilentInstallThroughUpdater(const std::wstring& hint);
+// The sample updater started from a scratch folder: it starts the setup
+// program with "/Silentinstall" and records its result.
+struct StartedUpdater {
+    StartedProcess process;
+    std::wstring recordFile;
+};
+// Starts the updater with the given setup program, without waiting.
+StartedUpdater StartSilentInstallThroughUpdater(const std::wstring& hint, const std::wstring& setup = SetupProgram());
+// Waits for a started updater to end.
+UpdaterRun FinishUpdater(StartedUpdater& started);
+// Starts the updater and waits for it to end.
+UpdaterRun RunSilentInstallThroughUpdater(const std::wstring& hint, const std::wstring& setup = SetupProgram());

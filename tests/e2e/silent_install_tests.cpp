@@ -128,6 +128,31 @@ TEST(SilentInstall, OverExistingInstallation) {
     ExpectMachineState(expected);
 }
 
+// The installation being updated holds files that are read-only (the payload
+// ships one), hidden or system: the update rewrites them, and they carry the
+// archive's attributes afterwards. Runs as an ordinary user, who, unlike
+// root, cannot write a read-only file.
+TEST(SilentInstall, UpdateRewritesReadOnlyHiddenAndSystemFiles) {
+    UpdaterRun first = RunSilentInstallThroughUpdater(L"first");
+    ASSERT_TRUE(first.finished);
+    ASSERT_EQ(ReadLines(first.recordFile), (std::vector<std::string>{"ready", "result=1", "exit=0"}));
+    const std::wstring install = DefaultInstallFolder();
+    ASSERT_TRUE(GetFileAttributesW((install + L"1.27.0.786\\res\\readonly.dat").c_str()) & FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesW((install + L"Launch.exe").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW((install + L"1.27.0.786\\html\\index.html").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    StageOldRegistration();
+
+    UpdaterRun second = RunSilentInstallThroughUpdater(L"second");
+    ASSERT_TRUE(second.finished);
+
+    MachineState expected = SilentlyInstalled(second);
+    ExpectMachineState(expected);
+    for (const wchar_t* file : {L"Launch.exe", L"1.27.0.786\\html\\index.html"}) {
+        DWORD attributes = GetFileAttributesW((install + file).c_str());
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u) << WideToUtf8(file);
+    }
+}
+
 // A copy started while another setup program runs ends at once, quietly: a
 // message box would keep it from ending until someone closed it.
 TEST(SilentInstall, SecondCopyWhileFirstRuns) {

@@ -197,7 +197,7 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
         }
         EXPECT_EQ(collects, 2);
     }
-    KillProcessByName(L"Launch.exe");
+    KillProcessByName(L"Launch.exe", {expected.installFolder});
 }
 
 TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under Wine for CTest.
-#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] [--dpi DPI]
+#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] [--dpi DPI] [--ordinary-user]
 #               [--report-peer [--peer-arg ARG]...] PROGRAM.exe [ARGS...]
 # Without --fresh the program runs in the shared unit-test prefix; with it, in a
 # new copy of the template prefix that is shut down and removed afterwards
 # unless KESTRANO_KEEP_PREFIX=1.
 # --dpi sets the display's DPI (LogPixels) of the fresh prefix before the program starts.
+# --ordinary-user (with --fresh): when this script runs as root, Wine runs as
+# the ordinary user of support/test-user.sh, in prefixes of that user's own
+# (Wine uses only a prefix its user owns), since root ignores file permissions
+# such as the read-only attribute. When that user cannot read the program (a
+# build tree below a private home folder), Wine runs as root without the
+# rights to override file permissions instead.
 # --report-peer starts report_peer.py (a recording HTTP server on 127.0.0.1,
 # given each --peer-arg) before the program and stops it afterwards; the
 # program finds it through KESTRANO_REPORT_HOST, KESTRANO_REPORT_PORT and
@@ -17,7 +23,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-fresh="" arch=win64 lang="" dpi="" report_peer="" peer_args=()
+fresh="" arch=win64 lang="" dpi="" report_peer="" peer_args=() ordinary_user=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=$2; shift 2 ;;
@@ -25,6 +31,7 @@ while [ $# -gt 0 ]; do
         --lang) lang=$2; shift 2 ;;
         --dpi) dpi=$2; shift 2 ;;
         --report-peer) report_peer=1; shift ;;
+        --ordinary-user) ordinary_user=1; shift ;;
         --peer-arg) peer_args+=("$2"); shift 2 ;;
         *) break ;;
     esac
@@ -44,8 +51,25 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=d;mshtml=d;winemenubuilder.e
 lang=${lang:-en_US.UTF-8}
 export LANG="$lang" LC_ALL="$lang"
 
+# How Wine is run: as it is, as the ordinary user, or as root without the
+# rights that let root write whatever it likes.
+runner=()
+if [ -n "$ordinary_user" ] && [ -n "$fresh" ] && [ "$(id -u)" = 0 ]; then
+    user=$("$here/test-user.sh") || exit 1
+    if runuser -u "$user" -- test -r "$1"; then
+        user_root="$KESTRANO_WINE_ROOT/user-$user"
+        mkdir -p "$user_root" && chown "$user:" "$user_root" || exit 1
+        export KESTRANO_WINE_ROOT="$user_root"
+        runner=(runuser -u "$user" --)
+    else
+        echo "note: $user cannot read $1; running as root without the rights to override file permissions"
+        runner=(setpriv --bounding-set=-dac_override,-dac_read_search,-fowner,-linux_immutable --)
+    fi
+fi
+as_runner() { ${runner[@]+"${runner[@]}"} "$@"; }
+
 if [ -n "$fresh" ]; then
-    prefix=$("$here/wine-prefix.sh" fresh "e2e/$fresh-$arch" "$arch") || exit 1
+    prefix=$(as_runner "$here/wine-prefix.sh" fresh "e2e/$fresh-$arch" "$arch") || exit 1
 else
     prefix=$("$here/wine-prefix.sh" shared "unit-$arch" "$arch") || exit 1
 fi
@@ -54,8 +78,8 @@ export KESTRANO_TEST_PREFIX="$prefix" KESTRANO_TEST_WINDOWS="$arch"
 
 if [ -n "$dpi" ]; then
     [ -n "$fresh" ] || { echo "--dpi needs --fresh: the shared prefix stays at 96 DPI" >&2; exit 2; }
-    "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-    wineserver -w
+    as_runner "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    as_runner wineserver -w
 fi
 
 # A persistent server spares every run the start-up of the prefix's services;
@@ -95,7 +119,7 @@ if [ -n "$report_peer" ]; then
 fi
 
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-"$wine_loader" "$@" </dev/null >"$out" 2>&1
+as_runner "$wine_loader" "$@" </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
 rm -f "$out"
@@ -105,7 +129,7 @@ if [ -n "$report_peer" ]; then
 fi
 
 if [ -n "$fresh" ]; then
-    wineserver -k >/dev/null 2>&1 || true
+    as_runner wineserver -k >/dev/null 2>&1 || true
     [ "${KESTRANO_KEEP_PREFIX:-0}" = 1 ] || rm -rf "$prefix"
 fi
 exit $rc

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/handles.h"
+#include "foundation/product.h"
 #include "foundation/removal.h"
 #include "instance_probe.h"
 #include "process_guard.h"
@@ -145,6 +147,57 @@ TEST_F(InstanceGuardTest, SilentSecondSetupCopyEndsWithoutAnyWindow) {
     EXPECT_EQ(exitCode, kProbeRefused);
     EXPECT_FALSE(sawWindow);
     EXPECT_EQ(ReadLines(StatusPath(L"second")), (std::vector<std::string>{"refused", "com=0"}));
+}
+
+// A guard mutex that exists but may not be opened (an elevated copy made it,
+// say) means another copy runs: the probe is refused as by a held guard.
+TEST_F(InstanceGuardTest, MutexThatCannotBeOpenedCountsAsAnotherCopy) {
+    struct Case {
+        const wchar_t* mutexName;
+        const wchar_t* switches;
+        bool message;
+        AlreadyRunningTexts expected;
+    };
+    const Case cases[] = {
+        {kSetupMutexName, L"/setup /silent", false, {}},
+        {kSetupMutexName, L"/setup", true, SetupTexts()},
+        {kUninstallMutexName, L"/uninstall", true, UninstallTexts()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.switches));
+        DeleteFileW(StatusPath(L"denied").c_str());
+        // An empty access list: nobody may open the mutex, its maker included.
+        SECURITY_DESCRIPTOR descriptor;
+        ACL emptyList;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
+        ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+        SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
+        UniqueHandle held(CreateMutexW(&attributes, TRUE, c.mutexName));
+        ASSERT_TRUE(held);
+        UniqueHandle opened(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, c.mutexName));
+        ASSERT_FALSE(opened) << "the mutex can still be opened";
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+        ProcessGuard guard;
+        StartedProcess& probe = StartProbe(guard, c.switches, L"denied");
+        if (c.message) {
+            HWND box = nullptr;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    box = FindMessageBoxOf(probe.processId);
+                    return box && !MessageBoxText(box).empty();
+                },
+                kStartTimeoutMs))
+                << "no message box; status: " << ReadLines(StatusPath(L"denied")).size() << " lines";
+            EXPECT_EQ(MessageBoxText(box), c.expected.text);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(probe, kStartTimeoutMs, &exitCode));
+        EXPECT_EQ(exitCode, kProbeRefused);
+        EXPECT_EQ(ReadLines(StatusPath(L"denied")).front(), "refused");
+    }
 }
 
 TEST_F(InstanceGuardTest, SetupAndUninstallerGuardsDoNotBlockEachOther) {

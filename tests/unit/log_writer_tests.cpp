@@ -198,6 +198,36 @@ TEST_F(LogWriterTest, LogOverItsCapIsTrimmedWhenOpened) {
     EXPECT_EQ(entries.back().text, Utf8(kLogEndBanner));
 }
 
+// Behind a damaged record the stepping stops; what is kept of the rest is
+// still at most 2 MiB, from the first whole record in it, so the newest
+// records survive and the damaged bytes go.
+TEST_F(LogWriterTest, DamagedLogIsTrimmedToAtMostTheKeptSize) {
+    std::vector<std::pair<uint32_t, std::string>> head, newest;
+    for (int i = 0; i < 40; ++i) head.push_back({kLogRecordText, "head " + std::to_string(i) + "\r\n"});
+    for (int i = 0; i < 100; ++i) newest.push_back({kLogRecordText, "newest " + std::to_string(i) + "\r\n"});
+    WriteRecords(path_, head);
+    std::vector<uint8_t> bytes = ReadBytes(path_);
+    const size_t headSize = bytes.size();
+    bytes.resize(headSize + 3 * 1024 * 1024, 'g');  // no record header anywhere in it
+    WriteRecords(path_, newest);
+    std::vector<uint8_t> newestBytes = ReadBytes(path_);
+    bytes.insert(bytes.end(), newestBytes.begin(), newestBytes.end());
+    ASSERT_TRUE(WriteBytes(path_, bytes));
+
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 1), 0);
+    EXPECT_TRUE(CLogBase::Instance().IsOpen());
+    CLogBase::Instance().Close();
+
+    std::vector<uint8_t> trimmed = ReadBytes(path_);
+    EXPECT_LT(trimmed.size(), headSize + 64 * 1024) << "the damaged bytes were kept";
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_GE(entries.size(), 40u + 1u + 100u);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(entries[i].text, "head " + std::to_string(i) + "\r\n");
+    EXPECT_EQ(entries[40].text, ResetMarkerText(1));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(entries[41 + i].text, "newest " + std::to_string(i) + "\r\n");
+    EXPECT_EQ(entries[141].text, Utf8(kLogBeginBanner));
+}
+
 TEST_F(LogWriterTest, LogBelowItsCapIsAppendedUntouched) {
     std::vector<std::pair<uint32_t, std::string>> records;
     for (int i = 0; i < 1000; ++i) records.push_back({kLogRecordText, std::string(1000, 'a') + "\r\n"});

@@ -87,6 +87,44 @@ TEST_F(UnzipTest, FoldersFromForwardSlashesEmptyFilesAndAttributes) {
     EXPECT_TRUE(HasMessage(messages, launch + " " + WideToUtf8(dest_)));
 }
 
+// An update unpacks over the files of the installation it replaces: files
+// left read-only, hidden or system are rewritten all the same, and then carry
+// the archive's attributes. (Root ignores the read-only bit, so the read-only
+// case shows only when the tests run as an ordinary user.)
+TEST_F(UnzipTest, RewritesReadOnlyHiddenAndSystemFiles) {
+    ASSERT_TRUE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr));
+    struct Case {
+        const wchar_t* file;
+        DWORD attributes;
+        bool readOnlyInArchive;
+    };
+    const Case cases[] = {
+        {L"\\Launch.txt", FILE_ATTRIBUTE_READONLY, false},
+        {L"\\1.27.0.786\\html\\css\\site.css", FILE_ATTRIBUTE_HIDDEN, false},
+        {L"\\1.27.0.786\\html\\index.html", FILE_ATTRIBUTE_SYSTEM, false},
+        {L"\\1.27.0.786\\res\\empty.dat", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, false},
+        {L"\\1.27.0.786\\res\\readonly.dat", FILE_ATTRIBUTE_READONLY, true},
+    };
+    std::vector<std::vector<uint8_t>> packed;
+    for (const Case& c : cases) {
+        std::wstring path = dest_ + c.file;
+        packed.push_back(ReadBytes(path));
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(WriteText(path, "changed by the user"));
+        ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes));
+    }
+
+    EXPECT_TRUE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::wstring path = dest_ + cases[i].file;
+        SCOPED_TRACE(WideToUtf8(path));
+        EXPECT_EQ(ReadBytes(path), packed[i]);
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, cases[i].readOnlyInArchive);
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+    }
+}
+
 TEST_F(UnzipTest, DamagedArchivesFail) {
     struct Case {
         const wchar_t* archive;

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ bool OwnsWindowOfClass(DWORD processId, const wchar_t* className) {
     return ::testing::AssertionSuccess();
 }
 
+std::wstring Upper(std::wstring text) {
+    for (wchar_t& c : text) c = towupper(c);
+    return text;
+}
+
 bool StillRunning(const StartedProcess& process) {
     return process.process && !WaitForExit(process, 0);
 }
@@ -62,9 +68,12 @@ protected:
 
     std::wstring Sample(const std::wstring& exeName) const { return clients_ + L"\\" + exeName; }
 
-    // A copy of a sample program in its own folder of the scratch folder, under a name of our choice.
+    // A copy of a sample program in a folder of the scratch folder (made with
+    // its parents), under a name of our choice.
     std::wstring CopySample(const std::wstring& sampleName, const std::wstring& folder, const std::wstring& copyName) {
         std::wstring dir = scratch_ + L"\\" + folder;
+        for (size_t slash = folder.find(L'\\'); slash != std::wstring::npos; slash = folder.find(L'\\', slash + 1))
+            CreateDirectoryW((scratch_ + L"\\" + folder.substr(0, slash)).c_str(), nullptr);
         CreateDirectoryW(dir.c_str(), nullptr);
         std::wstring copy = dir + L"\\" + copyName;
         EXPECT_TRUE(CopyFileW(Sample(sampleName).c_str(), copy.c_str(), FALSE)) << WideToUtf8(copy);
@@ -122,8 +131,8 @@ TEST_F(ProcessTest, KillProcessByNameEndsEveryProcessOfThatNameAndNoOther) {
     StartedProcess& other = StartListed(guard, bystander);
     ASSERT_FALSE(HasFailure());
 
-    KillProcessByName(L"kestrano.EXE");
-    // The function waits for each process it ends: all are gone when it returns.
+    KillProcessByName(L"kestrano.EXE", {});
+    // The client's own name is ended wherever its program lies. The function waits for each process it ends: all are gone when it returns.
     EXPECT_TRUE(EndedByTermination(first));
     EXPECT_TRUE(EndedByTermination(second));
     EXPECT_TRUE(EndedByTermination(third));
@@ -161,28 +170,96 @@ TEST_F(ProcessTest, KillMainClientEndsOnlyTheClientThatOwnsItsWindow) {
         EXPECT_TRUE(EndedByTermination(client));
         EXPECT_TRUE(StillRunning(plain)) << "a client that owns no window is left for the name list";
 
-        KillProcessByName(L"Kestrano.exe");
+        KillProcessByName(L"Kestrano.exe", {});
         EXPECT_TRUE(EndedByTermination(plain));
     }
 }
 
-TEST_F(ProcessTest, StopClientEndsTheClientAndEveryCompanionButNothingElse) {
+// Names like "Update.exe" are common: another product's program of that name
+// is ended only when it lies inside an install folder of the client.
+TEST_F(ProcessTest, KillProcessByNameEndsOtherNamesOnlyInsideTheInstallFolders) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> folders;
+        bool endsInstalled;
+    };
+    const std::wstring install = scratch_ + L"\\install";
+    const Case cases[] = {
+        {"the install folder with its backslash", {install + L"\\"}, true},
+        {"the install folder in other letter case, among others", {L"", scratch_ + L"\\nothing", Upper(install)}, true},
+        {"other folders only", {scratch_ + L"\\nothing", scratch_ + L"\\inst"}, false},
+        {"no install folder", {}, false},
+        {"an empty folder", {L""}, false},
+        {"a drive root is no install folder", {L"C:\\", scratch_.substr(0, 2)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessGuard guard;
+        StartedProcess& installed = StartListed(guard, CopySample(L"Report.exe", L"install\\1.27.0.786", L"Update.exe"));
+        StartedProcess& atRoot = StartListed(guard, CopySample(L"Report.exe", L"install", L"Update.exe"));
+        // A sibling whose name merely begins like the install folder.
+        StartedProcess& sibling = StartListed(guard, CopySample(L"Report.exe", L"install-other", L"Update.exe"));
+        StartedProcess& elsewhere = StartListed(guard, CopySample(L"Report.exe", L"other\\Updater", L"UPDATE.exe"));
+        ASSERT_FALSE(HasFailure());
+
+        KillProcessByName(L"Update.exe", c.folders);
+        if (c.endsInstalled) {
+            EXPECT_TRUE(EndedByTermination(installed));
+            EXPECT_TRUE(EndedByTermination(atRoot));
+        } else {
+            EXPECT_TRUE(StillRunning(installed));
+            EXPECT_TRUE(StillRunning(atRoot));
+        }
+        EXPECT_TRUE(StillRunning(sibling));
+        EXPECT_TRUE(StillRunning(elsewhere));
+    }
+}
+
+TEST_F(ProcessTest, IsPathInsideFolderComparesWholeFoldersIgnoringCase) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {L"C:\\Apps\\Kestrano\\Update.exe", L"C:\\Apps\\Kestrano\\", true},
+        {L"C:\\Apps\\Kestrano\\1.27.0.786\\Report.exe", L"c:/apps/KESTRANO", true},
+        {L"C:\\Apps\\Kestrano\\..\\Other\\Update.exe", L"C:\\Apps\\Kestrano", false},
+        {L"C:\\Apps\\KestranoOld\\Update.exe", L"C:\\Apps\\Kestrano", false},
+        {L"C:\\Apps\\Kestrano", L"C:\\Apps\\Kestrano\\", false},
+        {L"C:\\Apps\\Kestrano\\Update.exe", L"", false},
+        {L"", L"C:\\Apps\\Kestrano", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPathInsideFolder(c.path, c.folder), c.inside) << WideToUtf8(c.path) << " in " << WideToUtf8(c.folder);
+}
+
+TEST_F(ProcessTest, StopClientEndsTheClientAndItsCompanionsButNoProgramElsewhere) {
     ASSERT_EQ(FindWindowW(kMainWindowClass, nullptr), nullptr) << "another client window is open in this prefix";
+    const std::wstring install = scratch_ + L"\\install";
+    const std::wstring version = L"install\\1.27.0.786";
     ProcessGuard guard;
     std::vector<StartedProcess*> listed;
-    listed.push_back(&StartListed(guard, Sample(L"Launch.exe"), L"/record=\"" + scratch_ + L"\\launch.txt\""));
-    listed.push_back(&StartListed(guard, Sample(L"Update.exe"), L"/result=\"" + scratch_ + L"\\update.txt\""));
+    listed.push_back(&StartListed(guard, CopySample(L"Launch.exe", L"install", L"Launch.exe"),
+                                  L"/record=\"" + scratch_ + L"\\launch.txt\""));
+    listed.push_back(&StartListed(guard, CopySample(L"Update.exe", version, L"Update.exe"),
+                                  L"/result=\"" + scratch_ + L"\\update.txt\""));
+    // The client itself is ended wherever it runs from.
     listed.push_back(&StartListed(guard, Sample(L"Kestrano.exe")));
     listed.push_back(&StartListed(guard, Sample(L"Kestrano.exe"), L"/nowindow"));
     for (const wchar_t* companion : {L"Report.exe", L"HallkitMedia.exe", L"PxScreenRec.exe", L"rdwk34.exe",
                                      L"HallkitScreenShare.exe", L"Hallkit_Vast.exe"})
-        listed.push_back(&StartListed(guard, Sample(companion)));
-    StartedProcess& other = StartListed(guard, CopySample(L"Report.exe", L"bystander", L"KstProbeBystander.exe"));
+        listed.push_back(&StartListed(guard, CopySample(L"Report.exe", version, companion)));
+    std::vector<StartedProcess*> others;
+    others.push_back(&StartListed(guard, CopySample(L"Report.exe", L"bystander", L"KstProbeBystander.exe")));
+    // Another product's programs that share the companions' names.
+    for (const wchar_t* name : {L"Update.exe", L"Launch.exe", L"Report.exe"})
+        others.push_back(&StartListed(guard, CopySample(L"Report.exe", L"other-product", name)));
     ASSERT_FALSE(HasFailure());
 
-    StopClient();
+    StopClient({L"", install + L"\\"});
     for (StartedProcess* process : listed) EXPECT_TRUE(EndedByTermination(*process)) << "process " << process->processId;
-    EXPECT_TRUE(StillRunning(other));
+    for (StartedProcess* process : others) EXPECT_TRUE(StillRunning(*process)) << "process " << process->processId;
 }
 
 TEST_F(ProcessTest, NotifyUpdaterPostsTheResultToTheUpdaterWindow) {

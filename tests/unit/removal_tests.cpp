@@ -9,6 +9,7 @@
 #include "foundation/handles.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
+#include "folder_links.h"
 #include "test_files.h"
 #include "test_paths.h"
 
@@ -200,6 +201,44 @@ TEST_F(Removal, FileInUseKeepsItsFoldersAndEverythingElseGoes) {
     EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders), 0);
     const Tree expected = {L"tree\\", L"tree\\keep\\", L"tree\\keep\\deeper\\", L"tree\\keep\\deeper\\log.txt"};
     EXPECT_EQ(ListTree(scratch_), expected) << Describe(ListTree(scratch_));
+}
+
+// A folder link planted where the removal goes (the machine-wide "html" folder
+// can be made by any user) is removed as a link; what it points at stays,
+// whether the link is the folder given or one met on the way.
+TEST_F(Removal, FolderLinksAreNeverFollowed) {
+    const Tree target = {L"target\\", L"target\\keep.txt", L"target\\sub\\", L"target\\sub\\deep.txt"};
+    MakeTree(scratch_, {L"target\\keep.txt", L"target\\sub\\deep.txt"});
+    struct Case {
+        const char* what;
+        std::wstring removed;
+        int mode;
+    };
+    const Case cases[] = {
+        {"the link given, mode 0", L"\\link", kRemoveFilesAndFolders},
+        {"the link given with a trailing backslash", L"\\link\\", kRemoveFilesAndFolders},
+        {"the link given, mode 1", L"\\link", kRemoveFilesOnly},
+        {"the link given, mode 2", L"\\link", kRemoveEmptyFoldersOnly},
+        {"a link inside the folder given", L"\\tree", kRemoveFilesAndFolders},
+        {"a link inside the folder given, mode 1", L"\\tree", kRemoveFilesOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeTree(scratch_, {L"tree\\own.txt"});
+        if (!FolderExists(scratch_ + L"\\link")) {
+            ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\link", scratch_ + L"\\target"));
+        }
+        if (!FolderExists(scratch_ + L"\\tree\\inner")) {
+            ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\tree\\inner", scratch_ + L"\\target"));
+        }
+
+        CrtRecurseRemoveDirectory((scratch_ + c.removed).c_str(), c.mode);
+
+        Tree remaining;
+        for (const std::wstring& entry : ListTree(scratch_))
+            if (entry.rfind(L"target\\", 0) == 0) remaining.insert(entry);
+        EXPECT_EQ(remaining, target) << Describe(ListTree(scratch_));
+    }
 }
 
 TEST_F(Removal, DeleteFileForceDeletesReadOnlyFilesAndFailsOnMissingOnes) {

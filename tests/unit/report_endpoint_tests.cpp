@@ -428,6 +428,17 @@ TEST(ActionBody, HeaderValuesWinAndStayEscaped) {
     EXPECT_EQ(event.getMemberNames().size(), 16u + 2u);  // header members plus v and list
 }
 
+// Comments in the caller's JSON are read past and never sent: the server gets
+// plain JSON, the same as for the content without them.
+TEST(ActionBody, CommentsOfTheContentAreNotSent) {
+    ReportHeaderInfo header = FullHeader();
+    const std::string plain = BuildActionBody(header, R"({"content":"{\"page\":3,\"list\":[1]}"})");
+    ASSERT_NE(plain, "");
+    const std::string commented = BuildActionBody(
+        header, R"(/* outer */ {"content":"{/* before */\"page\":3, // after\n\"list\":[1 /* in */]}"} // end)");
+    EXPECT_EQ(commented, plain);
+}
+
 TEST(ActionBody, NothingToSendWithoutAnEventObject) {
     struct Case {
         const char* content;

@@ -271,6 +271,40 @@ TEST(BaseThread, StartAfterTheThreadEndedStartsANewThread) {
     EXPECT_TRUE(worker.sawStopSignal);
 }
 
+// Any thread may ask whether the worker runs (the log's writers do, on every
+// line); only the owner, which starts and stops it, closes the thread's
+// handle. Were the asking thread to close it, the owner's next wait or close
+// would hit a closed handle, or one that Windows has since given to another object.
+TEST(BaseThread, AskingFromAnotherThreadLeavesTheHandleToTheOwner) {
+    class CHandleProbe : public CWorkerProbe {
+    public:
+        using CBaseThread::GetThreadHandle;
+    };
+    CHandleProbe worker;
+    ASSERT_EQ(worker.Start(nullptr, nullptr), 0);
+    const HANDLE handle = worker.GetThreadHandle();
+    ASSERT_NE(handle, nullptr);
+    SetEvent(worker.release.Get());
+    ASSERT_EQ(WaitForSingleObject(handle, kPatienceMs), WAIT_OBJECT_0);
+
+    std::atomic<int> answers{0};
+    std::vector<std::unique_ptr<CallOnThread>> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.push_back(std::make_unique<CallOnThread>([&] {
+            if (!worker.IsRunning()) ++answers;
+        }));
+    for (auto& asker : askers) ASSERT_TRUE(asker->FinishedWithin(kPatienceMs));
+    EXPECT_EQ(answers, 4);
+
+    EXPECT_EQ(worker.GetThreadHandle(), handle);
+    DWORD exitCode = 0;
+    EXPECT_TRUE(GetExitCodeThread(handle, &exitCode)) << "the handle was closed by an asking thread";
+    EXPECT_EQ(exitCode, 7u);
+    EXPECT_EQ(worker.Stop(), 1);  // the owner closes the ended thread's handle
+    EXPECT_EQ(worker.GetThreadHandle(), nullptr);
+    EXPECT_EQ(worker.GetThreadId(), 0u);
+}
+
 TEST(BaseThread, StopAndSignalStopWithoutARunningThreadReturnOne) {
     CWorkerProbe never;
     EXPECT_EQ(never.Stop(), 1);

@@ -4,6 +4,13 @@
 
 #include <windows.h>
 
+#include <functional>
+
+#include "foundation/lock.h"
+
+// The object's owner (the code that starts and stops it, one call at a time)
+// alone closes the thread handle; any other thread may ask whether the thread
+// runs or post to it, under the lock that guards the handle.
 class CBaseThread {
 public:
     CBaseThread();
@@ -20,7 +27,8 @@ public:
     virtual const wchar_t* GetName();
     virtual bool IsStopSignaled();
 
-    // True while the thread exists and has not ended.
+    // True while the thread exists and has not ended. Safe on any thread; it
+    // leaves an ended thread's handle to the owner.
     bool IsRunning();
     DWORD GetThreadId() const { return threadId_; }
     HANDLE GetStopEvent() const { return stopEvent_; }
@@ -33,14 +41,23 @@ protected:
     virtual void OnThreadEnd(void* param);
     virtual int Run(void* param);
 
-    // Closes the handle of a thread that has ended; true when a thread still runs.
+    // The owner's step: closes the handle of a thread that has ended; true
+    // when a thread still runs.
     bool RefreshThreadState();
+    // Calls call with the id of the running thread while the handle cannot
+    // go away; 0 without calling when no thread runs.
+    int WithRunningThread(const std::function<int(DWORD threadId)>& call);
+    // The thread's handle as the owner holds it (null when there is none).
+    HANDLE GetThreadHandle();
 
 private:
     static unsigned __stdcall ThreadProc(void* block);
     void NameThread(const char* nameSuffix);
     void CloseStopEvent();
 
+    bool RunningLocked() const;
+
+    CLockCS handleLock_;  // guards thread_ and threadId_
     HANDLE thread_ = nullptr;
     HANDLE stopEvent_ = nullptr;
     DWORD threadId_ = 0;

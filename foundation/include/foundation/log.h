@@ -65,7 +65,9 @@ private:
 
 // Trims a log file that is opened over its cap: keeps the first 40 records,
 // the earlier reset markers, a new marker and at most keepBytes of the newest
-// records. True on success; on failure the file pointer is set back to 0.
+// records. Behind a damaged record it keeps at most keepBytes of the file's
+// end, from the first record header in them. True on success; on failure the
+// file pointer is set back to 0.
 bool ResetLogSize(HANDLE file, uint32_t keepBytes);
 
 // Reads the threshold ("Default"/"LogLevel" of config.ini) and opens the log.

@@ -4,15 +4,25 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 // True when some process has this executable file name (case ignored).
 bool IsProcessRunning(const wchar_t* exeName);
-// Ends every process with this executable file name, waiting up to 10 s for each.
-void KillProcessByName(const wchar_t* exeName);
+// Ends every process with this executable file name, waiting up to 10 s for
+// each. The client's own name "Kestrano.exe" is ended wherever its program
+// lies; any other name (many products ship an "Update.exe") only when its
+// program file lies inside one of the client's install folders. Empty folders,
+// drive roots and protected folders do not count as install folders.
+void KillProcessByName(const wchar_t* exeName, const std::vector<std::wstring>& installFolders);
 // Ends the "Kestrano.exe" process that owns the client's main or login window.
 void KillMainClient();
 // The setup program's termination list: the main client, then every
-// companion program by name.
-void StopClient();
+// companion program by name, the companions only from the install folders.
+void StopClient(const std::vector<std::wstring>& installFolders);
+// True when path names something below folder (both made full and compared
+// without regard to case); false when either is empty.
+bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder);
 
 // The registered message that carries the install result to the updater.
 UINT RegisterUpdaterResultMessage();

@@ -1,0 +1,237 @@
+// Silent installations that meet a fault: a client file in use, the setup
+// program ended in the middle of its work, a damaged payload, a usage-data
+// server that refuses or never answers. Each ends in a declared state, and
+// the installation that follows succeeds.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "machine_state.h"
+#include "setup_runner.h"
+#include "test_files.h"
+#include "test_log.h"
+#include "test_paths.h"
+#include "test_processes.h"
+
+namespace {
+
+const std::vector<std::string> kSucceeded = {"ready", "result=1", "exit=0"};
+const std::vector<std::string> kFailed = {"ready", "result=0", "exit=0"};
+
+// What a successful silent installation leaves: every payload file, no
+// temporary archive, success told to the updater.
+MachineState Installed(const UpdaterRun& run) {
+    MachineState state;
+    state.installFolder = DefaultInstallFolder();
+    state.payloadInstalled = true;
+    state.absent = {state.installFolder + L"Active.7z"};
+    state.updaterRecord = kSucceeded;
+    state.updaterRecordFile = run.recordFile;
+    return state;
+}
+
+// The process id of a running program with this file name; 0 when none runs.
+DWORD ProcessNamed(const wchar_t* exeName) {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
+        if (_wcsicmp(entry.szExeFile, exeName) == 0) return entry.th32ProcessID;
+    return 0;
+}
+
+// A copy of the setup program whose payload resource has bytes of its packed
+// data flipped. The resource is found in the file by its first bytes.
+::testing::AssertionResult MakeDamagedSetupCopy(std::wstring& copy) {
+    std::vector<uint8_t> payload;
+    HMODULE image = LoadLibraryExW(SetupProgram().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!image) return ::testing::AssertionFailure() << "cannot load " << WideToUtf8(SetupProgram());
+    HRSRC resource = FindResourceExW(image, L"Active7z", MAKEINTRESOURCEW(132), 2052);
+    const uint8_t* bytes = resource ? static_cast<const uint8_t*>(LockResource(LoadResource(image, resource))) : nullptr;
+    if (bytes) payload.assign(bytes, bytes + SizeofResource(image, resource));
+    FreeLibrary(image);
+    if (payload.size() < 4096) return ::testing::AssertionFailure() << "payload of " << payload.size() << " bytes";
+
+    std::vector<uint8_t> program = ReadBytes(SetupProgram());
+    auto start = std::search(program.begin(), program.end(), payload.begin(), payload.begin() + 64);
+    if (start == program.end()) return ::testing::AssertionFailure() << "payload not found in the program file";
+    size_t offset = static_cast<size_t>(start - program.begin());
+    for (size_t at = 200; at < 4000; at += 97) program[offset + at] ^= 0x5A;  // packed data, before the database
+    copy = MakeScratchDir(L"damaged-setup") + L"\\KestranoSetup.exe";
+    if (!WriteBytes(copy, program)) return ::testing::AssertionFailure() << "cannot write " << WideToUtf8(copy);
+    return ::testing::AssertionSuccess();
+}
+
+// A loopback port on which nothing listens: connections are refused.
+unsigned short RefusingPort() {
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    int length = sizeof(address);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    closesocket(probe);
+    return ntohs(address.sin_port);
+}
+
+// A loopback server that takes connections into its backlog and never answers.
+class SilentServer {
+public:
+    SilentServer() : socket_(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        listen(socket_, 16);
+        int length = sizeof(address);
+        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { closesocket(socket_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    unsigned short Port() const { return port_; }
+    // Whether some client has connected (a connection waits to be accepted).
+    bool WasCalled() const {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(socket_, &readable);
+        timeval none{0, 0};
+        return select(0, &readable, nullptr, nullptr, &none) > 0;
+    }
+
+private:
+    SOCKET socket_;
+    unsigned short port_ = 0;
+};
+
+class WinsockSession {
+public:
+    WinsockSession() { WSAStartup(MAKEWORD(2, 2), &data_); }
+    ~WinsockSession() { WSACleanup(); }
+
+private:
+    WSADATA data_;
+};
+
+}  // namespace
+
+// A client file in use stops the unpacking: the updater learns of the
+// failure, the log names the file. Once it is released, the next update
+// puts every file in place.
+TEST(FaultsSurvived, ClientFileHeldOpenDuringASilentUpdate) {
+    ASSERT_TRUE(RunSilentInstallThroughUpdater(L"first").finished);
+    const std::wstring held = DefaultInstallFolder() + L"1.27.0.786\\html\\index.html";
+    {
+        UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+        UpdaterRun blocked = RunSilentInstallThroughUpdater(L"held");
+        ASSERT_TRUE(blocked.finished);
+
+        MachineState expected;
+        expected.absent = {DefaultInstallFolder() + L"Active.7z"};
+        expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held), "~~~Unzip7zip, res = 0"};
+        expected.updaterRecord = kFailed;
+        expected.updaterRecordFile = blocked.recordFile;
+        ExpectMachineState(expected);
+    }
+
+    UpdaterRun released = RunSilentInstallThroughUpdater(L"released");
+    ASSERT_TRUE(released.finished);
+    ExpectMachineState(Installed(released));
+}
+
+namespace {
+
+// Starts a silent installation and ends the setup program by force as soon as
+// its unpacking is under way; true when it was ended before it had finished
+// (its temporary archive is still there).
+bool EndSetupWhileUnpacking(const std::wstring& hint) {
+    const std::wstring archive = DefaultInstallFolder() + L"Active.7z";
+    const std::wstring versionFolder = DefaultInstallFolder() + L"1.27.0.786";
+    StartedUpdater updater = StartSilentInstallThroughUpdater(hint);
+    EXPECT_TRUE(updater.process.process);
+    // Unpacking has begun once the archive is written and its first folder made.
+    bool unpacking = false;
+    for (DWORD start = GetTickCount(); !unpacking && GetTickCount() - start < 60000; Sleep(1))
+        unpacking = FileExists(archive) && FolderExists(versionFolder);
+    EXPECT_TRUE(unpacking) << "the unpacking was not seen";
+    UniqueHandle setup(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ProcessNamed(L"KestranoSetup.exe")));
+    if (setup) {
+        TerminateProcess(setup.Get(), 9);
+        WaitForSingleObject(setup.Get(), 10000);
+    }
+    UpdaterRun ended = FinishUpdater(updater);
+    EXPECT_TRUE(ended.finished);
+    if (!FileExists(archive)) return false;
+    EXPECT_EQ(ReadLines(ended.recordFile), (std::vector<std::string>{"ready", "exit=9"}));
+    return true;
+}
+
+}  // namespace
+
+// The setup program ended by force while it unpacks leaves its temporary
+// archive and part of the files behind; the next run completes the installation.
+TEST(FaultsSurvived, SetupEndedByForceWhileUnpacking) {
+    bool endedInTime = false;
+    // The end may come too late on a busy machine; a finished run only means another try.
+    for (int attempt = 0; attempt < 5 && !endedInTime && !HasFailure(); ++attempt)
+        endedInTime = EndSetupWhileUnpacking(L"ended-" + std::to_wstring(attempt));
+    ASSERT_TRUE(endedInTime) << "the setup program always finished before it could be ended";
+
+    UpdaterRun again = RunSilentInstallThroughUpdater(L"again");
+    ASSERT_TRUE(again.finished);
+    ExpectMachineState(Installed(again));
+}
+
+// A setup program whose payload is damaged fails without crashing, tells the
+// updater, and says in its log why.
+TEST(FaultsSurvived, DamagedPayloadFailsCleanly) {
+    std::wstring damaged;
+    ASSERT_TRUE(MakeDamagedSetupCopy(damaged));
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"damaged", damaged);
+    ASSERT_TRUE(run.finished);
+
+    MachineState expected;
+    expected.absent = {DefaultInstallFolder() + L"Active.7z"};
+    expected.setupLog = {"~~~Unzip7zip, res = 0"};
+    expected.updaterRecord = kFailed;  // exit=0: the program ended normally
+    expected.updaterRecordFile = run.recordFile;
+    ExpectMachineState(expected);
+    std::vector<std::string> messages = LogMessages(NewestSetupLog());
+    EXPECT_TRUE(HasMessageStartingWith(messages, "SzArEx_Extract Error, res = "));
+}
+
+// The silent road sends no usage report: a data server that refuses
+// connections, or one that takes them and never answers, changes nothing.
+TEST(FaultsSurvived, DeadUsageServerLeavesTheSilentRoadAlone) {
+    WinsockSession winsock;
+    SilentServer silent;
+    struct Case {
+        const char* what;
+        unsigned short port;
+    };
+    const Case cases[] = {{"refusing", RefusingPort()}, {"never answering", silent.Port()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_HOST", L"127.0.0.1");
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_PORT", std::to_wstring(c.port).c_str());
+        UpdaterRun run = RunSilentInstallThroughUpdater(L"dead-server");
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_HOST", nullptr);
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_PORT", nullptr);
+        ASSERT_TRUE(run.finished);
+        ExpectMachineState(Installed(run));
+    }
+    EXPECT_FALSE(silent.WasCalled()) << "the silent road connected to the usage-data server";
+}

@@ -1,0 +1,11 @@
+// Folder links for the removal tests. Wine cannot make junctions or Windows
+// symbolic links, but it shows a Unix symbolic link as a folder with the
+// reparse-point attribute, the way Windows shows a junction; so under Wine
+// the link is made with the host's "ln -s", on Windows with CreateSymbolicLinkW.
+#pragma once
+
+#include <string>
+
+// Makes link point at the folder target; true once the link is visible as a
+// folder with the reparse-point attribute.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
