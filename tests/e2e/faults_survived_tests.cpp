@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/handles.h"
+#include "dead_servers.h"
 #include "foundation/log.h"
 #include "machine_state.h"
 #include "setup_runner.h"
@@ -69,60 +70,6 @@ DWORD ProcessNamed(const wchar_t* exeName) {
     if (!WriteBytes(copy, program)) return ::testing::AssertionFailure() << "cannot write " << WideToUtf8(copy);
     return ::testing::AssertionSuccess();
 }
-
-// A loopback port on which nothing listens: connections are refused.
-unsigned short RefusingPort() {
-    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    int length = sizeof(address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(probe);
-    return ntohs(address.sin_port);
-}
-
-// A loopback server that takes connections into its backlog and never answers.
-class SilentServer {
-public:
-    SilentServer() : socket_(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        listen(socket_, 16);
-        int length = sizeof(address);
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentServer() { closesocket(socket_); }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    unsigned short Port() const { return port_; }
-    // Whether some client has connected (a connection waits to be accepted).
-    bool WasCalled() const {
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(socket_, &readable);
-        timeval none{0, 0};
-        return select(0, &readable, nullptr, nullptr, &none) > 0;
-    }
-
-private:
-    SOCKET socket_;
-    unsigned short port_ = 0;
-};
-
-class WinsockSession {
-public:
-    WinsockSession() { WSAStartup(MAKEWORD(2, 2), &data_); }
-    ~WinsockSession() { WSACleanup(); }
-
-private:
-    WSADATA data_;
-};
 
 }  // namespace
 

@@ -4,10 +4,12 @@
 // Screenshots of every page go to the build tree's screenshots folder.
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <shlwapi.h>
 
 #include <cstdlib>
 
+#include "dead_servers.h"
 #include "foundation/handles.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
@@ -19,6 +21,7 @@
 #include "report_peer_records.h"
 #include "setup_runner.h"
 #include "test_files.h"
+#include "test_log.h"
 #include "test_paths.h"
 #include "test_processes.h"
 
@@ -289,4 +292,43 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     DWORD exitCode = 1;
     ASSERT_TRUE(setup.Ends(15000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
+}
+
+// A usage-data server that takes the connection and never answers, or one that
+// refuses it, must not keep the window from closing or the client from
+// starting: the program ends while the end report is still on its way.
+TEST(WindowedInstall, DeadUsageServerDoesNotHoldTheWindow) {
+    WinsockSession winsock;
+    SilentServer silent;
+    const struct {
+        const char* what;
+        unsigned short port;
+    } cases[] = {{"never answering", silent.Port()}, {"refusing", RefusingPort()}};
+    const SkinPoints p = Points();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(LaunchRecordFile().c_str());
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_HOST", L"127.0.0.1");
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_PORT", std::to_wstring(c.port).c_str());
+        WindowedSetup setup;
+        ASSERT_NO_FATAL_FAILURE(setup.Start());
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_HOST", nullptr);
+        SetEnvironmentVariableW(L"KESTRANO_REPORT_PORT", nullptr);
+        setup.Click(p.licenceOption);
+        setup.Click(p.start);
+        ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
+        DWORD shown = GetTickCount();
+        DWORD exitCode = 1;
+        ASSERT_TRUE(setup.Ends(20000, &exitCode)) << "the setup program is still running";
+        EXPECT_EQ(exitCode, 0u);
+        EXPECT_LT(GetTickCount() - shown, 12000u);
+        EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000)) << "the client was not started";
+        if (c.port == silent.Port()) {
+            EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                                   "install thread still sending its end report; setup ends without it"));
+        }
+        KillProcessByName(L"Launch.exe", {DefaultInstallFolder(), L"C:\\Program Files (x86)\\Kestrano\\",
+                                          L"C:\\Program Files\\Kestrano\\"});
+    }
+    EXPECT_TRUE(silent.WasCalled()) << "the window's road did not try to report";
 }

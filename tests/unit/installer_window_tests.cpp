@@ -40,6 +40,11 @@ void PumpMessages(DWORD forMs = 60) {
     } while (GetTickCount() - start < forMs);
 }
 
+void ForgetInstallation() {
+    SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
+    SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath");
+}
+
 void SetInstalledVersion(const wchar_t* version) {
     if (!version) {
         SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
@@ -108,11 +113,11 @@ bool SelectFolderInBrowser(HWND dialog, const std::wstring& path) {
 
 class InstallerWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetInstalledVersion(nullptr); }
+    void SetUp() override { ForgetInstallation(); }
     void TearDown() override {
         if (frame_ && IsWindow(frame_->GetHWND())) DestroyWindow(frame_->GetHWND());
         PumpMessages();
-        SetInstalledVersion(nullptr);
+        ForgetInstallation();
     }
 
     void Open() {
@@ -186,7 +191,12 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
         SetInstalledVersion(row.installed);
         StartedProcess client;
         if (row.running) {
-            client = StartProgram(SampleClientsDir() + L"\\" + row.running, L"");
+            // The client's program runs from the installation on record.
+            const std::wstring installed = MakeScratchDir(L"installed") + L"\\";
+            ASSERT_TRUE(CopyFileW((SampleClientsDir() + L"\\" + row.running).c_str(), (installed + row.running).c_str(), FALSE));
+            SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, installed.c_str(),
+                        static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t)));
+            client = StartProgram(installed + row.running, L"");
             ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(row.running); }, 10000));
         }
         Open();
@@ -208,6 +218,7 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
         DestroyWindow(frame_->GetHWND());
         PumpMessages();
         frame_ = nullptr;
+        ForgetInstallation();
     }
 }
 
