@@ -52,11 +52,6 @@ CPaintManagerUI::CPaintManagerUI() = default;
 CPaintManagerUI::~CPaintManagerUI() {
     // The controls tell the manager as they go; they go while it is whole.
     root_.reset();
-    if (bufferDc_) {
-        SelectObject(bufferDc_, bufferOld_);
-        DeleteDC(bufferDc_);
-    }
-    if (bufferBitmap_) DeleteObject(bufferBitmap_);
 }
 
 void CPaintManagerUI::SetInstance(HINSTANCE instance) {
@@ -290,31 +285,13 @@ void CPaintManagerUI::Paint() {
     RECT client = {};
     GetClientRect(hwnd_, &client);
     int width = std::max<int>(1, client.right), height = std::max<int>(1, client.bottom);
-    if (!bufferDc_ || bufferSize_.cx != width || bufferSize_.cy != height) {
-        if (bufferDc_) {
-            SelectObject(bufferDc_, bufferOld_);
-            DeleteDC(bufferDc_);
-            bufferDc_ = nullptr;
-        }
-        if (bufferBitmap_) DeleteObject(bufferBitmap_);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bufferBitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bufferBits_ = static_cast<uint32_t*>(bits);
-        bufferDc_ = CreateCompatibleDC(dc);
-        bufferOld_ = bufferBitmap_ && bufferDc_ ? SelectObject(bufferDc_, bufferBitmap_) : nullptr;
-        bufferSize_ = SIZE{width, height};
+    if (!buffer_ || buffer_->Width() != width || buffer_->Height() != height) {
+        buffer_ = std::make_unique<DibSection>(dc, width, height);
     }
-    if (bufferDc_ && bufferBits_) {
+    if (buffer_->Valid()) {
         RenderTarget target;
-        target.dc = bufferDc_;
-        target.bits = bufferBits_;
+        target.dc = buffer_->Dc();
+        target.bits = buffer_->Bits();
         target.width = width;
         target.height = height;
         target.clip = ps.rcPaint;
@@ -322,7 +299,7 @@ void CPaintManagerUI::Paint() {
         FillArgb(target, ps.rcPaint, 0xFFFFFFFF);
         if (root_ && root_->IsVisible()) root_->DoPaint(target);
         BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
-               ps.rcPaint.bottom - ps.rcPaint.top, bufferDc_, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+               ps.rcPaint.bottom - ps.rcPaint.top, buffer_->Dc(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
     }
     EndPaint(hwnd_, &ps);
 }

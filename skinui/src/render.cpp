@@ -27,42 +27,28 @@ inline uint32_t BlendChannel(uint32_t dst, uint32_t src, uint32_t alpha) {
     return (src * alpha + dst * (255 - alpha) + 127) / 255;
 }
 
-// A 32-bit top-down DIB section selected into a memory DC of its own.
-class ScratchBitmap {
-public:
-    ScratchBitmap(HDC reference, int width, int height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc_ = CreateCompatibleDC(reference);
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        bits_ = static_cast<uint32_t*>(bits);
-        if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
-    }
-    ~ScratchBitmap() {
-        if (dc_ && old_) SelectObject(dc_, old_);
-        if (bitmap_) DeleteObject(bitmap_);
-        if (dc_) DeleteDC(dc_);
-    }
-    ScratchBitmap(const ScratchBitmap&) = delete;
-    ScratchBitmap& operator=(const ScratchBitmap&) = delete;
-    bool Valid() const { return dc_ && bitmap_ && bits_; }
-    HDC Dc() const { return dc_; }
-    uint32_t* Bits() const { return bits_; }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    uint32_t* bits_ = nullptr;
-};
-
 }  // namespace
+
+DibSection::DibSection(HDC reference, int width, int height) : width_(width), height_(height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(reference);
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<uint32_t*>(bits);
+    if (dc_ && bitmap_) old_ = SelectObject(dc_, bitmap_);
+}
+
+DibSection::~DibSection() {
+    if (dc_ && old_) SelectObject(dc_, old_);
+    if (bitmap_) DeleteObject(bitmap_);
+    if (dc_) DeleteDC(dc_);
+}
 
 ClipScope::ClipScope(RenderTarget& target, const RECT& rect) : target_(target), saved_(target.clip) {
     target_.clip = Intersect(target_.clip, rect);
@@ -137,7 +123,7 @@ void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& te
     int width = visible.right - visible.left, height = visible.bottom - visible.top;
     // The glyphs are drawn white on black into a mask, whose grey levels then
     // blend the colour into the buffer.
-    ScratchBitmap mask(target.dc, width, height);
+    DibSection mask(target.dc, width, height);
     if (!mask.Valid()) return;
     std::memset(mask.Bits(), 0, static_cast<size_t>(width) * height * 4);
     HGDIOBJ oldFont = SelectObject(mask.Dc(), font ? font : GetStockObject(DEFAULT_GUI_FONT));

@@ -128,6 +128,13 @@ public:
         ASSERT_TRUE(RealInput::Type(folder)) << RealInput::Error();
     }
     bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
+    // The program ends by itself, with exit code 0, within the time.
+    ::testing::AssertionResult EndsCleanly(DWORD timeoutMs) {
+        DWORD exitCode = 1;
+        if (!Ends(timeoutMs, &exitCode)) return ::testing::AssertionFailure() << "the setup program is still running";
+        if (exitCode != 0) return ::testing::AssertionFailure() << "exit code " << exitCode;
+        return ::testing::AssertionSuccess();
+    }
     DWORD ProcessId() const { return process_.processId; }
 
 private:
@@ -174,9 +181,7 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
     setup.Shot(L"success");
 
-    DWORD exitCode = 1;
-    ASSERT_TRUE(setup.Ends(15000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(setup.EndsCleanly(15000));
     EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000));
     EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
 
@@ -216,9 +221,7 @@ TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {
     Sleep(300);
     setup.Shot(L"after_continue");
     setup.Click(p.close);
-    DWORD exitCode = 1;
-    ASSERT_TRUE(setup.Ends(15000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(setup.EndsCleanly(15000));
     EXPECT_FALSE(FolderExists(L"C:\\Program Files (x86)\\Kestrano\\Launch.exe"));
 }
 
@@ -230,9 +233,7 @@ TEST(WindowedInstall, HigherVersionPageCancelEndsTheSetup) {
     ASSERT_NO_FATAL_FAILURE(setup.Start());
     setup.Shot(L"higher_version");
     setup.Click(Points().infoCancel);
-    DWORD exitCode = 1;
-    ASSERT_TRUE(setup.Ends(15000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(setup.EndsCleanly(15000));
     wchar_t path[MAX_PATH] = {};
     DWORD size = sizeof(path);
     EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
@@ -262,9 +263,7 @@ TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
     // Still the start page, the Install button in its place.
     EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 3000));
     setup.Click(p.close);
-    DWORD exitCode = 1;
-    ASSERT_TRUE(setup.Ends(15000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(setup.EndsCleanly(15000));
 }
 
 // A file of the folder held open by another program: unpacking fails, the
@@ -289,9 +288,7 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     setup.Shot(L"after_retry");
     held.Reset();
     setup.Click(p.close);
-    DWORD exitCode = 1;
-    ASSERT_TRUE(setup.Ends(15000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_TRUE(setup.EndsCleanly(15000));
 }
 
 // A usage-data server that takes the connection and never answers, or one that
@@ -318,9 +315,7 @@ TEST(WindowedInstall, DeadUsageServerDoesNotHoldTheWindow) {
         setup.Click(p.start);
         ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
         DWORD shown = GetTickCount();
-        DWORD exitCode = 1;
-        ASSERT_TRUE(setup.Ends(20000, &exitCode)) << "the setup program is still running";
-        EXPECT_EQ(exitCode, 0u);
+        ASSERT_TRUE(setup.EndsCleanly(20000));
         EXPECT_LT(GetTickCount() - shown, 12000u);
         EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000)) << "the client was not started";
         if (c.port == silent.Port()) {

@@ -15,6 +15,7 @@
 #include "skinui/types.h"
 
 class CControlUI;
+class DibSection;
 class SkinImages;
 struct FontInfo;
 
@@ -127,9 +128,5 @@ private:
     std::vector<ControlTimer> timers_;
     UINT_PTR nextTimer_ = 0xF000;
     // The back buffer the tree is painted into, then copied to the window.
-    HDC bufferDc_ = nullptr;
-    HBITMAP bufferBitmap_ = nullptr;
-    HGDIOBJ bufferOld_ = nullptr;
-    uint32_t* bufferBits_ = nullptr;
-    SIZE bufferSize_ = {};
+    std::unique_ptr<DibSection> buffer_;
 };

@@ -20,6 +20,28 @@ struct RenderTarget {
     RECT clip = {};
 };
 
+// A 32-bit top-down DIB section selected into a memory DC of its own.
+class DibSection {
+public:
+    DibSection(HDC reference, int width, int height);
+    ~DibSection();
+    DibSection(const DibSection&) = delete;
+    DibSection& operator=(const DibSection&) = delete;
+    bool Valid() const { return dc_ && bitmap_ && bits_; }
+    HDC Dc() const { return dc_; }
+    uint32_t* Bits() const { return bits_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    uint32_t* bits_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 // Narrows the target's clip rectangle for the life of the scope.
 class ClipScope {
 public:
