@@ -337,3 +337,84 @@ TEST(SkinFailureTest, BrokenSkinsAreLoggedAndDoNotBringTheWindowDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control of the window's own, made by the builder's callback: it counts
+// the ticks of a timer it asks the paint manager for.
+class CTickCounterUI : public CControlUI {
+public:
+    LPCWSTR GetClass() const override { return L"TickCounterUI"; }
+    void DoEvent(TEventUI& event) override {
+        if (event.type == EventType::Timer && event.wParam == 7) ++ticks;
+    }
+    int ticks = 0;
+};
+
+class CustomControlFrame : public CWindowWnd, public IDialogBuilderCallback {
+public:
+    CControlUI* CreateControl(LPCWSTR className) override {
+        return std::wstring(className) == L"TickCounter" ? new CTickCounterUI : nullptr;
+    }
+    CPaintManagerUI manager;
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"KestranoSkinCustomFrame"; }
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_CREATE) {
+            manager.Init(hwnd_);
+            CDialogBuilder builder;
+            manager.AttachDialog(builder.CreateFromText(
+                "<Window size=\"200,100\"><VerticalLayout name=\"Root\"><TickCounter name=\"Ticker\"/>"
+                "<Unknown name=\"Skipped\"/><Label name=\"After\"/></VerticalLayout></Window>",
+                this, &manager));
+            return 0;
+        }
+        LRESULT result = 0;
+        if (manager.MessageHandler(msg, wParam, lParam, result)) return result;
+        return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+TEST(SkinBuilderTest, CallbackControlsJoinTheTreeAndGetTheirTimers) {
+    CustomControlFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, L"Custom", WS_POPUP, 0, 0, 10, 10));
+    auto* ticker = dynamic_cast<CTickCounterUI*>(frame.manager.FindControl(std::wstring(L"Ticker")));
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(frame.manager.FindControl(std::wstring(L"Skipped")), nullptr);
+    EXPECT_NE(frame.manager.FindControl(std::wstring(L"After")), nullptr);
+    ASSERT_TRUE(frame.manager.SetTimer(ticker, 7, 20));
+    DWORD start = GetTickCount();
+    while (ticker->ticks < 3 && GetTickCount() - start < 3000) PumpMessages();
+    EXPECT_GE(ticker->ticks, 3);
+    frame.manager.KillTimer(ticker, 7);
+    int ticks = ticker->ticks;
+    for (int i = 0; i < 5; ++i) PumpMessages();
+    EXPECT_EQ(ticker->ticks, ticks);
+    DestroyWindow(frame.GetHWND());
+}
+
+namespace {
+
+// A window built on an existing class: what it does not handle itself goes
+// to that class's own procedure.
+class StaticTextWindow : public CWindowWnd {
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"KestranoSkinStaticText"; }
+    LPCWSTR GetSuperClassName() const override { return L"STATIC"; }
+};
+
+}  // namespace
+
+TEST(SkinWindowBaseTest, SuperclassedWindowKeepsItsClassBehaviour) {
+    StaticTextWindow window;
+    ASSERT_TRUE(window.Create(nullptr, L"static text", WS_POPUP, 0, 0, 100, 20));
+    wchar_t text[32] = {};
+    GetWindowTextW(window.GetHWND(), text, 32);
+    EXPECT_STREQ(text, L"static text");
+    // Only the static control's own procedure says it is a static control.
+    EXPECT_EQ(SendMessageW(window.GetHWND(), WM_GETDLGCODE, 0, 0) & DLGC_STATIC, DLGC_STATIC);
+    DestroyWindow(window.GetHWND());
+}
