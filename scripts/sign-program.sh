@@ -5,7 +5,8 @@
 # The PKCS#12 file's password comes from the environment variable
 # KESTRANO_SIGN_PASSWORD (empty for a file without one): never from the command
 # line, where every user of the machine could read it in the process list.
-# osslsigncode reads it from a file only this user can read, removed at the end.
+# osslsigncode reads it from a pipe that only this script holds, so it is in no
+# file either.
 # With TIMESTAMP_URL the signature carries an RFC 3161 timestamp of that server.
 set -euo pipefail
 unsigned=${1:?unsigned program} signed=${2:?signed program} pkcs12=${3:?PKCS#12 file}
@@ -16,22 +17,22 @@ if [ -z "${KESTRANO_SIGN_PASSWORD+set}" ]; then
     exit 1
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kestrano-sign.XXXXXX")
-partial="$signed.partial"
-trap 'rm -rf "$work" "$partial"' EXIT
-chmod 700 "$work"
-(umask 077 && printf '%s' "$KESTRANO_SIGN_PASSWORD" >"$work/password")
+password=$KESTRANO_SIGN_PASSWORD
 # osslsigncode has no need of the password in its environment.
 unset KESTRANO_SIGN_PASSWORD
 
-options=(-pkcs12 "$pkcs12" -readpass "$work/password" -h sha256 -n "$description")
+options=(-pkcs12 "$pkcs12" -h sha256 -n "$description")
 [ -z "$timestamp_url" ] || options+=(-ts "$timestamp_url")
 
 # The signed program appears only once it is whole: a failed or interrupted
 # signing leaves no file behind that a later build would take as done.
+partial="$signed.partial"
+trap 'rm -f "$partial"' EXIT
+trap 'exit 1' HUP INT TERM
 rm -f "$signed" "$partial"
-if ! osslsigncode sign "${options[@]}" -in "$unsigned" -out "$partial" >"$work/log" 2>&1; then
-    cat "$work/log" >&2
+if ! log=$(osslsigncode sign "${options[@]}" -readpass <(printf '%s' "$password") \
+               -in "$unsigned" -out "$partial" 2>&1); then
+    printf '%s\n' "$log" >&2
     echo "sign-program.sh: signing $unsigned failed" >&2
     exit 1
 fi

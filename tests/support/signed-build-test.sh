@@ -6,8 +6,9 @@
 # - the setup program and the "uninst.exe" in its payload carry a valid
 #   SHA-256 signature of that authority, one each; a changed byte in the
 #   program's code or in its payload fails the verification;
-# - the password is on no command line (osslsigncode reads it from a file only
-#   its user can read, gone after the build) and nowhere in the build tree;
+# - the password is on no command line (osslsigncode reads it from a pipe or a
+#   file that only its user can read, left nowhere after the build) and nowhere
+#   in the build tree;
 # - a rebuild with nothing changed leaves the signed programs alone; with a
 #   time-stamping server set, both are signed again, with a timestamp;
 # - the signed setup program installs silently under Wine (the end-to-end
@@ -42,15 +43,18 @@ password=$(openssl rand -hex 16)
 openssl_quiet pkcs12 -export -inkey "$keys/signer.key" -in "$keys/signer.pem" -certfile "$keys/ca.pem" \
     -out "$keys/signer.p12" -passout "file:"<(printf '%s' "$password")
 
-# --- osslsigncode as the build runs it, recorded: its arguments and the
-# permissions of the password file it is given.
+# --- osslsigncode as the build runs it, recorded: its arguments, and the kind,
+# permissions and owner of what it reads the password from.
 real_signer=$(command -v osslsigncode) || stop "osslsigncode is not installed"
 cat >"$check/bin/osslsigncode" <<WRAPPER
 #!/usr/bin/env bash
 printf '%s\n' "\$*" >>"$check/signer-arguments"
 previous=""
 for argument in "\$@"; do
-    [ "\$previous" = -readpass ] && stat -c '%a %U' "\$argument" >>"$check/password-files" && echo "\$argument" >>"$check/password-file-names"
+    if [ "\$previous" = -readpass ]; then
+        stat -L -c '%F %a %U' "\$argument" >>"$check/password-sources"
+        [ -f "\$argument" ] && echo "\$argument" >>"$check/password-files"
+    fi
     previous=\$argument
 done
 exec "$real_signer" "\$@"
@@ -143,15 +147,16 @@ verify "$setup" setup-timestamped "Timestamp Server Signature verification: ok"
 unpack_payload "$setup" "$check/payload-timestamped" || stop "no payload with uninst.exe in the timestamped setup program"
 verify "$check/payload-timestamped/uninst.exe" payload-uninst-timestamped "Timestamp Server Signature verification: ok"
 
-# --- The password: on no command line, in a file of its user only, gone after the build, nowhere in the tree.
+# --- The password: on no command line, readable by its user only, in no file after the build, nowhere in the tree.
 [ "$(wc -l <"$check/signer-arguments")" = 4 ] || { failed "not four signings (two builds, two programs):"; cat "$check/signer-arguments"; }
 grep -qF -- "$password" "$check/signer-arguments" && failed "the password is on osslsigncode's command line"
-while read -r mode owner; do
-    [ "$mode" = 600 ] && [ "$owner" = "$(id -un)" ] || failed "the password file is readable by others: $mode $owner"
-done <"$check/password-files"
+[ -s "$check/password-sources" ] || failed "osslsigncode is given no password to read"
+while read -r source; do
+    [[ "$source" =~ \ 600\ $(id -un)$ ]] || failed "the password is readable by others: $source"
+done <"$check/password-sources"
 while read -r file; do
     [ ! -e "$file" ] || failed "the password file $file is left behind"
-done <"$check/password-file-names"
+done < <(cat "$check/password-files" 2>/dev/null)
 leaks=$(grep -rlF -- "$password" "$build" "$check" 2>/dev/null)
 [ -z "$leaks" ] || failed "the password is written into: $leaks"
 
