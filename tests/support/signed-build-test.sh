@@ -15,12 +15,19 @@
 #   scenario of a fresh machine, against the payload of this build).
 #   signed-build-test.sh SOURCE_DIR TOOLCHAIN_FILE DEPS_PREFIXES WORK_DIR WINE_RUN E2E_TESTS_EXE
 # The build tree WORK_DIR/build is kept: a later run rebuilds only what changed.
+# WORK_DIR/check keeps what the checks saw; the certificates are removed.
 set -uo pipefail
 source_dir=${1:?} toolchain=${2:?} prefixes=${3:?} work=${4:?} wine_run=${5:?} e2e_tests=${6:?}
 here=$(cd "$(dirname "$0")" && pwd)
 build="$work/build" keys="$work/keys" check="$work/check"
 rm -rf "$keys" "$check"
 mkdir -p "$keys" "$check/bin" && chmod 700 "$keys" || exit 1
+tsa_pid=""
+finish() {
+    [ -z "$tsa_pid" ] || kill "$tsa_pid" 2>/dev/null
+    rm -rf "$keys"
+}
+trap finish EXIT
 
 fail=0
 failed() { echo "FAIL: $*"; fail=1; }
@@ -136,13 +143,11 @@ tsa_dir="$check/tsa"
 python3 "$here/timestamp_authority.py" --cert "$keys/tsa.pem" --key "$keys/tsa.key" --work "$tsa_dir" \
     --port-file "$check/tsa-port" >"$check/tsa.log" 2>&1 &
 tsa_pid=$!
-trap 'kill "$tsa_pid" 2>/dev/null' EXIT
 for _ in $(seq 100); do [ -s "$check/tsa-port" ] || ! kill -0 "$tsa_pid" 2>/dev/null && break; sleep 0.1; done
 [ -s "$check/tsa-port" ] || { cat "$check/tsa.log"; stop "the time-stamping server did not start"; }
 export no_proxy="127.0.0.1${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1${NO_PROXY:+,$NO_PROXY}"
 configure "http://127.0.0.1:$(cat "$check/tsa-port")"
 build timestamped
-kill "$tsa_pid" 2>/dev/null
 verify "$setup" setup-timestamped "Timestamp Server Signature verification: ok"
 unpack_payload "$setup" "$check/payload-timestamped" || stop "no payload with uninst.exe in the timestamped setup program"
 verify "$check/payload-timestamped/uninst.exe" payload-uninst-timestamped "Timestamp Server Signature verification: ok"
