@@ -165,10 +165,20 @@ done < <(cat "$check/password-files" 2>/dev/null)
 leaks=$(grep -rlF -- "$password" "$build" "$check" 2>/dev/null)
 [ -z "$leaks" ] || failed "the password is written into: $leaks"
 
-# --- The signed setup program installs silently under Wine.
+# --- The signed setup program installs silently under Wine; the prefix is
+# kept for a look at the installed uninstaller, which carries the signature.
+prefix_name=e2e.signed_release_build
 KESTRANO_SETUP_EXE="$setup" KESTRANO_UNINSTALL_EXE="$uninstaller" KESTRANO_PAYLOAD_STAGE="$build/setup/payload/sample" \
-    "$wine_run" --fresh e2e.signed_release_build --arch win64 --ordinary-user --lang zh_CN.UTF-8 \
+    KESTRANO_KEEP_PREFIX=1 "$wine_run" --fresh "$prefix_name" --arch win64 --ordinary-user --lang zh_CN.UTF-8 \
     "$e2e_tests" --gtest_filter=SilentInstall.FreshMachine || failed "the signed setup program does not install silently"
+prefixes_dir="$(dirname "$wine_run")/wine"
+installed=$(find "$prefixes_dir" -path "*/e2e/$prefix_name-win64/drive_c/users/*/Kestrano/uninst.exe" 2>/dev/null | head -n 1)
+if [ -z "$installed" ]; then
+    failed "no uninst.exe installed in the prefix"
+else
+    verify "$installed" installed-uninst "Timestamp Server Signature verification: ok"
+fi
+find "$prefixes_dir" -maxdepth 3 -type d -path "*/e2e/$prefix_name-win64" -exec rm -rf {} + 2>/dev/null
 
 [ "$fail" = 0 ] && echo "ok"
 exit "$fail"
