@@ -27,9 +27,10 @@ endif()
 # makes it in VAR_TARGET (both in the cache, for other directories).
 # Unsigned builds ship the linked program itself. Signed builds link it into
 # the folder "unsigned" and a build step writes the signed program where the
-# linked one would be, with DESCRIPTION as the program's name in the signature. The step runs again
-# only when the linked program, the certificate or the settings change, and
-# always signs the unsigned file: a signed program is never signed twice.
+# linked one would be, with DESCRIPTION as the program's name in the
+# signature. The step runs again only when the linked program, the
+# certificate or the settings change, and always signs the unsigned file: a
+# signed program is never signed twice.
 function(kestrano_shipped_program target description var)
   if(NOT KESTRANO_SIGN_PKCS12)
     set(${var}_EXE $<TARGET_FILE:${target}> CACHE INTERNAL "The ${target} program that ships")
