@@ -7,7 +7,7 @@ packages=(
     cmake make ninja-build pkg-config dpkg-dev python3 xz-utils
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
     wine wine32:i386 wine64 xvfb x11-utils
-    protobuf-compiler 7zip googletest locales
+    protobuf-compiler 7zip googletest locales osslsigncode openssl
     fonts-wqy-microhei fonts-dejavu-core python3-cairo xdotool imagemagick
 )
 

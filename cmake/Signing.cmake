@@ -1,0 +1,53 @@
+# Authenticode signatures of the programs we ship, for a release build.
+#
+# KESTRANO_SIGN_PKCS12 names the PKCS#12 file that holds the code-signing
+# certificate and its key; empty (the default) builds unsigned programs. The
+# file's password is read from the environment variable KESTRANO_SIGN_PASSWORD
+# while the build runs (scripts/sign-program.sh), so it never lands in the
+# cache, on a command line or in the build's output.
+set(KESTRANO_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file that signs the shipped programs; empty for unsigned programs")
+set(KESTRANO_SIGN_TIMESTAMP_URL "" CACHE STRING "RFC 3161 time-stamping server for the signatures; empty for none")
+
+# A password given to CMake would be written into CMakeCache.txt in the clear.
+if(DEFINED CACHE{KESTRANO_SIGN_PASSWORD})
+  unset(KESTRANO_SIGN_PASSWORD CACHE)
+  message(FATAL_ERROR "KESTRANO_SIGN_PASSWORD is read from the environment while the build runs, "
+                      "never from a CMake setting: it is removed from the cache; set it in the environment instead.")
+endif()
+
+if(KESTRANO_SIGN_PKCS12)
+  if(NOT EXISTS "${KESTRANO_SIGN_PKCS12}")
+    message(FATAL_ERROR "KESTRANO_SIGN_PKCS12: no such file: ${KESTRANO_SIGN_PKCS12}")
+  endif()
+  find_program(KESTRANO_OSSLSIGNCODE osslsigncode REQUIRED)
+endif()
+
+# kestrano_shipped_program(TARGET DESCRIPTION VAR)
+# Names the program file that ships for TARGET in VAR_EXE, and the target that
+# makes it in VAR_TARGET (both in the cache, for other directories).
+# Unsigned builds ship the linked program itself. Signed builds link it into
+# the folder "unsigned" and a build step writes the signed program where the
+# linked one would be, with DESCRIPTION as the program's name in the
+# signature. The step runs again only when the linked program, the
+# certificate or the settings change, and always signs the unsigned file: a
+# signed program is never signed twice.
+function(kestrano_shipped_program target description var)
+  if(NOT KESTRANO_SIGN_PKCS12)
+    set(${var}_EXE $<TARGET_FILE:${target}> CACHE INTERNAL "The ${target} program that ships")
+    set(${var}_TARGET ${target} CACHE INTERNAL "The target that makes ${${var}_EXE}")
+    return()
+  endif()
+  # In a folder of its own: CMake takes a dependency on a file of the target's
+  # name in the target's folder for one on the target's program.
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unsigned)
+  set(signed ${CMAKE_CURRENT_BINARY_DIR}/${target}.exe)
+  add_custom_command(OUTPUT ${signed}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-program.sh $<TARGET_FILE:${target}> ${signed}
+            ${KESTRANO_SIGN_PKCS12} ${description} "${KESTRANO_SIGN_TIMESTAMP_URL}"
+    DEPENDS ${target} $<TARGET_FILE:${target}> ${KESTRANO_SIGN_PKCS12} ${CMAKE_SOURCE_DIR}/scripts/sign-program.sh
+    COMMENT "Signing ${target}.exe"
+    VERBATIM)
+  add_custom_target(${target}_signed ALL DEPENDS ${signed})
+  set(${var}_EXE ${signed} CACHE INTERNAL "The ${target} program that ships")
+  set(${var}_TARGET ${target}_signed CACHE INTERNAL "The target that makes ${signed}")
+endfunction()
