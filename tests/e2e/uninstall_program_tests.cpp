@@ -52,11 +52,20 @@ TEST(UninstallProgram, PayloadCarriesItAsUninstExe) {
     EXPECT_TRUE(ReadBytes(PayloadStageDir() + L"\\uninst.exe") == program);
 }
 
-// Without its window the program opens its log, says so there and ends.
+// The program opens its log and its window; closed on its first page, it
+// ends without removing anything.
 TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     ASSERT_TRUE(UninstallLogs().empty());
     StartedProcess program = StartProgram(UninstallProgram(), L"");
     ASSERT_TRUE(program.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            window = FindWindowOf(program.processId, [](HWND w) { return WindowClass(w) == L"UIKVUnInstallMainFrame"; });
+            return window != nullptr;
+        },
+        60000));
+    PostMessageW(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
     ASSERT_TRUE(WaitForExit(program, 60000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
@@ -67,7 +76,7 @@ TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     EXPECT_TRUE(std::regex_match(name, std::regex("KestranoUninstall_" + std::to_string(program.processId) + "_-?\\d+\\.log")))
         << name;
     std::vector<std::string> messages = LogMessages(GetLogsDir(true) + logs[0]);
-    EXPECT_TRUE(HasMessage(messages, "uninstaller window not available in this build"));
+    EXPECT_FALSE(HasMessage(messages, "KillMainProcess"));
 }
 
 TEST(UninstallProgram, SecondCopyShowsTheAlreadyRunningMessage) {

@@ -304,6 +304,7 @@ TEST_F(UninstallerWindowTest, SuccessPageAndCloseFollowTheThreadsEnd) {
             EXPECT_GT(holdFiredAt, successAt);
             EXPECT_LT(holdFiredAt, quitAt);
         }
+        standIn_->Finish();
         GetUninstallThread().Wait();
         DestroyWindow(frame_->GetHWND());
         PumpMessages();
