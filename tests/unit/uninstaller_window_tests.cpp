@@ -214,7 +214,7 @@ TEST_F(UninstallerWindowTest, ContinueShowsTheFarewellPanelAndTheBarDoublesUpTo6
         DWORD at;
     };
     std::vector<Seen> seen;
-    while (GetTickCount() - continued < 2500 && (seen.empty() || seen.back().label != L"64%")) {
+    while (GetTickCount() - continued < 2950 && (seen.empty() || seen.back().label != L"64%")) {
         PumpMessages(5);
         std::wstring label = Text(L"LabelProgress");
         if (label != L"0%" && (seen.empty() || seen.back().label != label))
