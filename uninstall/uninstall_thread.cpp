@@ -3,8 +3,13 @@
 #include <process.h>
 
 bool CUninstallThread::Start(CKVUnInstallMgr& manager) {
-    if (thread_) return false;
-    uintptr_t handle = _beginthreadex(nullptr, 0, &CUninstallThread::ThreadProc, &manager, 0, nullptr);
+    return Start([&manager] { manager.Uninstall(); });
+}
+
+bool CUninstallThread::Start(std::function<void()> work) {
+    if (IsRunning() || !work) return false;
+    work_ = std::move(work);
+    uintptr_t handle = _beginthreadex(nullptr, 0, &CUninstallThread::ThreadProc, &work_, 0, nullptr);
     if (!handle) return false;
     thread_.Reset(reinterpret_cast<HANDLE>(handle));
     return true;
@@ -18,8 +23,8 @@ void CUninstallThread::Wait() const {
     if (thread_) WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
-unsigned CALLBACK CUninstallThread::ThreadProc(void* manager) {
-    static_cast<CKVUnInstallMgr*>(manager)->Uninstall();
+unsigned CALLBACK CUninstallThread::ThreadProc(void* work) {
+    (*static_cast<std::function<void()>*>(work))();
     return 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "foundation/handles.h"
 #include "uninstall_manager.h"
 
@@ -15,8 +17,11 @@ public:
     CUninstallThread& operator=(const CUninstallThread&) = delete;
 
     // Starts the thread running manager.Uninstall(); the manager must outlive
-    // the thread. False when the thread cannot be created or was started before.
+    // the thread. False when the thread cannot be created or the one started
+    // before still runs.
     bool Start(CKVUnInstallMgr& manager);
+    // The same with any work; the window tests stand in for the manager with it.
+    bool Start(std::function<void()> work);
     // True once Start has succeeded.
     bool WasStarted() const { return thread_.Valid(); }
     // True while the started thread has not ended.
@@ -25,9 +30,10 @@ public:
     void Wait() const;
 
 private:
-    static unsigned CALLBACK ThreadProc(void* manager);
+    static unsigned CALLBACK ThreadProc(void* work);
 
     UniqueHandle thread_;
+    std::function<void()> work_;
 };
 
 // The process's one uninstall thread, started by the window and waited for by the entry.

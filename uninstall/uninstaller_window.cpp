@@ -1,9 +1,32 @@
 #include "uninstaller_window.h"
 
 #include "foundation/log.h"
+#include "uninstaller_frame.h"
 
-void RunUninstallerWindow(HINSTANCE) {
-    // The skinned uninstaller window is not part of this build yet; the
-    // program ends here and says so in the log.
-    WriteLog(3, L"uninstaller window not available in this build");
+namespace {
+constexpr wchar_t kWindowTitle[] = L"Kestrano_Unistall_MainWindow";
+// The skin's 480 by 360 replaces this size when the skin is attached.
+constexpr int kCreateSize = 430;
+}  // namespace
+
+CMainFrame* CreateUninstallerWindow(HINSTANCE instance) {
+    CPaintManagerUI::SetInstance(instance);
+    auto* frame = new CMainFrame();
+    // Created hidden and shown once centred, so it never flashes at the screen's corner.
+    if (!frame->Create(nullptr, kWindowTitle, WS_THICKFRAME, 0, 0, 0, kCreateSize, kCreateSize, nullptr)) {
+        WriteLog(3, L"uninstaller window could not be created, error %lu", GetLastError());
+        delete frame;
+        return nullptr;
+    }
+    frame->CenterWindow();
+    frame->ShowWindow(true, true);
+    return frame;
+}
+
+void RunUninstallerWindow(HINSTANCE instance) {
+    // The window is never destroyed: closing hides it and ends the loop, and
+    // the entry then waits for the uninstall thread, which works on the
+    // manager the window owns.
+    if (!CreateUninstallerWindow(instance)) return;
+    CPaintManagerUI::MessageLoop();
 }

@@ -5,4 +5,9 @@
 
 #include <windows.h>
 
+class CMainFrame;
+
+// Sets the toolkit's instance, creates the uninstaller window, centres and shows it.
+CMainFrame* CreateUninstallerWindow(HINSTANCE instance);
+// The window and its message loop; returns when the window has posted the quit message.
 void RunUninstallerWindow(HINSTANCE instance);

@@ -2,6 +2,8 @@
 // payload, its log, and a second copy started while another runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -21,6 +23,30 @@ namespace {
 
 std::wstring UninstallProgram() {
     return HostPathFromEnvironment("KESTRANO_UNINSTALL_EXE");
+}
+
+// The firewall is reached only through its COM classes (the authorised
+// applications of the firewall manager, or the rules of the firewall policy)
+// or the netsh command.
+constexpr CLSID kFirewallClasses[] = {
+    {0x304CE942, 0x6E39, 0x40D8, {0x94, 0x3A, 0xB9, 0x13, 0xC4, 0x0C, 0x9C, 0xD4}},  // NetFwMgr
+    {0xE2B3C97F, 0x6AE1, 0x41AC, {0x81, 0x7A, 0xF6, 0xF9, 0x21, 0x66, 0xD7, 0xDD}},  // NetFwPolicy2
+};
+
+bool Holds(const std::vector<uint8_t>& bytes, const void* pattern, size_t size) {
+    const auto* begin = static_cast<const uint8_t*>(pattern);
+    return std::search(bytes.begin(), bytes.end(), begin, begin + size) != bytes.end();
+}
+
+// Whether a program carries anything that reaches the firewall.
+bool ReachesTheFirewall(const std::vector<uint8_t>& program) {
+    for (const CLSID& firewallClass : kFirewallClasses)
+        if (Holds(program, &firewallClass, sizeof(firewallClass))) return true;
+    for (const wchar_t* text : {L"HNetCfg.", L"netsh"})
+        if (Holds(program, text, wcslen(text) * sizeof(wchar_t))) return true;
+    for (const char* text : {"HNetCfg.", "netsh"})
+        if (Holds(program, text, strlen(text))) return true;
+    return false;
 }
 
 // The uninstaller's log files in the logs folder.
@@ -52,11 +78,20 @@ TEST(UninstallProgram, PayloadCarriesItAsUninstExe) {
     EXPECT_TRUE(ReadBytes(PayloadStageDir() + L"\\uninst.exe") == program);
 }
 
-// Without its window the program opens its log, says so there and ends.
+// The program opens its log and its window; closed on its first page, it
+// ends without removing anything.
 TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     ASSERT_TRUE(UninstallLogs().empty());
     StartedProcess program = StartProgram(UninstallProgram(), L"");
     ASSERT_TRUE(program.process);
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            window = FindWindowOf(program.processId, [](HWND w) { return WindowClass(w) == L"UIKVUnInstallMainFrame"; });
+            return window != nullptr;
+        },
+        60000));
+    PostMessageW(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
     ASSERT_TRUE(WaitForExit(program, 60000, &exitCode));
     EXPECT_EQ(exitCode, 0u);
@@ -67,7 +102,20 @@ TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     EXPECT_TRUE(std::regex_match(name, std::regex("KestranoUninstall_" + std::to_string(program.processId) + "_-?\\d+\\.log")))
         << name;
     std::vector<std::string> messages = LogMessages(GetLogsDir(true) + logs[0]);
-    EXPECT_TRUE(HasMessage(messages, "uninstaller window not available in this build"));
+    EXPECT_FALSE(HasMessage(messages, "KillMainProcess"));
+}
+
+// The firewall entries the setup program adds stay after an uninstallation.
+// Wine's firewall keeps no entries to look at afterwards, so the programs
+// themselves are checked: the setup program reaches the firewall, the
+// uninstaller does not.
+TEST(UninstallProgram, LeavesTheFirewallAlone) {
+    std::vector<uint8_t> setup = ReadBytes(HostPathFromEnvironment("KESTRANO_SETUP_EXE"));
+    std::vector<uint8_t> uninstaller = ReadBytes(UninstallProgram());
+    ASSERT_FALSE(setup.empty());
+    ASSERT_FALSE(uninstaller.empty());
+    EXPECT_TRUE(ReachesTheFirewall(setup));
+    EXPECT_FALSE(ReachesTheFirewall(uninstaller));
 }
 
 TEST(UninstallProgram, SecondCopyShowsTheAlreadyRunningMessage) {

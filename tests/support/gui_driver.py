@@ -7,6 +7,7 @@ disturb each other; the program runs through wine-run.sh (normally with
 --fresh, so it has a prefix of its own as well).
 """
 import os
+import select
 import subprocess
 import tempfile
 import time
@@ -16,19 +17,33 @@ class Display:
     """An Xvfb display for one test, stopped on exit."""
 
     def __init__(self, width=1280, height=1024):
-        number = 150
-        while os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-            number += 1
-        self.name = ":%d" % number
+        # Xvfb picks a free display number itself and writes it to the pipe once
+        # it accepts connections: tests that start displays at the same moment
+        # never end up sharing one.
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height),
-                                         "-nolisten", "tcp"], stdout=self.log, stderr=self.log)
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                break
-            time.sleep(0.05)
-        else:
-            raise RuntimeError("Xvfb did not start on " + self.name)
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                         "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                                        stdout=self.log, stderr=self.log, pass_fds=(write_end,))
+        os.close(write_end)
+        answer = b""
+        deadline = time.time() + 10
+        try:
+            while not answer.endswith(b"\n") and time.time() < deadline:
+                ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.time()))
+                if not ready:
+                    break
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break
+                answer += chunk
+        finally:
+            os.close(read_end)
+        if not answer.strip().isdigit():
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + answer.strip().decode()
         self.env = dict(os.environ, DISPLAY=self.name)
 
     def close(self):

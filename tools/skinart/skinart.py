@@ -211,6 +211,34 @@ def folder_icon(size, colour):
     return p
 
 
+def gradient_bar(width, height, colours, radius=2):
+    """A progress bar's fill: a rounded bar with a left-to-right gradient."""
+    p = Picture(width, height)
+    p.rounded_rect(0, 0, width, height, radius)
+    p.fill(p.horizontal_gradient(0, width, [(i / max(1, len(colours) - 1), rgba(c)) for i, c in enumerate(colours)]))
+    return p
+
+
+def speech_bubble(p, x, y, w, h, fill, border, tail):
+    """A rounded speech bubble with a pointed tail; tail is (x0, x1, tip_x, tip_y)
+    where the tail leaves the bubble's bottom edge between x0 and x1."""
+    r = h / 2.0
+    cr = p.cr
+    x0, x1, tip_x, tip_y = tail
+    bottom = y + h
+    cr.new_sub_path()
+    cr.arc(x + w - r, y + r, r, -math.pi / 2, math.pi / 2)
+    cr.line_to(x1, bottom)
+    cr.line_to(tip_x, tip_y)
+    cr.line_to(x0, bottom)
+    cr.arc(x + r, y + r, r, math.pi / 2, 3 * math.pi / 2)
+    cr.close_path()
+    path = cr.copy_path()
+    p.fill(rgba(fill))
+    cr.append_path(path)
+    p.stroke(rgba(border), 1.2)
+
+
 def panel(width, height, radius, fill="#FFFFFF", border=LINE):
     p = Picture(width, height)
     p.rounded_rect(0.5, 0.5, width - 1, height - 1, radius)

@@ -1,0 +1,331 @@
+// The uninstaller as a user meets it: the client installed silently through
+// its updater, then the uninstaller started the way Windows starts it from the
+// uninstall entry's "UninstallString", Continue pressed with a real mouse
+// click (input_server.py), and the machine checked afterwards: what is gone
+// and what stays. Pages are told apart by what the screen shows; screenshots
+// of every page go to the build tree's screenshots folder.
+#include <gtest/gtest.h>
+
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/handles.h"
+#include "foundation/log_clock.h"
+#include "foundation/paths.h"
+#include "foundation/processes.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "foundation/text.h"
+#include "installed_state.h"
+#include "log_reader.h"
+#include "machine_state.h"
+#include "real_input.h"
+#include "setup_runner.h"
+#include "shell_links.h"
+#include "test_files.h"
+#include "test_log.h"
+#include "test_paths.h"
+#include "test_processes.h"
+
+namespace {
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
+constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
+constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
+constexpr DWORD kWindowTimeoutMs = 30000;
+
+bool Chinese() { return IsChineseUI(); }
+
+int ExpectedDpi() {
+    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
+    return dpi ? std::atoi(dpi) : 96;
+}
+
+int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
+
+// Where the window's parts are, in the skin's 96-DPI window coordinates;
+// the colour points show a picture's colour beside any text or mark on it.
+constexpr POINT kContinue = {300, 324};
+constexpr POINT kClose = {464, 15};
+constexpr POINT kFlyingMark = {396, 82};
+constexpr POINT kSuccessBadge = {246, 80};
+
+COLORREF ScreenPixel(POINT at) {
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool Greenish(COLORREF c) { return GetGValue(c) > 140 && GetRValue(c) < 120 && GetBValue(c) < 160; }
+bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
+
+std::string Describe(COLORREF c) {
+    char text[32];
+    snprintf(text, sizeof(text), "rgb(%d,%d,%d)", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+std::wstring ReadText(HKEY root, const std::wstring& key, const wchar_t* name) {
+    wchar_t value[1024] = {};
+    DWORD size = sizeof(value) - sizeof(wchar_t);
+    if (SHGetValueW(root, key.c_str(), name, nullptr, value, &size) != ERROR_SUCCESS) return std::wstring();
+    return value;
+}
+
+void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& text) {
+    ASSERT_EQ(SHSetValueW(root, key.c_str(), name, REG_SZ, text.c_str(),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
+// The autostart key the client may have written, under the view of this Windows' bitness.
+std::wstring AutostartKey() {
+    return Is64BitWindows() ? L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano"
+                            : L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+}
+
+// The client as its updater installs it, and what a windowed installation
+// and the client itself add: the URL protocol, the autostart key, the
+// client's own key.
+void InstallTheClient() {
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"updater");
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(ReadLines(run.recordFile), (std::vector<std::string>{"ready", "result=1", "exit=0"}));
+    const std::wstring launcher = DefaultInstallFolder() + L"Launch.exe";
+    SetText(HKEY_LOCAL_MACHINE, kUrlProtocolKey, nullptr, L"Enter Class Room Protocol");
+    SetText(HKEY_LOCAL_MACHINE, kUrlProtocolKey, L"URL Protocol", L"");
+    SetText(HKEY_LOCAL_MACHINE, std::wstring(kUrlProtocolKey) + L"\\shell\\open\\command", nullptr,
+            L"\"" + launcher + L"\" /shellopen=\"%1\"");
+    SetText(HKEY_LOCAL_MACHINE, AutostartKey(), L"Kestrano", launcher);
+    SetText(HKEY_CURRENT_USER, L"Software\\Kestrano", L"user", L"1");
+}
+
+// The names in a folder, without "." and "..".
+std::vector<std::wstring> FolderContent(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (!search.Valid()) return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search.Get(), &entry));
+    return names;
+}
+
+// The newest of the uninstaller's logs in the logs folder.
+std::wstring UninstallLog() {
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((GetLogsDir(true) + L"KestranoUninstall_*.log").c_str(), &entry));
+    if (!search.Valid()) return std::wstring();
+    return GetLogsDir(true) + entry.cFileName;
+}
+
+// Now, as the log's lines show their time: "YYYY-MM-DD hh:mm:ss.mmm".
+std::string LogTimeNow() {
+    LogTime t = ToLogTime(CurrentUnixMilliseconds());
+    char text[32];
+    snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day, t.hour, t.minute,
+             t.second, t.millisecond);
+    return text;
+}
+
+// The time of the log line whose message is given; empty when there is none.
+std::string LogTimeOf(const std::wstring& log, const std::string& message) {
+    for (const std::string& line : ReadLogLines(log)) {
+        if (LogMessageOf(line) == message && line.size() > 24) return line.substr(1, 23);
+    }
+    return std::string();
+}
+
+// The uninstaller started from the uninstall entry, as Windows starts it:
+// "UninstallString" is the whole command line.
+class Uninstaller {
+public:
+    void Start() {
+        commandLine_ = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString");
+        ASSERT_EQ(commandLine_, L"\"" + DefaultInstallFolder() + L"uninst.exe\"");
+        std::wstring mutableLine = commandLine_;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(CreateProcessW(nullptr, &mutableLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &info))
+            << GetLastError();
+        CloseHandle(info.hThread);
+        process_.process.Reset(info.hProcess);
+        process_.processId = info.dwProcessId;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                window_ = FindWindowOf(process_.processId, [](HWND w) {
+                    return WindowClass(w) == L"UIKVUnInstallMainFrame" && IsWindowVisible(w);
+                });
+                return window_ != nullptr;
+            },
+            kWindowTimeoutMs))
+            << "no uninstaller window";
+        Sleep(500);  // the first paint
+    }
+    ~Uninstaller() { EndProcess(process_); }
+
+    HWND Window() const { return window_; }
+    POINT At(POINT skin) const { return SkinPointOnScreen(window_, skin.x, skin.y); }
+    void Click(POINT skin) { ASSERT_TRUE(RealInput::Click(At(skin))) << RealInput::Error(); }
+    void Shot(const wchar_t* page) {
+        RECT r = {};
+        GetWindowRect(window_, &r);
+        std::wstring name = std::wstring(L"uninstall_") + page + (Chinese() ? L"_zh_" : L"_en_") +
+                            std::to_wstring(ExpectedDpi());
+        EXPECT_TRUE(RealInput::Screenshot(name, r)) << RealInput::Error();
+    }
+    SIZE Size() const {
+        RECT r = {};
+        GetWindowRect(window_, &r);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    }
+    bool WaitForPixel(POINT skin, bool (*looksRight)(COLORREF), DWORD timeoutMs) {
+        return WaitUntil([&] { return looksRight(ScreenPixel(At(skin))); }, timeoutMs);
+    }
+    bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
+
+private:
+    std::wstring commandLine_;
+    StartedProcess process_;
+    HWND window_ = nullptr;
+};
+
+// The first page, Continue, the farewell panel, the success page. The
+// window's first page is the question or, with a client program running,
+// the warning.
+void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
+    EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
+    EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
+    EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
+    ASSERT_TRUE(uninstaller.WaitForPixel(kContinue, Bluish, 5000)) << "no Continue button";
+    EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
+    uninstaller.Shot(firstPage);
+
+    uninstaller.Click(kContinue);
+    ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 10000)) << "no farewell panel";
+    Sleep(900);  // the bar has grown to its 64%
+    // The panel stays for 3 s; a machine slow enough may already show the success page.
+    if (Bluish(ScreenPixel(uninstaller.At(kFlyingMark)))) {
+        uninstaller.Shot(L"progress");
+    } else {
+        std::printf("note: no screenshot of the farewell panel, it had already gone\n");
+    }
+    if (!uninstaller.WaitForPixel(kSuccessBadge, Greenish, 20000)) {
+        uninstaller.Shot(L"no_success");
+        FAIL() << "no success page: the badge's place shows " << Describe(ScreenPixel(uninstaller.At(kSuccessBadge)))
+               << ", the window is " << (IsWindowVisible(uninstaller.Window()) ? "shown" : "hidden");
+    }
+    Sleep(200);
+    uninstaller.Shot(L"success");
+}
+
+// What an uninstallation leaves: the uninstaller alone in the install folder,
+// the URL protocol, the App Paths entry "Kestrano.exe" and (not checked here:
+// Wine keeps no firewall entries) the firewall entries; everything else of the
+// client is gone.
+MachineState Uninstalled() {
+    const std::wstring install = DefaultInstallFolder();
+    MachineState state;
+    state.present = {install + L"uninst.exe", GetLogsDir(false)};
+    const bool chinese = Chinese();
+    state.absent = {install + L"Launch.exe", install + L"1.27.0.786", StartMenuFolder(), GetConfigIniPath(),
+                    CommonDesktop() + (chinese ? L"\\岚雀外教.lnk" : L"\\Kestrano.lnk")};
+    const std::wstring launcher = install + L"Launch.exe";
+    state.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe", std::nullopt, launcher, ""});
+    state.registry.push_back({HKEY_LOCAL_MACHINE, kUrlProtocolKey, std::nullopt, L"Enter Class Room Protocol", ""});
+    state.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kUrlProtocolKey) + L"\\shell\\open\\command",
+                              std::nullopt, L"\"" + launcher + L"\" /shellopen=\"%1\"", ""});
+    state.absentKeys = {{HKEY_LOCAL_MACHINE, kUninstallKey},
+                        {HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Launch.exe"},
+                        {HKEY_LOCAL_MACHINE, AutostartKey()},
+                        {HKEY_LOCAL_MACHINE, L"Software\\Kestrano"},
+                        {HKEY_CURRENT_USER, L"Software\\Kestrano"}};
+    return state;
+}
+
+void ExpectUninstalled() {
+    ExpectMachineState(Uninstalled());
+    EXPECT_EQ(FolderContent(DefaultInstallFolder()), std::vector<std::wstring>{L"uninst.exe"});
+    // The setup's logs went with the per-user data; the uninstaller's own log stays.
+    EXPECT_EQ(NewestSetupLog(), L"");
+    const std::wstring log = UninstallLog();
+    ASSERT_FALSE(log.empty()) << "no uninstaller log";
+    std::vector<std::string> messages = LogMessages(log);
+    std::wstring install = DefaultInstallFolder();
+    const std::vector<std::string> steps = {"regedit path=" + WideToUtf8(install),
+                                            "KillMainProcess",
+                                            "Kill Process end",
+                                            "DeleteAppDataFile end",
+                                            "DelConfigFile end",
+                                            "DelShortcut end",
+                                            "CrtRecurseRemoveDirectory end",
+                                            "CrtRecurseRemoveDirectory not Empty, try again",
+                                            "DelRegValue end",
+                                            "DelRegValueOld end"};
+    size_t next = 0;
+    for (const std::string& message : messages) {
+        if (next < steps.size() && message == steps[next]) ++next;
+    }
+    EXPECT_EQ(next, steps.size()) << "log lacks, in order: " << (next < steps.size() ? steps[next] : "");
+    for (const std::string& message : messages)
+        EXPECT_EQ(message.find("Firewall"), std::string::npos) << message;
+}
+
+}  // namespace
+
+// The ordinary removal: the question, Continue, the farewell panel, the
+// success page, and the window closes by itself.
+TEST(UninstallWindow, UserRemovesTheClient) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"confirm"));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
+}
+
+// With the client running: the warning, Continue ends the client; the user
+// closes the success page while the removal still goes on, and the program
+// finishes the removal before it ends.
+TEST(UninstallWindow, RunningClientIsEndedAndTheRemovalOutlivesTheWindow) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    StartedProcess client = StartProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", L"");
+    ASSERT_TRUE(client.process);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kClientMainWindowClass, nullptr) != nullptr; }, 20000));
+
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"running"));
+    EXPECT_TRUE(WaitForExit(client, 15000)) << "the client still runs";
+
+    // The success page comes after 3 s; the removal takes longer (a second
+    // try at the install folder, which holds the running uninstaller, 3 s
+    // after the first), so it normally still goes on when the window goes.
+    uninstaller.Click(kClose);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(uninstaller.Window()); }, 10000)) << "the window stays";
+    const std::string hiddenAt = LogTimeNow();
+    const bool removalWentOn = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode));
+    EXPECT_EQ(exitCode, 0u);
+    // Had the program ended with its window, the registry entries would still be there.
+    ExpectUninstalled();
+    if (removalWentOn) {
+        EXPECT_GT(LogTimeOf(UninstallLog(), "DelRegValueOld end"), hiddenAt);
+    } else {
+        std::printf("note: the removal had already finished when the window was closed\n");
+    }
+}

@@ -1,0 +1,395 @@
+// The uninstaller window in-process, on its real skin: the confirm page and the
+// running warning, the farewell panel with its animated bar, the three timers
+// against uninstall threads of different lengths, and closing while the
+// thread still works. The uninstall thread runs a stand-in for the manager
+// that ends when the test says so. Clicks go through the window's own mouse
+// messages at the controls' positions.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/handles.h"
+#include "foundation/processes.h"
+#include "foundation/system_info.h"
+#include "foundation/text.h"
+#include "test_paths.h"
+#include "test_processes.h"
+#include "uninstall_thread.h"
+#include "uninstaller_frame.h"
+#include "uninstaller_window.h"
+
+namespace {
+
+bool Chinese() { return IsChineseUI(); }
+
+// Dispatches this thread's messages for a while; true when WM_QUIT came.
+bool PumpMessages(DWORD forMs = 60) {
+    bool quit = false;
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) quit = true;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    } while (GetTickCount() - start < forMs);
+    return quit;
+}
+
+// The manager's stand-in on the uninstall thread: it works until the test
+// finishes it, then tells the window, as the manager does at its end.
+class StandInUninstall {
+public:
+    StandInUninstall() : finish_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+    std::function<void()> Work(IUnInstallNotify* sink) {
+        return [this, sink] {
+            WaitForSingleObject(finish_.Get(), INFINITE);
+            finishedAt_ = GetTickCount();
+            sink->OnUnInstallEnd(1);
+        };
+    }
+    void Finish() { SetEvent(finish_.Get()); }
+    DWORD FinishedAt() const { return finishedAt_; }
+
+private:
+    UniqueHandle finish_;
+    std::atomic<DWORD> finishedAt_{0};
+};
+
+class UninstallerWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        standIn_->Finish();
+        GetUninstallThread().Wait();
+        if (frame_ && IsWindow(frame_->GetHWND())) DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+
+    void Open() {
+        frame_ = CreateUninstallerWindow(GetModuleHandleW(nullptr));
+        ASSERT_NE(frame_, nullptr);
+        frame_->SetUninstallWorkForTesting(standIn_->Work(frame_));
+        PumpMessages();
+    }
+    CControlUI* Find(const wchar_t* name) {
+        CControlUI* control = frame_->PaintManager().FindControl(std::wstring(name));
+        EXPECT_NE(control, nullptr) << WideToUtf8(name);
+        return control;
+    }
+    bool Shown(const wchar_t* name) {
+        CControlUI* control = Find(name);
+        return control && control->IsVisibleInTree();
+    }
+    bool Enabled(const wchar_t* name) {
+        CControlUI* control = Find(name);
+        return control && control->IsEnabled();
+    }
+    std::wstring Text(const wchar_t* name) {
+        CControlUI* control = Find(name);
+        return control ? control->GetText() : std::wstring();
+    }
+    int BarValue() { return static_cast<CProgressUI*>(Find(L"ProgressUIUnInstall"))->GetValue(); }
+    // Presses and releases the mouse over the control, as the window gets it from Windows.
+    void Click(const wchar_t* name) {
+        frame_->PaintManager().EnsureLayout();
+        CControlUI* control = Find(name);
+        ASSERT_TRUE(control && control->IsVisibleInTree()) << WideToUtf8(name) << " is not shown";
+        const RECT& r = control->GetPos();
+        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(frame_->GetHWND(), WM_MOUSEMOVE, 0, at);
+        SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, at);
+    }
+    bool Visible() { return IsWindowVisible(frame_->GetHWND()) != FALSE; }
+    bool ConfirmPageShown() {
+        return Shown(L"HLayUninstallStart") && Shown(L"HLayButtonsArea") && Shown(L"BtnUIGoOn") &&
+               Shown(L"BtnUICancelfour") && !Shown(L"VLayUninstallingPanel") && !Shown(L"HLayUninstallSucc");
+    }
+    bool SuccessPageShown() {
+        return Shown(L"HLayUninstallSucc") && !Shown(L"HLayUninstallStart") && !Shown(L"VLayUninstallingPanel") &&
+               !Shown(L"HLayButtonsArea");
+    }
+    bool QuitPosted() {
+        MSG msg;
+        return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    }
+
+    std::unique_ptr<StandInUninstall> standIn_ = std::make_unique<StandInUninstall>();
+    CMainFrame* frame_ = nullptr;
+};
+
+TEST_F(UninstallerWindowTest, ConfirmPageAsksTheQuestionWhenNoClientRuns) {
+    Open();
+    EXPECT_EQ(WindowClass(frame_->GetHWND()), L"UIKVUnInstallMainFrame");
+    EXPECT_EQ(WindowTitle(frame_->GetHWND()), L"Kestrano_Unistall_MainWindow");
+    RECT r = {};
+    GetWindowRect(frame_->GetHWND(), &r);
+    EXPECT_EQ(r.right - r.left, frame_->PaintManager().Scale(480));
+    EXPECT_EQ(r.bottom - r.top, frame_->PaintManager().Scale(360));
+    EXPECT_TRUE(Visible());
+
+    EXPECT_TRUE(ConfirmPageShown());
+    EXPECT_TRUE(Shown(L"TextUnloadInfo"));
+    EXPECT_FALSE(Shown(L"TextProgameRunning"));
+    EXPECT_TRUE(Enabled(L"BtnUIClose"));
+    EXPECT_EQ(Text(L"LabelProgramName"), Chinese() ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation");
+    EXPECT_EQ(Text(L"TextUnloadInfo"), Chinese() ? L"相伴这么久，真的要说再见了吗?" : L"Do you really want to uninstall?");
+    EXPECT_EQ(Text(L"BtnUIGoOn"), Chinese() ? L"继续" : L"Continue");
+    EXPECT_EQ(Text(L"BtnUICancelfour"), Chinese() ? L"取消" : L"Cancel");
+    EXPECT_EQ(frame_->AnimationTimer(), 0u);
+    EXPECT_EQ(frame_->HoldTimer(), 0u);
+    EXPECT_EQ(frame_->CloseTimer(), 0u);
+}
+
+TEST_F(UninstallerWindowTest, AnyRunningClientProgramTurnsTheQuestionIntoTheWarning) {
+    const std::wstring warning =
+        Chinese() ? L"检测到岚雀外教正在运行，点击[继续]将退出并卸载，点击[取消]将退出卸载！"
+                  : L"Kestrano is running, click [Continue] to exit the main program for uninstallation, and click "
+                    L"[cancel]to exit uninstallation！";
+    for (const wchar_t* program : {L"Update.exe", L"Launch.exe", L"Kestrano.exe"}) {
+        SCOPED_TRACE(WideToUtf8(program));
+        StartedProcess client = StartProgram(SampleClientsDir() + L"\\" + program, L"");
+        ASSERT_TRUE(WaitUntil([&] { return IsProcessRunning(program); }, 10000));
+        Open();
+        EXPECT_TRUE(ConfirmPageShown());
+        EXPECT_FALSE(Shown(L"TextUnloadInfo"));
+        EXPECT_TRUE(Shown(L"TextProgameRunning"));
+        EXPECT_EQ(Text(L"TextProgameRunning"), warning);
+        EndProcess(client);
+        ASSERT_TRUE(WaitUntil([&] { return !IsProcessRunning(program); }, 10000));
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+    frame_ = nullptr;
+}
+
+// Cancel, the close button and a system close (Alt+F4) on the first page end
+// the program without removing anything.
+TEST_F(UninstallerWindowTest, LeavingTheFirstPageHidesTheWindowAndQuits) {
+    for (const wchar_t* how : {L"BtnUICancelfour", L"BtnUIClose", L"Alt+F4"}) {
+        SCOPED_TRACE(WideToUtf8(how));
+        Open();
+        if (std::wstring(how) == L"Alt+F4") {
+            SendMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);
+        } else {
+            Click(how);
+        }
+        EXPECT_TRUE(QuitPosted());
+        EXPECT_FALSE(Visible());
+        EXPECT_TRUE(IsWindow(frame_->GetHWND()));
+        EXPECT_FALSE(GetUninstallThread().IsRunning());
+        EXPECT_EQ(frame_->HoldTimer(), 0u);
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+    frame_ = nullptr;
+}
+
+TEST_F(UninstallerWindowTest, ContinueShowsTheFarewellPanelAndTheBarDoublesUpTo64) {
+    Open();
+    EXPECT_EQ(Text(L"LabelProgress"), L"0%");
+    EXPECT_EQ(BarValue(), 0);
+    Click(L"BtnUIGoOn");
+    const DWORD continued = GetTickCount();
+    EXPECT_TRUE(Shown(L"VLayUninstallingPanel"));
+    EXPECT_FALSE(Shown(L"HLayUninstallStart"));
+    EXPECT_FALSE(Shown(L"HLayButtonsArea"));
+    EXPECT_FALSE(Shown(L"HLayUninstallSucc"));
+    EXPECT_FALSE(Enabled(L"BtnUIClose"));
+    EXPECT_EQ(frame_->AnimationTimer(), kAnimationTimerId);
+    EXPECT_EQ(frame_->HoldTimer(), kHoldTimerId);
+    EXPECT_TRUE(GetUninstallThread().IsRunning());
+
+    // Each label the window shows, with the time since Continue, until 64%.
+    struct Seen {
+        std::wstring label;
+        int bar;
+        DWORD at;
+    };
+    std::vector<Seen> seen;
+    while (GetTickCount() - continued < 2950 && (seen.empty() || seen.back().label != L"64%")) {
+        PumpMessages(5);
+        std::wstring label = Text(L"LabelProgress");
+        if (label != L"0%" && (seen.empty() || seen.back().label != label))
+            seen.push_back({label, BarValue(), GetTickCount() - continued});
+    }
+    const std::vector<std::wstring> doubling = {L"2%", L"4%", L"8%", L"16%", L"32%", L"64%"};
+    std::vector<std::wstring> labels;
+    for (const Seen& s : seen) labels.push_back(s.label);
+    ASSERT_EQ(labels, doubling);
+    // The bar is one step behind its label: 1 while the label shows 2%.
+    EXPECT_EQ(seen[0].bar, 1);
+    EXPECT_EQ(seen[5].bar, 32);
+    // One step per 100 ms tick: 2% after the first, 64% after the sixth.
+    EXPECT_GE(seen[0].at, 80u);
+    EXPECT_GE(seen[5].at, 500u);
+
+    // From then on the label stays and the bar ends at 64.
+    PumpMessages(500);
+    EXPECT_EQ(Text(L"LabelProgress"), L"64%");
+    EXPECT_EQ(BarValue(), 64);
+    EXPECT_TRUE(Shown(L"VLayUninstallingPanel"));
+}
+
+// The uninstall thread's length against the window's timers: the success page
+// comes with the thread's end or after 3 s, whichever is first, and the window
+// closes 2 s after the thread's end.
+TEST_F(UninstallerWindowTest, SuccessPageAndCloseFollowTheThreadsEnd) {
+    const DWORD threadLengths[] = {500, 2000, 10000};
+    for (DWORD length : threadLengths) {
+        SCOPED_TRACE(length);
+        standIn_ = std::make_unique<StandInUninstall>();
+        Open();
+        Click(L"BtnUIGoOn");
+        const DWORD continued = GetTickCount();
+
+        // The window's life, seen in small steps, with the time since Continue.
+        DWORD successAt = 0, holdFiredAt = 0, quitAt = 0, finishedAt = 0;
+        bool holdPendingAtSuccess = false, closeEnabledAtSuccess = false, successAtHold = false;
+        bool visibleUntilQuit = true;
+        while (!quitAt && GetTickCount() - continued < length + 8000) {
+            bool quit = PumpMessages(5);
+            DWORD now = GetTickCount() - continued;
+            if (!finishedAt && now >= length) {
+                standIn_->Finish();
+                finishedAt = now;
+            }
+            if (!successAt && SuccessPageShown()) {
+                successAt = now;
+                holdPendingAtSuccess = frame_->HoldTimer() != 0;
+                closeEnabledAtSuccess = Enabled(L"BtnUIClose");
+            }
+            if (!holdFiredAt && frame_->HoldTimer() == 0) {
+                holdFiredAt = now;
+                successAtHold = SuccessPageShown();
+            }
+            if (quit) {
+                quitAt = now;
+            } else if (!Visible()) {
+                visibleUntilQuit = false;
+            }
+        }
+        ASSERT_NE(quitAt, 0u) << "the window did not close";
+        EXPECT_TRUE(visibleUntilQuit);
+        EXPECT_FALSE(Visible());
+        EXPECT_TRUE(IsWindow(frame_->GetHWND()));
+        EXPECT_TRUE(SuccessPageShown());
+        EXPECT_TRUE(closeEnabledAtSuccess);
+        // A hold timer that fires on the success page changes nothing.
+        if (holdFiredAt) {
+            EXPECT_TRUE(successAtHold);
+        }
+        // The window closes 2 s after the thread has ended, never before.
+        EXPECT_GE(quitAt, finishedAt + 1900);
+        if (length < kHoldTimerMs) {
+            // The thread's end brings the success page before the hold timer.
+            EXPECT_GE(successAt, finishedAt);
+            EXPECT_TRUE(holdPendingAtSuccess);
+        } else {
+            // The hold timer shows it after 3 s while the thread still works.
+            EXPECT_GE(successAt, 2900u);
+            EXPECT_LT(successAt, finishedAt);
+            EXPECT_FALSE(holdPendingAtSuccess);
+            EXPECT_EQ(holdFiredAt, successAt);
+        }
+        if (length == 2000) {
+            // The hold timer fires after the thread's end and before the close.
+            EXPECT_GT(holdFiredAt, successAt);
+            EXPECT_LT(holdFiredAt, quitAt);
+        }
+        standIn_->Finish();
+        GetUninstallThread().Wait();
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+    frame_ = nullptr;
+}
+
+// While the thread works the close button is disabled and a system close is
+// ignored; on the success page both hide the window and end the loop, and the
+// program's entry then waits for the thread.
+TEST_F(UninstallerWindowTest, ClosingTheSuccessPageHidesTheWindowWhileTheThreadStillWorks) {
+    for (const wchar_t* how : {L"BtnUIClose", L"Alt+F4"}) {
+        SCOPED_TRACE(WideToUtf8(how));
+        standIn_ = std::make_unique<StandInUninstall>();
+        Open();
+        Click(L"BtnUIGoOn");
+        auto close = [&] {
+            if (std::wstring(how) == L"Alt+F4") {
+                SendMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);
+            } else {
+                Click(L"BtnUIClose");
+            }
+        };
+        close();
+        EXPECT_FALSE(QuitPosted());
+        EXPECT_TRUE(Visible());
+        EXPECT_TRUE(Shown(L"VLayUninstallingPanel"));
+
+        // The hold timer shows the success page after 3 s.
+        DWORD start = GetTickCount();
+        while (!SuccessPageShown() && GetTickCount() - start < 6000) PumpMessages(10);
+        ASSERT_TRUE(SuccessPageShown());
+        ASSERT_TRUE(GetUninstallThread().IsRunning());
+        close();
+        EXPECT_TRUE(QuitPosted());
+        EXPECT_FALSE(Visible());
+        EXPECT_TRUE(IsWindow(frame_->GetHWND()));
+        EXPECT_TRUE(GetUninstallThread().IsRunning());
+
+        // What the entry does after the loop: wait for the thread, which
+        // finishes a little later.
+        std::thread finisher([&] {
+            Sleep(300);
+            standIn_->Finish();
+        });
+        GetUninstallThread().Wait();
+        finisher.join();
+        EXPECT_NE(standIn_->FinishedAt(), 0u);
+        EXPECT_FALSE(GetUninstallThread().IsRunning());
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+    frame_ = nullptr;
+}
+
+// The window owns the manager the thread works on: a window destroyed while
+// the thread still runs is deleted only after the thread has ended.
+TEST_F(UninstallerWindowTest, DestroyedWindowWaitsForTheThreadBeforeItGoes) {
+    Open();
+    Click(L"BtnUIGoOn");
+    ASSERT_TRUE(GetUninstallThread().IsRunning());
+    std::thread finisher([&] {
+        Sleep(300);
+        standIn_->Finish();
+    });
+    DestroyWindow(frame_->GetHWND());
+    EXPECT_FALSE(GetUninstallThread().IsRunning());
+    EXPECT_NE(standIn_->FinishedAt(), 0u);
+    finisher.join();
+    frame_ = nullptr;
+    PumpMessages();
+}
+
+TEST_F(UninstallerWindowTest, CaptionBandDragsTheWindowExceptOverTheCloseButton) {
+    Open();
+    auto hitTest = [&](int x, int y) {
+        POINT pt = {frame_->PaintManager().Scale(x), frame_->PaintManager().Scale(y)};
+        ClientToScreen(frame_->GetHWND(), &pt);
+        return SendMessageW(frame_->GetHWND(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+    };
+    EXPECT_EQ(hitTest(100, 20), HTCAPTION);
+    EXPECT_EQ(hitTest(400, 48), HTCAPTION);
+    EXPECT_EQ(hitTest(463, 14), HTCLIENT);
+    EXPECT_EQ(hitTest(240, 200), HTCLIENT);
+    EXPECT_EQ(hitTest(280, 320), HTCLIENT);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include "uninstaller_frame.h"
+
+#include "foundation/log.h"
+#include "foundation/processes.h"
+#include "foundation/product.h"
+#include "foundation/system_info.h"
+#include "skinui/skin_frame.h"
+#include "uninstall_thread.h"
+
+namespace {
+
+constexpr wchar_t kSkinZipType[] = L"KVSkinZip";
+constexpr UINT kSkinZipId = 129;
+// The client's name as Chinese users know it.
+constexpr wchar_t kChineseProductName[] = L"岚雀外教";
+// The client's programs whose running turns the first page into the warning, in this order.
+constexpr const wchar_t* kClientPrograms[] = {L"Launch.exe", L"Update.exe", L"Kestrano.exe"};
+// The bar's maximum; the counter goes past it once and then stays.
+constexpr int kProgressMax = 100;
+// The label follows the counter while it is below this.
+constexpr int kProgressLabelLimit = 98;
+
+template <class T>
+T* Lookup(CPaintManagerUI& manager, const wchar_t* name) {
+    return dynamic_cast<T*>(manager.FindControl(std::wstring(name)));
+}
+
+void SetText(CControlUI* control, const std::wstring& text) {
+    if (control) control->SetText(text);
+}
+
+std::wstring Format(const wchar_t* format, const wchar_t* value) {
+    wchar_t text[512] = {};
+    _snwprintf(text, 511, format, value);
+    return text;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::OnFinalMessage(HWND) {
+    // The uninstall thread works on the manager this object owns: the object
+    // goes only after the thread has ended.
+    if (uninstallStarted_) GetUninstallThread().Wait();
+    delete this;
+}
+
+void CMainFrame::Show(CControlUI* control, bool visible) {
+    if (control) control->SetVisible(visible);
+}
+
+void CMainFrame::Enable(CControlUI* control, bool enabled) {
+    if (control) control->SetEnabled(enabled);
+}
+
+LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleBorderlessFrameMessage(msg, wParam, result)) return result;
+    switch (msg) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_NCHITTEST:
+            return CaptionHitTest(paintManager_, hwnd_, lParam);
+        case WM_TIMER:
+            OnTimer(wParam);
+            break;
+        case WM_UNINSTALL_END:
+            ShowSuccessPage(static_cast<int>(wParam));
+            return 0;
+        case WM_CLOSE:
+            // A system close (Alt+F4) is the close button: ignored while the
+            // button is disabled, else the window hides and the loop ends. The
+            // window is never destroyed here, so the uninstall thread never
+            // meets a dead window, and the entry waits for the thread.
+            if (CloseAllowed()) CloseAndQuit();
+            return 0;
+        default:
+            break;
+    }
+    if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT CMainFrame::OnCreate() {
+    RemoveWindowCaption(hwnd_);
+    paintManager_.Init(hwnd_);
+    if (!LoadSkinZipResource(kSkinZipType, kSkinZipId)) WriteLog(3, L"skin resource KVSkinZip 129 not found");
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml", nullptr, this, &paintManager_);
+    paintManager_.AttachDialog(root);
+    paintManager_.AddNotifier(this);
+    FindControls();
+    SetTexts();
+    ChooseFirstPage();
+    return 0;
+}
+
+void CMainFrame::FindControls() {
+    CPaintManagerUI& m = paintManager_;
+    btnClose_ = Lookup<CButtonUI>(m, L"BtnUIClose");
+    btnGoOn_ = Lookup<CButtonUI>(m, L"BtnUIGoOn");
+    btnCancel_ = Lookup<CButtonUI>(m, L"BtnUICancelfour");
+    layoutButtons_ = Lookup<CControlUI>(m, L"HLayButtonsArea");
+    layoutStart_ = Lookup<CControlUI>(m, L"HLayUninstallStart");
+    layoutUninstalling_ = Lookup<CControlUI>(m, L"VLayUninstallingPanel");
+    layoutSucceeded_ = Lookup<CControlUI>(m, L"HLayUninstallSucc");
+    progress_ = Lookup<CProgressUI>(m, L"ProgressUIUnInstall");
+    labelProgress_ = Lookup<CControlUI>(m, L"LabelProgress");
+    textUnloadInfo_ = Lookup<CControlUI>(m, L"TextUnloadInfo");
+    textProgramRunning_ = Lookup<CControlUI>(m, L"TextProgameRunning");
+    layoutRoot_ = Lookup<CControlUI>(m, L"VerticalLayoutUIRoot");
+    labelProgramName_ = Lookup<CControlUI>(m, L"LabelProgramName");
+}
+
+void CMainFrame::SetTexts() {
+    if (IsChineseUI()) {
+        SetText(labelProgramName_, Format(L"%s卸载程序", kChineseProductName));
+        SetText(textProgramRunning_,
+                Format(L"检测到%s正在运行，点击[继续]将退出并卸载，点击[取消]将退出卸载！", kChineseProductName));
+    } else {
+        SetText(labelProgramName_, Format(L"%s Uninstallation", kProductName));
+        SetText(textProgramRunning_, Format(L"%s is running, click [Continue] to exit the main program for "
+                                            L"uninstallation, and click [cancel]to exit uninstallation！",
+                                            kProductName));
+    }
+}
+
+void CMainFrame::ChooseFirstPage() {
+    bool clientRunning = false;
+    for (const wchar_t* program : kClientPrograms) {
+        if (IsProcessRunning(program)) {
+            clientRunning = true;
+            break;
+        }
+    }
+    if (clientRunning) {
+        Show(textUnloadInfo_, false);
+        Show(textProgramRunning_, true);
+    } else {
+        Show(layoutStart_, true);
+        Show(textUnloadInfo_, true);
+        Show(textProgramRunning_, false);
+    }
+}
+
+void CMainFrame::Notify(TNotifyUI& msg) {
+    if (msg.sType != kNotifyClick) return;
+    CControlUI* sender = msg.pSender;
+    if (!sender) return;
+    if (sender == btnClose_ || sender == btnCancel_) {
+        CloseAndQuit();
+    } else if (sender == btnGoOn_) {
+        Show(layoutButtons_, false);
+        Show(layoutStart_, false);
+        Show(layoutUninstalling_, true);
+        StartUninstall();
+    }
+}
+
+void CMainFrame::StartUninstall() {
+    uninstallManager_.SetNotify(this);
+    endTarget_ = hwnd_;
+    animationTimer_ = SetTimer(hwnd_, kAnimationTimerId, kAnimationTimerMs, nullptr);
+    holdTimer_ = SetTimer(hwnd_, kHoldTimerId, kHoldTimerMs, nullptr);
+    Enable(btnClose_, false);
+    std::function<void()> work = uninstallWork_;
+    if (!work) work = [this] { uninstallManager_.Uninstall(); };
+    uninstallStarted_ = GetUninstallThread().Start(std::move(work));
+    if (!uninstallStarted_) WriteLog(3, L"uninstall thread could not be started, error %lu", GetLastError());
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+    if (animationTimer_ != 0 && id == animationTimer_) {
+        AnimateProgress();
+    } else if (holdTimer_ != 0 && id == holdTimer_) {
+        KillTimer(hwnd_, holdTimer_);
+        holdTimer_ = 0;
+        OnUnInstallEnd(0);
+    } else if (closeTimer_ != 0 && id == closeTimer_) {
+        KillTimer(hwnd_, closeTimer_);
+        closeTimer_ = 0;
+        CloseAndQuit();
+    }
+}
+
+void CMainFrame::AnimateProgress() {
+    // The bar shows 1, 2, 4 ... 64 and the label 2% ... 64%; once the counter
+    // has passed the bar's maximum neither changes any more (and the counter
+    // stops growing).
+    if (progressCounter_ > kProgressMax) return;
+    if (progress_) progress_->SetValue(progressCounter_);
+    progressCounter_ *= 2;
+    if (progressCounter_ < kProgressLabelLimit) {
+        wchar_t text[16] = {};
+        _snwprintf(text, 15, L"%d%%", progressCounter_);
+        SetText(labelProgress_, text);
+    }
+}
+
+void CMainFrame::OnUnInstallEnd(int result) {
+    HWND window = endTarget_ ? endTarget_ : hwnd_;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        ShowSuccessPage(result);
+        return;
+    }
+    // On the uninstall thread: the window thread does the rest.
+    ::PostMessageW(window, WM_UNINSTALL_END, static_cast<WPARAM>(result), 0);
+}
+
+void CMainFrame::ShowSuccessPage(int result) {
+    Enable(btnClose_, true);
+    if (animationTimer_ != 0) {
+        KillTimer(hwnd_, animationTimer_);
+        animationTimer_ = 0;
+    }
+    Show(layoutStart_, false);
+    Show(layoutUninstalling_, false);
+    Show(layoutSucceeded_, true);
+    if (layoutRoot_) layoutRoot_->NeedUpdate();
+    if (result == 1) closeTimer_ = SetTimer(hwnd_, kCloseTimerId, kCloseTimerMs, nullptr);
+}
+
+bool CMainFrame::CloseAllowed() const {
+    return !btnClose_ || btnClose_->IsEnabled();
+}
+
+void CMainFrame::CloseAndQuit() {
+    ::ShowWindow(hwnd_, SW_HIDE);
+    PostQuitMessage(0);
+}

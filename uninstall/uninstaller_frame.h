@@ -1,0 +1,104 @@
+// The uninstaller window: one borderless skinned window that asks the user to
+// confirm the removal (or warns that the client is running), runs the
+// uninstall manager on the uninstall thread while a farewell panel animates
+// its progress bar on the window's own timers, and ends on the success page,
+// closing itself two seconds after the uninstall thread has finished.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "skinui/skinui.h"
+#include "uninstall_manager.h"
+#include "uninstall_notify.h"
+
+// The uninstall manager's end, carried from the uninstall thread to the window
+// thread (wParam: the result).
+inline constexpr UINT WM_UNINSTALL_END = WM_USER + 1236;
+
+// The window's timers: the bar's animation, the least time the farewell panel
+// is shown, and the pause between the thread's end and the window's close.
+inline constexpr UINT_PTR kAnimationTimerId = 3300;
+inline constexpr UINT kAnimationTimerMs = 100;
+inline constexpr UINT_PTR kHoldTimerId = 4400;
+inline constexpr UINT kHoldTimerMs = 3000;
+inline constexpr UINT_PTR kCloseTimerId = 5500;
+inline constexpr UINT kCloseTimerMs = 2000;
+
+class CMainFrame : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback, public IUnInstallNotify {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    CPaintManagerUI& PaintManager() { return paintManager_; }
+    CKVUnInstallMgr& UninstallManager() { return uninstallManager_; }
+    UINT_PTR AnimationTimer() const { return animationTimer_; }
+    UINT_PTR HoldTimer() const { return holdTimer_; }
+    UINT_PTR CloseTimer() const { return closeTimer_; }
+
+    // What the uninstall thread runs instead of the manager's Uninstall; the
+    // window tests decide with it how long the thread takes. The work ends
+    // with OnUnInstallEnd(1), as the manager does.
+    void SetUninstallWorkForTesting(std::function<void()> work) { uninstallWork_ = std::move(work); }
+
+    // INotifyUI: only "click".
+    void Notify(TNotifyUI& msg) override;
+    // IDialogBuilderCallback: the skin uses only the toolkit's controls.
+    CControlUI* CreateControl(LPCWSTR) override { return nullptr; }
+    // IUnInstallNotify: 1 from the uninstall thread when it has finished (handed
+    // over to the window thread), 0 from the hold timer on the window thread.
+    void OnUnInstallEnd(int result) override;
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"UIKVUnInstallMainFrame"; }
+    LPCWSTR GetSuperClassName() const override { return nullptr; }
+    UINT GetClassStyle() const override { return CS_DBLCLKS; }
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hwnd) override;
+
+private:
+    LRESULT OnCreate();
+    void FindControls();
+    void SetTexts();
+    void ChooseFirstPage();
+    void StartUninstall();
+    void OnTimer(UINT_PTR id);
+    void AnimateProgress();
+    void ShowSuccessPage(int result);
+    // Whether a close request counts now: the close button is disabled while
+    // the farewell panel waits for the thread.
+    bool CloseAllowed() const;
+    void CloseAndQuit();
+    static void Show(CControlUI* control, bool visible);
+    static void Enable(CControlUI* control, bool enabled);
+
+    CKVUnInstallMgr uninstallManager_;
+    CPaintManagerUI paintManager_;
+
+    CButtonUI* btnClose_ = nullptr;
+    CButtonUI* btnGoOn_ = nullptr;
+    CButtonUI* btnCancel_ = nullptr;
+    CControlUI* layoutButtons_ = nullptr;
+    CControlUI* layoutStart_ = nullptr;
+    CControlUI* layoutUninstalling_ = nullptr;
+    CControlUI* layoutSucceeded_ = nullptr;
+    CProgressUI* progress_ = nullptr;
+    CControlUI* labelProgress_ = nullptr;
+    CControlUI* textUnloadInfo_ = nullptr;
+    CControlUI* textProgramRunning_ = nullptr;
+    CControlUI* layoutRoot_ = nullptr;
+    CControlUI* labelProgramName_ = nullptr;
+
+    UINT_PTR animationTimer_ = 0;
+    UINT_PTR holdTimer_ = 0;
+    UINT_PTR closeTimer_ = 0;
+    // The bar's next value; doubled on every animation tick. One uninstallation
+    // per window, so it starts at 1 with the window and is never reset.
+    int progressCounter_ = 1;
+
+    std::function<void()> uninstallWork_;
+    bool uninstallStarted_ = false;
+    // The window the uninstall thread posts its end to, fixed before the thread starts.
+    HWND endTarget_ = nullptr;
+};
