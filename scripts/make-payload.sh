@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Packs a client folder into the payload archive the setup program carries:
-# a solid 7z archive, LZMA2 with a 16 MiB dictionary, the x86 BCJ filter in
-# front for the executables (7-Zip picks it for them by itself).
-#   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z
+# a 7z archive, LZMA2 with a 16 MiB dictionary, the x86 BCJ filter in front for
+# the executables (7-Zip picks it for them by itself), in independent solid
+# blocks of at most BLOCK bytes so that the setup program decodes them on
+# every core at once.
+#   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [BLOCK]
+# BLOCK is a 7-Zip size (default 48m: on a client of 32-bit DLLs the archive
+# comes out about 4% larger than as one solid block), or "solid" for one solid
+# block per kind of file.
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
+block=${3:-48m}
+[ "$block" = solid ] && solid=on || solid=$block
 mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 rm -f "$output"
 cd "$source_dir"
-7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms=on -bd -bso0 -bsp0 "$output" ./*
+7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" ./*

@@ -12,7 +12,7 @@ namespace {
 
 constexpr UInt32 kMethodLzma2 = 0x21;
 constexpr UInt32 kMethodBranchX86 = 0x3030103;
-constexpr size_t kFilterBufferSize = 1 << 20;
+constexpr size_t kFilterBufferSize = 1 << 18;
 // The x86 converter looks up to 4 bytes ahead of the instruction it converts.
 constexpr size_t kFilterLookAhead = 4;
 constexpr UInt64 kSmallestWindow = 1 << 12;

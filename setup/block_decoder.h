@@ -10,7 +10,7 @@
 #include "payload_archive.h"
 
 // Bytes read from the archive file at a time by a decoding thread.
-inline constexpr size_t kBlockInputBufferSize = 1 << 20;
+inline constexpr size_t kBlockInputBufferSize = 1 << 18;
 
 // Receives a block's bytes in order as they are decoded.
 class IBlockSink {

@@ -13,6 +13,9 @@
 
 namespace {
 
+// How often the calling thread looks for entries the block threads have reached.
+constexpr DWORD kProgressPollMs = 15;
+
 // The state the threads of one unpacking share: the next block to take, which
 // entries have been reached, and the first failure.
 class UnpackRun : public IUnpackProgress {
@@ -50,10 +53,9 @@ public:
 
     bool StopRequested() override { return stop_.load(); }
 
-    void EntryBegun(UInt32 entry) override {
-        begun_[entry].store(true);
-        SetEvent(changed_.Get());
-    }
+    // Only marked: waking the calling thread for every entry would cost a round
+    // trip to the kernel (under Wine, to its server) per file.
+    void EntryBegun(UInt32 entry) override { begun_[entry].store(true); }
 
     // Records the first failure and stops every thread.
     void Fail(SRes result) {
@@ -75,7 +77,7 @@ public:
                 Fail(SZ_ERROR_FAIL);
                 return false;
             }
-            WaitForSingleObject(changed_.Get(), INFINITE);
+            WaitForSingleObject(changed_.Get(), kProgressPollMs);
         }
         return !stop_.load();
     }
@@ -113,7 +115,7 @@ private:
     const wchar_t* archivePath_;
     const wchar_t* destFolder_;
     std::unique_ptr<std::atomic<bool>[]> begun_;
-    UniqueHandle changed_;  // set whenever an entry was reached or the unpacking stopped
+    UniqueHandle changed_;  // set when the unpacking stopped or a thread ended
     std::vector<UniqueHandle> workers_;
     std::atomic<UInt32> nextBlock_{0};
     std::atomic<unsigned> running_{0};

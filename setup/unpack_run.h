@@ -1,9 +1,9 @@
 // Unpacking every entry of an opened payload archive. The solid blocks are
 // decoded on worker threads, as many as there are cores within a memory
 // budget, each thread writing the files of the blocks it takes. The calling
-// thread calls the progress handler for every entry in archive order, as soon
-// as the entry has been reached, and unpacks the folders and empty files
-// itself. The first failure stops every thread.
+// thread calls the progress handler for every entry in archive order, once the
+// entry has been reached (it looks every few milliseconds), and unpacks the
+// folders and empty files itself. The first failure stops every thread.
 #pragma once
 
 #include "payload.h"
