@@ -25,6 +25,13 @@ setup_exe=$build/setup/KestranoSetup.exe
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+# The loader that runs the program itself, so that GNU time sees its process
+# (the generic "wine" hands 64-bit programs to another process).
+loader=wine
+if [ "$arch" = x86_64 ] && [ -x /usr/lib/wine/wine64 ]; then
+    loader=/usr/lib/wine/wine64
+    export WINELOADER=$loader
+fi
 
 # The load of the machine, sampled while the benchmark runs.
 ( while :; do cut -d' ' -f1 /proc/loadavg; sleep 2; done ) >"$work/load.txt" &
@@ -46,11 +53,11 @@ wineserver -p
 variants=(solid blocks)
 for variant in "${variants[@]}"; do
     cp "$setup_exe" "$work/setup-$variant.exe"
-    wine "$work/replace_payload.exe" "$(winepath -w "$work/setup-$variant.exe")" "$(winepath -w "$work/$variant.7z")"
+    "$loader" "$work/replace_payload.exe" "$(winepath -w "$work/setup-$variant.exe")" "$(winepath -w "$work/$variant.7z")"
 done
 if [ -n "${BENCH_BASELINE:-}" ]; then
     cp "$BENCH_BASELINE" "$work/setup-baseline.exe"
-    wine "$work/replace_payload.exe" "$(winepath -w "$work/setup-baseline.exe")" "$(winepath -w "$work/solid.7z")"
+    "$loader" "$work/replace_payload.exe" "$(winepath -w "$work/setup-baseline.exe")" "$(winepath -w "$work/solid.7z")"
     variants+=(baseline)
 fi
 
@@ -72,7 +79,7 @@ measure() {
 run_setup() {
     local variant=$1 label=$2
     [ -n "$install_folder" ] && rm -rf "$install_folder"
-    measure "$label" wine "$work/setup-$variant.exe" /Silentinstall
+    measure "$label" "$loader" "$work/setup-$variant.exe" /Silentinstall
     install_folder=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name Kestrano -path '*/Roaming/*' | head -n 1)
     local installed
     installed=$(find "$install_folder" -type f | wc -l)

@@ -5,9 +5,9 @@
 # blocks of at most BLOCK bytes so that the setup program decodes them on
 # every core at once.
 #   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [BLOCK]
-# BLOCK is a 7-Zip size (default 48m: on a client of 32-bit DLLs the archive
-# comes out about 4% larger than as one solid block), or "solid" for one solid
-# block per kind of file.
+# BLOCK is a 7-Zip size, or "solid" for one solid block per kind of file. The
+# default, 48m, keeps the archive within 5% of the solid one: the benchmark's
+# client of 32-bit DLLs packs 3.5% larger (64m: 2.8%, 32m: 6.6%).
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
