@@ -12,7 +12,6 @@ namespace {
 
 constexpr UInt32 kMethodLzma2 = 0x21;
 constexpr UInt32 kMethodBranchX86 = 0x3030103;
-constexpr size_t kFilterBufferSize = 1 << 18;
 // The x86 converter looks up to 4 bytes ahead of the instruction it converts.
 constexpr size_t kFilterLookAhead = 4;
 constexpr UInt64 kSmallestWindow = 1 << 12;
@@ -107,38 +106,38 @@ private:
 // as they do when the converter runs over a whole block.
 class BranchX86Sink : public IBlockSink {
 public:
-    explicit BranchX86Sink(IBlockSink& next) : next_(next), buffer_(kFilterBufferSize) {}
-    bool Ready() const { return buffer_.Get() != nullptr; }
+    // buffer: kFilterBufferSize bytes.
+    BranchX86Sink(IBlockSink& next, Byte* buffer) : next_(next), buffer_(buffer) {}
 
     SRes Write(const Byte* data, size_t size) override {
         while (size > 0) {
             size_t take = kFilterBufferSize - held_;
             if (take > size) take = size;
-            memcpy(buffer_.Get() + held_, data, take);
+            memcpy(buffer_ + held_, data, take);
             held_ += take;
             data += take;
             size -= take;
             if (held_ <= kFilterLookAhead) continue;
-            Byte* end = z7_BranchConvSt_X86_Dec(buffer_.Get(), held_, position_, &state_);
-            size_t converted = static_cast<size_t>(end - buffer_.Get());
+            Byte* end = z7_BranchConvSt_X86_Dec(buffer_, held_, position_, &state_);
+            size_t converted = static_cast<size_t>(end - buffer_);
             position_ += static_cast<UInt32>(converted);
-            SRes result = converted ? next_.Write(buffer_.Get(), converted) : SZ_OK;
+            SRes result = converted ? next_.Write(buffer_, converted) : SZ_OK;
             if (result != SZ_OK) return result;
             held_ -= converted;
-            memmove(buffer_.Get(), buffer_.Get() + converted, held_);
+            memmove(buffer_, buffer_ + converted, held_);
         }
         return SZ_OK;
     }
 
     SRes Flush() {
-        SRes result = held_ ? next_.Write(buffer_.Get(), held_) : SZ_OK;
+        SRes result = held_ ? next_.Write(buffer_, held_) : SZ_OK;
         held_ = 0;
         return result;
     }
 
 private:
     IBlockSink& next_;
-    DecoderBuffer buffer_;
+    Byte* buffer_;
     size_t held_ = 0;
     UInt32 position_ = 0;
     UInt32 state_ = Z7_BRANCH_CONV_ST_X86_STATE_INIT_VAL;
@@ -158,18 +157,14 @@ private:
 // LZMA2 through the window: each decoding step fills the window up to its end
 // (or the block's), the new bytes go to the sink at once, and the window starts
 // over from its beginning when full.
-SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, IBlockSink& sink) {
-    UInt64 windowSize = WindowSize(layout);
-    size_t window = static_cast<size_t>(windowSize);
-    if (window != windowSize) return SZ_ERROR_MEM;
+SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictionary, size_t window,
+                 IBlockSink& sink) {
     CLzma2Dec decoder;
     Lzma2Dec_CONSTRUCT(&decoder)
     SRes result = Lzma2Dec_AllocateProbs(&decoder, layout.lzma2Property, &kDecoderAlloc);
     if (result != SZ_OK) return result;
     Lzma2Probabilities probabilities(&decoder);
-    DecoderBuffer dictionary(window);
-    if (!dictionary.Get()) return SZ_ERROR_MEM;
-    decoder.decoder.dic = dictionary.Get();
+    decoder.decoder.dic = dictionary;
     decoder.decoder.dicBufSize = window;
     Lzma2Dec_Init(&decoder);
 
@@ -197,7 +192,7 @@ SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, IBlockSink& 
         SizeT produced = decoder.decoder.dicPos - start;
         unpackedLeft -= produced;
         if (produced) {
-            result = sink.Write(dictionary.Get() + start, produced);
+            result = sink.Write(dictionary + start, produced);
             if (result != SZ_OK) return result;
         }
         result = ILookInStream_Skip(input, used);
@@ -224,6 +219,25 @@ SRes DecodeWholeBlock(const CSzArEx& db, UInt32 block, const BlockLayout& layout
 
 }  // namespace
 
+DecoderWorkspace::~DecoderWorkspace() {
+    ISzAlloc_Free(&kDecoderAlloc, window_);
+    ISzAlloc_Free(&kDecoderAlloc, filterBuffer_);
+}
+
+Byte* DecoderWorkspace::Window(size_t size) {
+    if (windowSize_ < size) {
+        ISzAlloc_Free(&kDecoderAlloc, window_);
+        window_ = static_cast<Byte*>(ISzAlloc_Alloc(&kDecoderAlloc, size));
+        windowSize_ = window_ ? size : 0;
+    }
+    return window_;
+}
+
+Byte* DecoderWorkspace::FilterBuffer() {
+    if (!filterBuffer_) filterBuffer_ = static_cast<Byte*>(ISzAlloc_Alloc(&kDecoderAlloc, kFilterBufferSize));
+    return filterBuffer_;
+}
+
 UInt64 BlockDecodeMemory(const CSzArEx& db, UInt32 block) {
     BlockLayout layout;
     if (ReadLayout(db, block, &layout) != SZ_OK) return 0;
@@ -231,21 +245,27 @@ UInt64 BlockDecodeMemory(const CSzArEx& db, UInt32 block) {
     return WindowSize(layout) + (layout.branchX86 ? kFilterBufferSize : 0) + kBlockInputBufferSize;
 }
 
-SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, IBlockSink& sink) {
+SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, DecoderWorkspace& workspace,
+                 IBlockSink& sink) {
     BlockLayout layout;
     SRes result = ReadLayout(db, block, &layout);
     if (result != SZ_OK) return result;
     if (!layout.streamable) return DecodeWholeBlock(db, block, layout, input, sink);
 
+    UInt64 windowSize = WindowSize(layout);
+    size_t window = static_cast<size_t>(windowSize);
+    Byte* dictionary = window == windowSize ? workspace.Window(window) : nullptr;
+    if (!dictionary) return SZ_ERROR_MEM;
     bool hasChecksum = SzBitWithVals_Check(&db.db.FolderCRCs, block);
     ChecksumSink checksum(sink, hasChecksum);
     if (layout.branchX86) {
-        BranchX86Sink filter(checksum);
-        if (!filter.Ready()) return SZ_ERROR_MEM;
-        result = StreamLzma2(layout, input, filter);
+        Byte* filterBuffer = workspace.FilterBuffer();
+        if (!filterBuffer) return SZ_ERROR_MEM;
+        BranchX86Sink filter(checksum, filterBuffer);
+        result = StreamLzma2(layout, input, dictionary, window, filter);
         if (result == SZ_OK) result = filter.Flush();
     } else {
-        result = StreamLzma2(layout, input, checksum);
+        result = StreamLzma2(layout, input, dictionary, window, checksum);
     }
     if (result == SZ_OK && hasChecksum && checksum.Digest() != db.db.FolderCRCs.Vals[block]) result = SZ_ERROR_CRC;
     return result;

@@ -11,6 +11,8 @@
 
 // Bytes read from the archive file at a time by a decoding thread.
 inline constexpr size_t kBlockInputBufferSize = 1 << 18;
+// Bytes the branch filter converts at a time.
+inline constexpr size_t kFilterBufferSize = 1 << 18;
 
 // Receives a block's bytes in order as they are decoded.
 class IBlockSink {
@@ -20,11 +22,33 @@ public:
     virtual SRes Write(const Byte* data, size_t size) = 0;
 };
 
-// The memory a thread needs to decode the block: the window and the filter's
-// buffer, or the whole block when it cannot be streamed.
+// The memory a decoding thread keeps from block to block: the window and the
+// branch filter's buffer, allocated on first use, grown when a block needs a
+// larger window and otherwise reused.
+class DecoderWorkspace {
+public:
+    DecoderWorkspace() = default;
+    ~DecoderWorkspace();
+    DecoderWorkspace(const DecoderWorkspace&) = delete;
+    DecoderWorkspace& operator=(const DecoderWorkspace&) = delete;
+
+    // A window of at least size bytes; null when the memory cannot be had.
+    Byte* Window(size_t size);
+    // The filter's buffer of kFilterBufferSize bytes; null when the memory cannot be had.
+    Byte* FilterBuffer();
+
+private:
+    Byte* window_ = nullptr;
+    size_t windowSize_ = 0;
+    Byte* filterBuffer_ = nullptr;
+};
+
+// The memory a thread needs to decode the block: the window, the filter's and
+// the reading buffer, or the whole block when it cannot be streamed.
 UInt64 BlockDecodeMemory(const CSzArEx& db, UInt32 block);
 
 // Decodes the block from the archive read through input, checking the block's
 // checksum when it has one. SZ_OK once every byte was decoded and taken by the
 // sink; otherwise the decoder's error or the sink's result.
-SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, IBlockSink& sink);
+SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, DecoderWorkspace& workspace,
+                 IBlockSink& sink);

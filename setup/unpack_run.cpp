@@ -99,9 +99,10 @@ private:
             Fail(SZ_ERROR_READ);
             return;
         }
+        DecoderWorkspace workspace;
         for (UInt32 block = nextBlock_++; block < archive_.BlockCount() && !stop_.load(); block = nextBlock_++) {
             BlockFileWriter writer(archive_, block, destFolder_, *this);
-            SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), writer);
+            SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer);
             if (result == SZ_OK) result = writer.Finish();
             if (result == SZ_OK) continue;
             if (writer.Stopped()) return;
