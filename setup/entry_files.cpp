@@ -101,7 +101,8 @@ SRes BlockFileWriter::Write(const Byte* data, size_t size) {
             }
         }
         size_t take = left_ < size ? static_cast<size_t>(left_) : size;
-        if (!WriteAll(file_.Get(), data, take)) return Fail(kUnzipWriteFailed, false);
+        // A failed write (a full disk) ends the unpacking without a log line of its own.
+        if (!WriteAll(file_.Get(), data, take)) return Fail(kUnzipWriteFailed, true);
         crc_ = CrcUpdate(crc_, data, take);
         left_ -= take;
         data += take;
@@ -158,9 +159,9 @@ SRes BlockFileWriter::CompleteEntry() {
     return SZ_OK;
 }
 
-SRes BlockFileWriter::Fail(SRes result, bool reported) {
+SRes BlockFileWriter::Fail(SRes result, bool writing) {
     RemoveOpenFile();
-    reported_ = reported;
+    failedWriting_ = writing;
     return result;
 }
 

@@ -49,15 +49,17 @@ public:
     // After the block's last byte: SZ_OK when every entry of the block was written.
     SRes Finish();
 
-    // The writer failed and has logged why.
-    bool ReportedFailure() const { return reported_; }
+    // The failure was the writer's own (a file that could not be written or
+    // whose bytes did not match), and the log line that belongs to it, if any,
+    // has been written.
+    bool FailedWriting() const { return failedWriting_; }
     // The writer stopped because the unpacking failed elsewhere.
     bool Stopped() const { return stopped_; }
 
 private:
     SRes BeginEntry();
     SRes CompleteEntry();
-    SRes Fail(SRes result, bool reported);
+    SRes Fail(SRes result, bool writing);
     void RemoveOpenFile();
 
     const PayloadArchive& archive_;
@@ -70,6 +72,6 @@ private:
     UInt64 left_ = 0;  // bytes of the open entry still to come
     UInt32 crc_ = 0;
     bool open_ = false;
-    bool reported_ = false;
+    bool failedWriting_ = false;
     bool stopped_ = false;
 };

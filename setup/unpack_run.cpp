@@ -106,7 +106,7 @@ private:
             if (result == SZ_OK) result = writer.Finish();
             if (result == SZ_OK) continue;
             if (writer.Stopped()) return;
-            if (!writer.ReportedFailure()) WriteLog(3, L"SzArEx_Extract Error, res = %d", result);
+            if (!writer.FailedWriting()) WriteLog(3, L"SzArEx_Extract Error, res = %d", result);
             Fail(result);
             return;
         }
