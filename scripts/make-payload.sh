@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Packs a client folder into the payload archive the setup program carries:
-# a solid 7z archive, LZMA2 with a 16 MiB dictionary, the x86 BCJ filter in
-# front for the executables (7-Zip picks it for them by itself).
-# When the folder brings no "uninst.exe" of its own, UNINSTALLER_EXE is packed
-# under that name at the archive's root.
-#   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [UNINSTALLER_EXE]
+# a 7z archive, LZMA2 with a 16 MiB dictionary, the x86 BCJ filter in front for
+# the executables (7-Zip picks it for them by itself), in independent solid
+# blocks of at most BLOCK bytes so that the setup program decodes them on
+# every core at once. When the folder brings no "uninst.exe" of its own,
+# UNINSTALLER_EXE is packed under that name at the archive's root.
+#   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [UNINSTALLER_EXE] [BLOCK]
+# UNINSTALLER_EXE may be empty. BLOCK is a 7-Zip size, or "solid" for one
+# solid block per kind of file. The default, 48m, keeps the archive within 5%
+# of the solid one: the benchmark's client of 32-bit DLLs packs 3.5% larger
+# (64m: 2.8%, 32m: 6.6%).
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
 uninstaller=${3:-}
+block=${4:-48m}
+[ "$block" = solid ] && solid=on || solid=$block
 mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 rm -f "$output"
@@ -22,4 +29,4 @@ if [ -n "$uninstaller" ] && [ ! -e "$source_dir/uninst.exe" ]; then
 fi
 
 cd "$source_dir"
-7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms=on -bd -bso0 -bsp0 "$output" ./* ${extra[@]+"${extra[@]}"}
+7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" ./* ${extra[@]+"${extra[@]}"}

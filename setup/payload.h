@@ -1,6 +1,7 @@
 // Unpacking the payload: the 7z archive carried as a resource of the setup
 // program is written to a temporary file and unpacked with the LZMA SDK's 7z
-// decoder into the install folder.
+// decoders into the install folder, block by block as the bytes are decoded
+// (see unpack_run.h).
 #pragma once
 
 #include <windows.h>

@@ -2,6 +2,8 @@
 // names, attributes, damaged archives, files that cannot be written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "foundation/handles.h"
 #include "payload.h"
 #include "progress_recorder.h"
@@ -19,6 +21,36 @@ class UnzipTest : public ::testing::Test {
 protected:
     void SetUp() override { dest_ = MakeScratchDir(L"unzip"); }
     std::wstring dest_;
+};
+
+// Every file below expected is below actual with the same bytes.
+void ExpectSameFiles(const std::wstring& expected, const std::wstring& actual) {
+    size_t compared = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(std::filesystem::path(expected))) {
+        if (!item.is_regular_file()) continue;
+        std::wstring relative = item.path().lexically_relative(std::filesystem::path(expected)).wstring();
+        std::vector<uint8_t> bytes = ReadBytes(actual + L"\\" + relative);
+        EXPECT_TRUE(bytes == ReadBytes(item.path().wstring())) << WideToUtf8(relative) << ": " << bytes.size() << " bytes";
+        ++compared;
+    }
+    EXPECT_GT(compared, 0u) << WideToUtf8(expected);
+}
+
+size_t CountMessagesStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
+    size_t count = 0;
+    for (const std::string& message : messages) count += message.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// The entries the progress handler was called with, and on which thread.
+struct ProgressCalls {
+    std::vector<UINT32> entries;
+    std::vector<DWORD> threads;
+    static void Record(void* user, const UINT32* entry) {
+        auto* calls = static_cast<ProgressCalls*>(user);
+        calls->entries.push_back(*entry);
+        calls->threads.push_back(GetCurrentThreadId());
+    }
 };
 
 }  // namespace
@@ -187,6 +219,57 @@ TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
         EXPECT_TRUE(HasMessageStartingWith(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = "))
             << WideToUtf8(archive);
     }
+}
+
+TEST_F(UnzipTest, FilesAcrossWindowAndBlockBoundariesMatch7zz) {
+    // Files of up to three windows, in three blocks; also packed with LZMA, which
+    // is decoded a whole block at a time.
+    const wchar_t* archives[] = {L"blocks-window.7z", L"blocks-lzma.7z"};
+    for (const wchar_t* archive : archives) {
+        std::wstring dest = MakeScratchDir(L"window");
+        ASSERT_TRUE(Unzip7z(Fixture(archive).c_str(), dest.c_str(), nullptr)) << WideToUtf8(archive);
+        ExpectSameFiles(Fixture(L"blocks-window-7zz"), dest);
+    }
+}
+
+TEST_F(UnzipTest, BranchFilteredProgramsLargerThanTheWindowMatchTheirSource) {
+    ASSERT_TRUE(Unzip7z(Fixture(L"bcj-window.7z").c_str(), dest_.c_str(), nullptr));
+    ExpectSameFiles(Fixture(L"bcj-source"), dest_);
+}
+
+TEST_F(UnzipTest, EmptyFileBetweenTwoLargeOnes) {
+    std::wstring empty = dest_ + L"\\empty.dat";
+    ASSERT_TRUE(WriteText(empty, "left from an earlier installation"));
+    ScopedTestLog log(L"between-log");
+    ASSERT_TRUE(Unzip7z(Fixture(L"empty-between.7z").c_str(), dest_.c_str(), nullptr));
+    ExpectSameFiles(Fixture(L"empty-between-source"), dest_);
+    EXPECT_TRUE(FileExists(empty));
+    EXPECT_TRUE(ReadBytes(empty).empty());
+    EXPECT_TRUE(HasMessage(log.Messages(), WideToUtf8(empty) + " " + WideToUtf8(dest_)));
+}
+
+TEST_F(UnzipTest, DamagedBlockFailsAndStopsTheOtherThreads) {
+    ScopedTestLog log(L"damaged-block-log");
+    EXPECT_FALSE(Unzip7z(Fixture(L"damaged-block.7z").c_str(), dest_.c_str(), nullptr));
+    std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(CountMessagesStartingWith(messages, "SzArEx_Extract Error, res = "), 1u) << "only the failing block reports";
+    EXPECT_FALSE(FileExists(dest_ + L"\\0-first.txt")) << "a file whose bytes failed is not left behind";
+    EXPECT_FALSE(FileExists(dest_ + L"\\3-block.txt")) << "the last block is not started once a block failed";
+    // A thread stopped in the middle of a file removes it: every file left is whole.
+    for (const wchar_t* name : {L"1-block.txt", L"2-block.txt"}) {
+        std::wstring path = dest_ + L"\\" + name;
+        if (FileExists(path)) {
+            EXPECT_EQ(ReadBytes(path).size(), 4u << 20) << WideToUtf8(name);
+        }
+    }
+}
+
+TEST_F(UnzipTest, ProgressOfSeveralBlocksInEntryOrderOnTheCallingThread) {
+    ProgressCalls calls;
+    UnzipProgressHandler handler{ProgressCalls::Record, &calls};
+    ASSERT_TRUE(Unzip7z(Fixture(L"blocks-window.7z").c_str(), dest_.c_str(), &handler));
+    EXPECT_EQ(calls.entries, std::vector<UINT32>({0, 1, 2, 3, 4, 5}));
+    for (DWORD thread : calls.threads) EXPECT_EQ(thread, GetCurrentThreadId());
 }
 
 TEST(ArchiveNames, SafeAndUnsafe) {

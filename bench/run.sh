@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Unpacking benchmark, run by hand (CI does not run it). A stand-in client of
+# the shipped size and shape (bench/make-client.sh) is packed twice with
+# scripts/make-payload.sh: as one solid block and in independent blocks. A
+# setup program is built around each archive, and in every round the silent
+# installation of each and `7zz x` of the same archive run one after the other.
+# Printed: medians of wall time, CPU time (user + system) and peak resident
+# memory (GNU time) of every program, and the ratios setup / 7zz x.
+#   bench/run.sh [ROUNDS]        (default 5)
+# Settings:
+#   BUILD           build tree whose setup program is used (default build/i686)
+#   BENCH_WORK      work folder (default /tmp/kestrano-bench); the client folder
+#                   and the archives made there are reused by later runs:
+#                   delete them to make them again
+#   BENCH_BASELINE  another KestranoSetup.exe (an earlier version, say),
+#                   measured the same way around the solid archive
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-5}
+build=${BUILD:-$root/build/i686}
+work=${BENCH_WORK:-/tmp/kestrano-bench}
+arch=$(basename "$build")
+setup_exe=$build/setup/KestranoSetup.exe
+[ -f "$setup_exe" ] || { echo "no $setup_exe: build the project first" >&2; exit 1; }
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+# The loader that runs the program itself, so that GNU time sees its process
+# (the generic "wine" hands 64-bit programs to another process).
+loader=wine
+if [ "$arch" = x86_64 ] && [ -x /usr/lib/wine/wine64 ]; then
+    loader=/usr/lib/wine/wine64
+    export WINELOADER=$loader
+fi
+
+# The load of the machine, sampled while the benchmark runs.
+( while :; do cut -d' ' -f1 /proc/loadavg; sleep 2; done ) >"$work/load.txt" &
+load_sampler=$!
+stop_all() {
+    kill "$load_sampler" 2>/dev/null || true
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+}
+trap stop_all EXIT
+
+[ -d "$work/client" ] || "$root/bench/make-client.sh" "$work/client"
+[ -f "$work/solid.7z" ] || "$root/scripts/make-payload.sh" "$work/client" "$work/solid.7z" "" solid
+[ -f "$work/blocks.7z" ] || "$root/scripts/make-payload.sh" "$work/client" "$work/blocks.7z"
+
+export WINEPREFIX
+WINEPREFIX=$(KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh" fresh bench win64)
+wineserver -p
+"$arch-w64-mingw32-g++-posix" -O2 -municode -static -o "$work/replace_payload.exe" "$root/bench/replace_payload.cpp"
+variants=(solid blocks)
+for variant in "${variants[@]}"; do
+    cp "$setup_exe" "$work/setup-$variant.exe"
+    "$loader" "$work/replace_payload.exe" "$(winepath -w "$work/setup-$variant.exe")" "$(winepath -w "$work/$variant.7z")"
+done
+if [ -n "${BENCH_BASELINE:-}" ]; then
+    cp "$BENCH_BASELINE" "$work/setup-baseline.exe"
+    "$loader" "$work/replace_payload.exe" "$(winepath -w "$work/setup-baseline.exe")" "$(winepath -w "$work/solid.7z")"
+    variants+=(baseline)
+fi
+
+results=$work/results.txt
+: >"$results"
+client_files=$(find "$work/client" -type f | wc -l)
+install_folder=""
+
+# Runs a command under GNU time and records "LABEL wall user system maxrss".
+measure() {
+    local label=$1
+    shift
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1 || { echo "$label failed" >&2; exit 1; }
+    echo "$label $(cat "$work/time.txt")" >>"$results"
+}
+
+# The silent installation into a folder that does not exist yet; every file of
+# the client must be there afterwards.
+run_setup() {
+    local variant=$1 label=$2
+    [ -n "$install_folder" ] && rm -rf "$install_folder"
+    measure "$label" "$loader" "$work/setup-$variant.exe" /Silentinstall
+    install_folder=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name Kestrano -path '*/Roaming/*' | head -n 1)
+    local installed
+    installed=$(find "$install_folder" -type f | wc -l)
+    [ "$installed" = "$client_files" ] || { echo "$label installed $installed of $client_files files" >&2; exit 1; }
+}
+
+run_7zz() {
+    local variant=$1 label=$2
+    rm -rf "$work/out"
+    measure "$label" 7zz x -y -bd -bso0 -bsp0 -o"$work/out" "$work/$variant.7z"
+}
+
+archive_of() { [ "$1" = baseline ] && echo solid || echo "$1"; }
+
+echo "warming up (not counted)"
+for variant in "${variants[@]}"; do
+    run_setup "$variant" warmup
+    run_7zz "$(archive_of "$variant")" warmup
+done
+: >"$results"
+for round in $(seq 1 "$rounds"); do
+    echo "round $round of $rounds"
+    for variant in "${variants[@]}"; do
+        run_setup "$variant" "setup-$variant"
+        run_7zz "$(archive_of "$variant")" "7zz-$(archive_of "$variant")"
+    done
+done
+kill "$load_sampler" 2>/dev/null || true
+
+python3 - "$results" "$work" "$(nproc)" "${variants[@]}" <<'PYTHON'
+import os, statistics, sys
+results, work, cores, variants = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+rows = {}
+for line in open(results):
+    label, wall, user, system, rss = line.split()
+    rows.setdefault(label, []).append((float(wall), float(user) + float(system), int(rss) / 1024))
+def median(label, column):
+    return statistics.median(row[column] for row in rows[label])
+loads = [float(x) for x in open(os.path.join(work, "load.txt")) if x.strip()]
+print()
+print("cores: %s; 1-minute load during the run: min %.2f, median %.2f, max %.2f"
+      % (cores, min(loads), statistics.median(loads), max(loads)))
+for name in ("solid", "blocks"):
+    print("%s.7z: %.1f MB" % (name, os.path.getsize(os.path.join(work, name + ".7z")) / 1e6))
+print()
+print("%-16s %6s %9s %9s %12s" % ("program", "runs", "wall s", "CPU s", "peak MiB"))
+for label in sorted(rows):
+    print("%-16s %6d %9.2f %9.2f %12.1f" % (label, len(rows[label]), median(label, 0), median(label, 1), median(label, 2)))
+print()
+for variant in variants:
+    archive = "solid" if variant == "baseline" else variant
+    setup, seven = "setup-" + variant, "7zz-" + archive
+    size = os.path.getsize(os.path.join(work, "setup-%s.exe" % variant)) / 2**20
+    print("%-8s wall setup/7zz x %.2f, CPU setup/7zz x %.2f, peak %.1f MiB = setup program %.1f MiB + %.1f MiB"
+          % (variant, median(setup, 0) / median(seven, 0), median(setup, 1) / median(seven, 1),
+             median(setup, 2), size, median(setup, 2) - size))
+PYTHON

@@ -1,0 +1,75 @@
+#include "payload_archive.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr size_t kDatabaseLookAheadSize = 1 << 18;
+
+void* DecoderAlloc(ISzAllocPtr, size_t size) {
+    return size ? malloc(size) : nullptr;
+}
+void DecoderFree(ISzAllocPtr, void* address) {
+    free(address);
+}
+
+}  // namespace
+
+const ISzAlloc kDecoderAlloc = {DecoderAlloc, DecoderFree};
+
+ArchiveInput::ArchiveInput(size_t bufferSize) : buffer_(bufferSize) {
+    FileInStream_CreateVTable(&file_);
+    File_Construct(&file_.file);
+    LookToRead2_CreateVTable(&look_, False);
+    look_.buf = buffer_.data();
+    look_.bufSize = buffer_.size();
+    look_.realStream = &file_.vt;
+    LookToRead2_INIT(&look_);
+}
+
+ArchiveInput::~ArchiveInput() {
+    if (opened_) File_Close(&file_.file);
+}
+
+bool ArchiveInput::Open(const wchar_t* path) {
+    opened_ = InFile_OpenW(&file_.file, path) == 0;
+    return opened_;
+}
+
+PayloadArchive::PayloadArchive() : input_(kDatabaseLookAheadSize) {
+    SzArEx_Init(&db_);
+}
+
+PayloadArchive::~PayloadArchive() {
+    SzArEx_Free(&db_, &kDecoderAlloc);
+}
+
+bool PayloadArchive::OpenFile(const wchar_t* path) {
+    return input_.Open(path);
+}
+
+SRes PayloadArchive::OpenDatabase() {
+    return SzArEx_Open(&db_, input_.Stream(), &kDecoderAlloc, &kDecoderAlloc);
+}
+
+std::wstring PayloadArchive::Name(UInt32 entry) const {
+    size_t length = SzArEx_GetFileNameUtf16(&db_, entry, nullptr);
+    std::vector<UInt16> name(length + 1, 0);
+    SzArEx_GetFileNameUtf16(&db_, entry, name.data());
+    std::wstring text(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(length ? length - 1 : 0));
+    for (wchar_t& c : text) {
+        if (c == L'/') c = L'\\';
+    }
+    return text;
+}
+
+std::vector<UInt32> PayloadArchive::EntriesOfBlock(UInt32 block) const {
+    std::vector<UInt32> entries;
+    if (block >= BlockCount()) return entries;
+    // A block's entries start at its first file; folders and empty files may lie between them.
+    UInt32 end = db_.FolderToFile[block + 1];
+    for (UInt32 entry = db_.FolderToFile[block]; entry < end && entry < EntryCount(); ++entry) {
+        if (BlockOf(entry) == block) entries.push_back(entry);
+    }
+    return entries;
+}

@@ -1,0 +1,176 @@
+#include "unpack_run.h"
+
+#include <process.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "block_decoder.h"
+#include "entry_files.h"
+#include "foundation/handles.h"
+#include "foundation/log.h"
+
+namespace {
+
+// How often the calling thread looks for entries the block threads have reached.
+constexpr DWORD kProgressPollMs = 15;
+
+// The state the threads of one unpacking share: the next block to take, which
+// entries have been reached, and the first failure.
+class UnpackRun : public IUnpackProgress {
+public:
+    UnpackRun(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder)
+        : archive_(archive),
+          archivePath_(archivePath),
+          destFolder_(destFolder),
+          begun_(std::make_unique<std::atomic<bool>[]>(archive.EntryCount())),
+          changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+    ~UnpackRun() override { JoinWorkers(); }
+    UnpackRun(const UnpackRun&) = delete;
+    UnpackRun& operator=(const UnpackRun&) = delete;
+
+    // Starts the block threads; false when not one could be started.
+    bool StartWorkers(unsigned count) {
+        if (!changed_) return false;
+        for (unsigned i = 0; i < count; ++i) {
+            ++running_;
+            HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WorkerProc, this, 0, nullptr));
+            if (!thread) {
+                --running_;
+                break;
+            }
+            workers_.emplace_back(thread);
+        }
+        return !workers_.empty();
+    }
+
+    void JoinWorkers() {
+        for (UniqueHandle& worker : workers_) WaitForSingleObject(worker.Get(), INFINITE);
+        workers_.clear();
+    }
+
+    bool StopRequested() override { return stop_.load(); }
+
+    // Only marked: waking the calling thread for every entry would cost a round
+    // trip to the kernel (under Wine, to its server) per file.
+    void EntryBegun(UInt32 entry) override { begun_[entry].store(true); }
+
+    // Records the first failure and stops every thread.
+    void Fail(SRes result) {
+        SRes none = SZ_OK;
+        failure_.compare_exchange_strong(none, result);
+        stop_.store(true);
+        SetEvent(changed_.Get());
+    }
+
+    SRes Failure() const { return failure_.load(); }
+
+    // Waits until a block thread has reached the entry; false when the unpacking stopped first.
+    bool WaitUntilBegun(UInt32 entry) {
+        while (!begun_[entry].load()) {
+            if (stop_.load()) return false;
+            if (running_.load() == 0 && !begun_[entry].load()) {
+                // Every block was decoded, yet the entry was in none of them.
+                WriteLog(3, L"SzArEx_Extract Error, res = %d", SZ_ERROR_FAIL);
+                Fail(SZ_ERROR_FAIL);
+                return false;
+            }
+            WaitForSingleObject(changed_.Get(), kProgressPollMs);
+        }
+        return !stop_.load();
+    }
+
+private:
+    static unsigned __stdcall WorkerProc(void* self) {
+        UnpackRun* run = static_cast<UnpackRun*>(self);
+        run->DecodeBlocks();
+        --run->running_;
+        SetEvent(run->changed_.Get());
+        return 0;
+    }
+
+    // Takes blocks in archive order until none is left or the unpacking stops.
+    void DecodeBlocks() {
+        ArchiveInput input(kBlockInputBufferSize);
+        if (!input.Open(archivePath_)) {
+            WriteLog(3, L"InFile_OpenW fail szZipFile=%s", archivePath_);
+            Fail(SZ_ERROR_READ);
+            return;
+        }
+        DecoderWorkspace workspace;
+        for (UInt32 block = nextBlock_++; block < archive_.BlockCount() && !stop_.load(); block = nextBlock_++) {
+            BlockFileWriter writer(archive_, block, destFolder_, *this);
+            SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer);
+            if (result == SZ_OK) result = writer.Finish();
+            if (result == SZ_OK) continue;
+            if (writer.Stopped()) return;
+            if (!writer.FailedWriting()) WriteLog(3, L"SzArEx_Extract Error, res = %d", result);
+            Fail(result);
+            return;
+        }
+    }
+
+    const PayloadArchive& archive_;
+    const wchar_t* archivePath_;
+    const wchar_t* destFolder_;
+    std::unique_ptr<std::atomic<bool>[]> begun_;
+    UniqueHandle changed_;  // set when the unpacking stopped or a thread ended
+    std::vector<UniqueHandle> workers_;
+    std::atomic<UInt32> nextBlock_{0};
+    std::atomic<unsigned> running_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<SRes> failure_{SZ_OK};
+};
+
+unsigned CoreCount() {
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
+}
+
+UInt64 LargestBlockMemory(const PayloadArchive& archive) {
+    UInt64 largest = 0;
+    for (UInt32 block = 0; block < archive.BlockCount(); ++block) {
+        UInt64 memory = BlockDecodeMemory(archive.Database(), block);
+        if (memory > largest) largest = memory;
+    }
+    return largest;
+}
+
+}  // namespace
+
+unsigned UnpackThreadCount(unsigned cores, UInt32 blocks, UInt64 memoryPerThread) {
+    UInt64 count = cores < blocks ? cores : blocks;
+    if (memoryPerThread > 0 && count > kUnpackMemoryBudget / memoryPerThread) count = kUnpackMemoryBudget / memoryPerThread;
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
+                      const UnzipProgressHandler* handler) {
+    UnpackRun run(archive, archivePath, destFolder);
+    if (archive.BlockCount() > 0) {
+        unsigned threads = UnpackThreadCount(CoreCount(), archive.BlockCount(), LargestBlockMemory(archive));
+        if (!run.StartWorkers(threads)) {
+            WriteLog(3, L"SzArEx_Extract Error, res = %d", SZ_ERROR_THREAD);
+            return SZ_ERROR_THREAD;
+        }
+    }
+    for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
+        bool inBlock = archive.BlockOf(entry) != kNoBlock;
+        if (inBlock ? !run.WaitUntilBegun(entry) : run.StopRequested()) break;
+        if (handler && handler->callback) {
+            UInt32 index = entry;
+            handler->callback(handler->user, &index);
+        }
+        if (inBlock) continue;
+        SRes result = UnpackEntryWithoutData(archive, entry, destFolder);
+        if (result != SZ_OK) {
+            run.Fail(result);
+            break;
+        }
+    }
+    run.JoinWorkers();
+    return run.Failure();
+}

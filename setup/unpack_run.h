@@ -1,0 +1,24 @@
+// Unpacking every entry of an opened payload archive. The solid blocks are
+// decoded on worker threads, as many as there are cores within a memory
+// budget, each thread writing the files of the blocks it takes. The calling
+// thread calls the progress handler for every entry in archive order, once the
+// entry has been reached (it looks every few milliseconds), and unpacks the
+// folders and empty files itself. The first failure stops every thread.
+#pragma once
+
+#include "payload.h"
+#include "payload_archive.h"
+
+// Decoder memory (windows and buffers) all threads together may use; it keeps
+// the resident memory and the 32-bit address space needed bounded whatever the
+// size of the payload.
+inline constexpr UInt64 kUnpackMemoryBudget = 40ull << 20;
+
+// SZ_OK when every entry was unpacked; otherwise the first failure's result,
+// which has been logged.
+SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
+                      const UnzipProgressHandler* handler);
+
+// The number of block threads: one per core, no more than there are blocks
+// and than the budget holds (at least one).
+unsigned UnpackThreadCount(unsigned cores, UInt32 blocks, UInt64 memoryPerThread);
