@@ -7,6 +7,7 @@
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "licence_text.h"
+#include "skinui/control_refs.h"
 #include "skinui/skin_frame.h"
 
 namespace {
@@ -15,15 +16,6 @@ constexpr wchar_t kSkinZipType[] = L"SkinZip";
 constexpr UINT kSkinZipId = 133;
 // The client's name as Chinese users know it.
 constexpr wchar_t kChineseProductName[] = L"岚雀外教";
-
-template <class T>
-T* Lookup(CPaintManagerUI& manager, const wchar_t* name) {
-    return dynamic_cast<T*>(manager.FindControl(std::wstring(name)));
-}
-
-void SetText(CControlUI* control, const std::wstring& text) {
-    if (control) control->SetText(text);
-}
 
 std::wstring Format(const wchar_t* format, const wchar_t* value) {
     wchar_t text[512] = {};
@@ -60,14 +52,6 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::OnFinalMessage(HWND) { delete this; }
-
-void CMainFrame::Show(CControlUI* control, bool visible) {
-    if (control) control->SetVisible(visible);
-}
-
-void CMainFrame::Enable(CControlUI* control, bool enabled) {
-    if (control) control->SetEnabled(enabled);
-}
 
 LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
@@ -110,7 +94,7 @@ LRESULT CMainFrame::OnCreate() {
     FindControls();
     FillFolderField();
     ChooseFirstPage();
-    Enable(btnStartInstall_, false);
+    EnableControl(btnStartInstall_, false);
     return 0;
 }
 
@@ -120,42 +104,42 @@ void CMainFrame::LoadSkinZip() {
 
 void CMainFrame::FindControls() {
     CPaintManagerUI& m = paintManager_;
-    btnClose_ = Lookup<CButtonUI>(m, L"BtnUIClose");
-    btnStartInstall_ = Lookup<CButtonUI>(m, L"BtnStartInstall");
-    btnProtocol_ = Lookup<CButtonUI>(m, L"BtnProtocol");
-    btnSelectPath_ = Lookup<CButtonUI>(m, L"BtnUISelectPath");
-    editPath_ = Lookup<CEditUI>(m, L"EditUIPath");
-    layoutRoot_ = Lookup<CControlUI>(m, L"VerticalLayoutUIRoot");
-    layoutInitUI_ = Lookup<CControlUI>(m, L"HLayInstallInitUI");
-    layoutChoosePath_ = Lookup<CControlUI>(m, L"HorizontalLayoutUIChoosePath");
-    layoutBottom_ = Lookup<CControlUI>(m, L"HorizontalLayoutUIBottom");
-    layoutWindowBG_ = Lookup<CControlUI>(m, L"HLayWindowBG");
-    layoutProgress_ = Lookup<CControlUI>(m, L"HorizontalLayoutUIProgress");
-    layoutSucceeded_ = Lookup<CControlUI>(m, L"HLayInstallSucc");
-    layoutFailed_ = Lookup<CControlUI>(m, L"HLayInstallFailed");
-    failedInfo_ = Lookup<CControlUI>(m, L"FailedInfo");
-    editProtocol_ = Lookup<CRichEditUI>(m, L"EditProtocol");
-    progressInstall_ = Lookup<CProgressUI>(m, L"ProgressUIInstall");
-    labelProgress_ = Lookup<CControlUI>(m, L"LabelProgress");
-    optReadProtocol_ = Lookup<COptionUI>(m, L"OptReadProtocol");
-    optCustomInstall_ = Lookup<COptionUI>(m, L"OptCustomInstall");
-    btnReadProtocolContinue_ = Lookup<CButtonUI>(m, L"BtnReadProtocolContinue");
-    layoutProtocol_ = Lookup<CControlUI>(m, L"HorizontalLayoutProtocol");
-    layoutClientRunning_ = Lookup<CControlUI>(m, L"HorizontalLayoutQORRunning");
-    layoutHigherVersion_ = Lookup<CControlUI>(m, L"HorizontalLayoutQORHigherVersion");
-    layoutInfoButtons_ = Lookup<CControlUI>(m, L"HLQORInfoButtons");
-    btnInfoContinue_ = Lookup<CButtonUI>(m, L"BtnQORInfoContinue");
-    btnInfoCancel_ = Lookup<CButtonUI>(m, L"BtnQORInfoCancel");
-    btnFailedRetry_ = Lookup<CButtonUI>(m, L"BtnFailedRetry");
-    labelProgramName_ = Lookup<CControlUI>(m, L"LabelProgramName");
-    labelClientRunning_ = Lookup<CControlUI>(m, L"LableQORRun1");
-    labelHigherVersion_ = Lookup<CControlUI>(m, L"LableQORHigher1");
+    btnClose_ = FindControlAs<CButtonUI>(m, L"BtnUIClose");
+    btnStartInstall_ = FindControlAs<CButtonUI>(m, L"BtnStartInstall");
+    btnProtocol_ = FindControlAs<CButtonUI>(m, L"BtnProtocol");
+    btnSelectPath_ = FindControlAs<CButtonUI>(m, L"BtnUISelectPath");
+    editPath_ = FindControlAs<CEditUI>(m, L"EditUIPath");
+    layoutRoot_ = FindControlAs<CControlUI>(m, L"VerticalLayoutUIRoot");
+    layoutInitUI_ = FindControlAs<CControlUI>(m, L"HLayInstallInitUI");
+    layoutChoosePath_ = FindControlAs<CControlUI>(m, L"HorizontalLayoutUIChoosePath");
+    layoutBottom_ = FindControlAs<CControlUI>(m, L"HorizontalLayoutUIBottom");
+    layoutWindowBG_ = FindControlAs<CControlUI>(m, L"HLayWindowBG");
+    layoutProgress_ = FindControlAs<CControlUI>(m, L"HorizontalLayoutUIProgress");
+    layoutSucceeded_ = FindControlAs<CControlUI>(m, L"HLayInstallSucc");
+    layoutFailed_ = FindControlAs<CControlUI>(m, L"HLayInstallFailed");
+    failedInfo_ = FindControlAs<CControlUI>(m, L"FailedInfo");
+    editProtocol_ = FindControlAs<CRichEditUI>(m, L"EditProtocol");
+    progressInstall_ = FindControlAs<CProgressUI>(m, L"ProgressUIInstall");
+    labelProgress_ = FindControlAs<CControlUI>(m, L"LabelProgress");
+    optReadProtocol_ = FindControlAs<COptionUI>(m, L"OptReadProtocol");
+    optCustomInstall_ = FindControlAs<COptionUI>(m, L"OptCustomInstall");
+    btnReadProtocolContinue_ = FindControlAs<CButtonUI>(m, L"BtnReadProtocolContinue");
+    layoutProtocol_ = FindControlAs<CControlUI>(m, L"HorizontalLayoutProtocol");
+    layoutClientRunning_ = FindControlAs<CControlUI>(m, L"HorizontalLayoutQORRunning");
+    layoutHigherVersion_ = FindControlAs<CControlUI>(m, L"HorizontalLayoutQORHigherVersion");
+    layoutInfoButtons_ = FindControlAs<CControlUI>(m, L"HLQORInfoButtons");
+    btnInfoContinue_ = FindControlAs<CButtonUI>(m, L"BtnQORInfoContinue");
+    btnInfoCancel_ = FindControlAs<CButtonUI>(m, L"BtnQORInfoCancel");
+    btnFailedRetry_ = FindControlAs<CButtonUI>(m, L"BtnFailedRetry");
+    labelProgramName_ = FindControlAs<CControlUI>(m, L"LabelProgramName");
+    labelClientRunning_ = FindControlAs<CControlUI>(m, L"LableQORRun1");
+    labelHigherVersion_ = FindControlAs<CControlUI>(m, L"LableQORHigher1");
 
     bool chinese = IsChineseUI();
-    SetText(labelProgramName_, chinese ? Format(L"%s安装程序", kChineseProductName)
+    SetControlText(labelProgramName_, chinese ? Format(L"%s安装程序", kChineseProductName)
                                        : Format(L"%s Installation", kProductName));
-    SetText(labelClientRunning_, Format(chinese ? L"检测到%s程序正在运行" : L"%s program is already running", kProductName));
-    SetText(labelHigherVersion_,
+    SetControlText(labelClientRunning_, Format(chinese ? L"检测到%s程序正在运行" : L"%s program is already running", kProductName));
+    SetControlText(labelHigherVersion_,
             Format(chinese ? L"已安装%s较高版本" : L"Latest version of %s has been installed", kProductName));
 }
 
@@ -181,15 +165,15 @@ void CMainFrame::Notify(TNotifyUI& msg) {
         CloseAndQuit();
     } else if (sender == optReadProtocol_) {
         // The option toggles after this click: Start follows its new state.
-        Enable(btnStartInstall_, !optReadProtocol_->IsSelected());
+        EnableControl(btnStartInstall_, !optReadProtocol_->IsSelected());
     } else if (sender == optCustomInstall_) {
         if (!optCustomInstall_->IsSelected()) {
             ResizeForPathRow(+1);
             enlarged_ = true;
-            Show(layoutChoosePath_, true);
+            ShowControl(layoutChoosePath_, true);
             if (layoutWindowBG_) layoutWindowBG_->SetBkImage(L"bg_install_big.png");
         } else {
-            Show(layoutChoosePath_, false);
+            ShowControl(layoutChoosePath_, false);
             ResizeForPathRow(-1);
             if (layoutWindowBG_) layoutWindowBG_->SetBkImage(L"bg_install.png");
             enlarged_ = false;
@@ -201,50 +185,50 @@ void CMainFrame::Notify(TNotifyUI& msg) {
             ResizeForPathRow(-1);
             enlarged_ = false;
         }
-        Show(layoutInitUI_, false);
-        Show(layoutChoosePath_, false);
-        Show(layoutBottom_, false);
-        Show(layoutProtocol_, true);
+        ShowControl(layoutInitUI_, false);
+        ShowControl(layoutChoosePath_, false);
+        ShowControl(layoutBottom_, false);
+        ShowControl(layoutProtocol_, true);
         LoadLicenceText();
-        Show(btnClose_, false);
-        Show(editProtocol_, true);
+        ShowControl(btnClose_, false);
+        ShowControl(editProtocol_, true);
     } else if (sender == btnReadProtocolContinue_) {
-        Show(layoutInitUI_, true);
-        Show(layoutBottom_, true);
-        Show(editProtocol_, false);
-        Show(btnClose_, true);
+        ShowControl(layoutInitUI_, true);
+        ShowControl(layoutBottom_, true);
+        ShowControl(editProtocol_, false);
+        ShowControl(btnClose_, true);
         if (optReadProtocol_) optReadProtocol_->Selected(true);
-        Show(layoutProtocol_, false);
-        Enable(btnStartInstall_, true);
+        ShowControl(layoutProtocol_, false);
+        EnableControl(btnStartInstall_, true);
     } else if (sender == btnStartInstall_) {
-        Show(layoutProtocol_, false);
+        ShowControl(layoutProtocol_, false);
         if (IsOsTooOld()) {
             ShowFailurePage(IsChineseUI() ? L"检测到操作系统版本过低，只有Windows7及以上版本才能安装!"
                                           : L"OS version is too low,program support Windows7 or above!");
-            Show(btnFailedRetry_, false);
+            ShowControl(btnFailedRetry_, false);
         } else if (StartInstall()) {
-            Show(layoutInitUI_, true);
-            Show(btnStartInstall_, false);
-            Show(layoutBottom_, false);
+            ShowControl(layoutInitUI_, true);
+            ShowControl(btnStartInstall_, false);
+            ShowControl(layoutBottom_, false);
             if (layoutChoosePath_ && layoutChoosePath_->IsVisible()) {
-                Show(layoutChoosePath_, false);
+                ShowControl(layoutChoosePath_, false);
                 ResizeForPathRow(-1, HWND_TOPMOST);
                 enlarged_ = false;
             }
-            Show(layoutProgress_, true);
+            ShowControl(layoutProgress_, true);
         }
     } else if (sender == btnInfoContinue_) {
-        Show(layoutBottom_, true);
-        Show(btnStartInstall_, true);
-        Show(layoutClientRunning_, false);
-        Show(layoutInfoButtons_, false);
-        Show(layoutHigherVersion_, false);
+        ShowControl(layoutBottom_, true);
+        ShowControl(btnStartInstall_, true);
+        ShowControl(layoutClientRunning_, false);
+        ShowControl(layoutInfoButtons_, false);
+        ShowControl(layoutHigherVersion_, false);
         installManager_.StopClient();
     } else if (sender == btnFailedRetry_) {
-        Show(layoutFailed_, false);
-        Show(btnStartInstall_, true);
-        Show(layoutInitUI_, true);
-        Show(layoutBottom_, true);
+        ShowControl(layoutFailed_, false);
+        ShowControl(btnStartInstall_, true);
+        ShowControl(layoutInitUI_, true);
+        ShowControl(layoutBottom_, true);
         if (optCustomInstall_) optCustomInstall_->Selected(false);
     }
 }
@@ -253,7 +237,7 @@ void CMainFrame::OnProgress(int percent) {
     if (progressInstall_) progressInstall_->SetValue(percent);
     wchar_t text[16] = {};
     _snwprintf(text, 15, L"%d%%", percent);
-    SetText(labelProgress_, text);
+    SetControlText(labelProgress_, text);
 }
 
 void CMainFrame::OnInstallFinish(bool success) {
@@ -267,21 +251,21 @@ void CMainFrame::OnInstallFinished(bool success) {
                                       : L"The installation fails, please try to change the installation path reinstall!");
         return;
     }
-    Show(layoutInitUI_, false);
-    Show(layoutProgress_, false);
-    Show(layoutSucceeded_, true);
+    ShowControl(layoutInitUI_, false);
+    ShowControl(layoutProgress_, false);
+    ShowControl(layoutSucceeded_, true);
     if (layoutRoot_) layoutRoot_->NeedUpdate();
-    Enable(btnClose_, true);
+    EnableControl(btnClose_, true);
     if (finishTimer_ == 0) finishTimer_ = SetTimer(hwnd_, kFinishTimerId, kFinishTimerMs, nullptr);
 }
 
 void CMainFrame::ShowFailurePage(const std::wstring& reason) {
-    Show(layoutBottom_, false);
-    SetText(failedInfo_, reason);
-    Show(layoutFailed_, true);
-    Show(layoutInitUI_, false);
-    Show(layoutProgress_, false);
-    Enable(btnClose_, true);
+    ShowControl(layoutBottom_, false);
+    SetControlText(failedInfo_, reason);
+    ShowControl(layoutFailed_, true);
+    ShowControl(layoutInitUI_, false);
+    ShowControl(layoutProgress_, false);
+    EnableControl(btnClose_, true);
 }
 
 void CMainFrame::OnFinishTimer() {

@@ -90,9 +90,6 @@ private:
     // Grows (+1) or shrinks (-1) the window by the folder row's height.
     void ResizeForPathRow(int direction, HWND insertAfter = HWND_TOP);
     void CloseAndQuit();
-    // A control's setters, skipped when the skin lacks the control.
-    static void Show(CControlUI* control, bool visible);
-    static void Enable(CControlUI* control, bool enabled);
 
     CPaintManagerUI paintManager_;
     CKVInstallMgr installManager_;

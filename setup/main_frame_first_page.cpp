@@ -4,6 +4,7 @@
 
 #include "foundation/product.h"
 #include "main_frame.h"
+#include "skinui/control_refs.h"
 #include "version_check.h"
 
 void CMainFrame::ChooseFirstPage() {
@@ -15,8 +16,8 @@ void CMainFrame::ChooseFirstPage() {
         !installManager_.IsProcessRunning(kLauncherExeName)) {
         return;
     }
-    Show(layoutBottom_, false);
-    Show(btnStartInstall_, false);
-    Show(higher ? layoutHigherVersion_ : layoutClientRunning_, true);
-    Show(layoutInfoButtons_, true);
+    ShowControl(layoutBottom_, false);
+    ShowControl(btnStartInstall_, false);
+    ShowControl(higher ? layoutHigherVersion_ : layoutClientRunning_, true);
+    ShowControl(layoutInfoButtons_, true);
 }

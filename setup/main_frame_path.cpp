@@ -12,6 +12,7 @@
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "main_frame.h"
+#include "skinui/control_refs.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ bool CMainFrame::StartInstall() {
 
     installManager_.SetNotify(this);
     installManager_.SetInstallPath(installFolder_);
-    Enable(btnClose_, false);
+    EnableControl(btnClose_, false);
     // One installation at a time: an earlier attempt's thread (still sending
     // its end report) is waited for before the next one starts.
     installThread_.Stop();

@@ -4,6 +4,7 @@
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
+#include "skinui/control_refs.h"
 #include "skinui/skin_frame.h"
 #include "uninstall_thread.h"
 
@@ -19,15 +20,6 @@ constexpr const wchar_t* kClientPrograms[] = {L"Launch.exe", L"Update.exe", L"Ke
 constexpr int kProgressMax = 100;
 // The label follows the counter while it is below this.
 constexpr int kProgressLabelLimit = 98;
-
-template <class T>
-T* Lookup(CPaintManagerUI& manager, const wchar_t* name) {
-    return dynamic_cast<T*>(manager.FindControl(std::wstring(name)));
-}
-
-void SetText(CControlUI* control, const std::wstring& text) {
-    if (control) control->SetText(text);
-}
 
 std::wstring Format(const wchar_t* format, const wchar_t* value) {
     wchar_t text[512] = {};
@@ -45,14 +37,6 @@ void CMainFrame::OnFinalMessage(HWND) {
     // goes only after the thread has ended.
     if (uninstallStarted_) GetUninstallThread().Wait();
     delete this;
-}
-
-void CMainFrame::Show(CControlUI* control, bool visible) {
-    if (control) control->SetVisible(visible);
-}
-
-void CMainFrame::Enable(CControlUI* control, bool enabled) {
-    if (control) control->SetEnabled(enabled);
 }
 
 LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -99,29 +83,29 @@ LRESULT CMainFrame::OnCreate() {
 
 void CMainFrame::FindControls() {
     CPaintManagerUI& m = paintManager_;
-    btnClose_ = Lookup<CButtonUI>(m, L"BtnUIClose");
-    btnGoOn_ = Lookup<CButtonUI>(m, L"BtnUIGoOn");
-    btnCancel_ = Lookup<CButtonUI>(m, L"BtnUICancelfour");
-    layoutButtons_ = Lookup<CControlUI>(m, L"HLayButtonsArea");
-    layoutStart_ = Lookup<CControlUI>(m, L"HLayUninstallStart");
-    layoutUninstalling_ = Lookup<CControlUI>(m, L"VLayUninstallingPanel");
-    layoutSucceeded_ = Lookup<CControlUI>(m, L"HLayUninstallSucc");
-    progress_ = Lookup<CProgressUI>(m, L"ProgressUIUnInstall");
-    labelProgress_ = Lookup<CControlUI>(m, L"LabelProgress");
-    textUnloadInfo_ = Lookup<CControlUI>(m, L"TextUnloadInfo");
-    textProgramRunning_ = Lookup<CControlUI>(m, L"TextProgameRunning");
-    layoutRoot_ = Lookup<CControlUI>(m, L"VerticalLayoutUIRoot");
-    labelProgramName_ = Lookup<CControlUI>(m, L"LabelProgramName");
+    btnClose_ = FindControlAs<CButtonUI>(m, L"BtnUIClose");
+    btnGoOn_ = FindControlAs<CButtonUI>(m, L"BtnUIGoOn");
+    btnCancel_ = FindControlAs<CButtonUI>(m, L"BtnUICancelfour");
+    layoutButtons_ = FindControlAs<CControlUI>(m, L"HLayButtonsArea");
+    layoutStart_ = FindControlAs<CControlUI>(m, L"HLayUninstallStart");
+    layoutUninstalling_ = FindControlAs<CControlUI>(m, L"VLayUninstallingPanel");
+    layoutSucceeded_ = FindControlAs<CControlUI>(m, L"HLayUninstallSucc");
+    progress_ = FindControlAs<CProgressUI>(m, L"ProgressUIUnInstall");
+    labelProgress_ = FindControlAs<CControlUI>(m, L"LabelProgress");
+    textUnloadInfo_ = FindControlAs<CControlUI>(m, L"TextUnloadInfo");
+    textProgramRunning_ = FindControlAs<CControlUI>(m, L"TextProgameRunning");
+    layoutRoot_ = FindControlAs<CControlUI>(m, L"VerticalLayoutUIRoot");
+    labelProgramName_ = FindControlAs<CControlUI>(m, L"LabelProgramName");
 }
 
 void CMainFrame::SetTexts() {
     if (IsChineseUI()) {
-        SetText(labelProgramName_, Format(L"%s卸载程序", kChineseProductName));
-        SetText(textProgramRunning_,
+        SetControlText(labelProgramName_, Format(L"%s卸载程序", kChineseProductName));
+        SetControlText(textProgramRunning_,
                 Format(L"检测到%s正在运行，点击[继续]将退出并卸载，点击[取消]将退出卸载！", kChineseProductName));
     } else {
-        SetText(labelProgramName_, Format(L"%s Uninstallation", kProductName));
-        SetText(textProgramRunning_, Format(L"%s is running, click [Continue] to exit the main program for "
+        SetControlText(labelProgramName_, Format(L"%s Uninstallation", kProductName));
+        SetControlText(textProgramRunning_, Format(L"%s is running, click [Continue] to exit the main program for "
                                             L"uninstallation, and click [cancel]to exit uninstallation！",
                                             kProductName));
     }
@@ -136,12 +120,12 @@ void CMainFrame::ChooseFirstPage() {
         }
     }
     if (clientRunning) {
-        Show(textUnloadInfo_, false);
-        Show(textProgramRunning_, true);
+        ShowControl(textUnloadInfo_, false);
+        ShowControl(textProgramRunning_, true);
     } else {
-        Show(layoutStart_, true);
-        Show(textUnloadInfo_, true);
-        Show(textProgramRunning_, false);
+        ShowControl(layoutStart_, true);
+        ShowControl(textUnloadInfo_, true);
+        ShowControl(textProgramRunning_, false);
     }
 }
 
@@ -152,9 +136,9 @@ void CMainFrame::Notify(TNotifyUI& msg) {
     if (sender == btnClose_ || sender == btnCancel_) {
         CloseAndQuit();
     } else if (sender == btnGoOn_) {
-        Show(layoutButtons_, false);
-        Show(layoutStart_, false);
-        Show(layoutUninstalling_, true);
+        ShowControl(layoutButtons_, false);
+        ShowControl(layoutStart_, false);
+        ShowControl(layoutUninstalling_, true);
         StartUninstall();
     }
 }
@@ -164,7 +148,7 @@ void CMainFrame::StartUninstall() {
     endTarget_ = hwnd_;
     animationTimer_ = SetTimer(hwnd_, kAnimationTimerId, kAnimationTimerMs, nullptr);
     holdTimer_ = SetTimer(hwnd_, kHoldTimerId, kHoldTimerMs, nullptr);
-    Enable(btnClose_, false);
+    EnableControl(btnClose_, false);
     std::function<void()> work = uninstallWork_;
     if (!work) work = [this] { uninstallManager_.Uninstall(); };
     uninstallStarted_ = GetUninstallThread().Start(std::move(work));
@@ -195,7 +179,7 @@ void CMainFrame::AnimateProgress() {
     if (progressCounter_ < kProgressLabelLimit) {
         wchar_t text[16] = {};
         _snwprintf(text, 15, L"%d%%", progressCounter_);
-        SetText(labelProgress_, text);
+        SetControlText(labelProgress_, text);
     }
 }
 
@@ -210,14 +194,14 @@ void CMainFrame::OnUnInstallEnd(int result) {
 }
 
 void CMainFrame::ShowSuccessPage(int result) {
-    Enable(btnClose_, true);
+    EnableControl(btnClose_, true);
     if (animationTimer_ != 0) {
         KillTimer(hwnd_, animationTimer_);
         animationTimer_ = 0;
     }
-    Show(layoutStart_, false);
-    Show(layoutUninstalling_, false);
-    Show(layoutSucceeded_, true);
+    ShowControl(layoutStart_, false);
+    ShowControl(layoutUninstalling_, false);
+    ShowControl(layoutSucceeded_, true);
     if (layoutRoot_) layoutRoot_->NeedUpdate();
     if (result == 1) closeTimer_ = SetTimer(hwnd_, kCloseTimerId, kCloseTimerMs, nullptr);
 }

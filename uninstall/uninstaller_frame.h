@@ -70,8 +70,6 @@ private:
     // the farewell panel waits for the thread.
     bool CloseAllowed() const;
     void CloseAndQuit();
-    static void Show(CControlUI* control, bool visible);
-    static void Enable(CControlUI* control, bool enabled);
 
     CKVUnInstallMgr uninstallManager_;
     CPaintManagerUI paintManager_;
