@@ -14,6 +14,12 @@
 #                   delete them to make them again
 #   BENCH_BASELINE  another KestranoSetup.exe (an earlier version, say),
 #                   measured the same way around the solid archive
+#   BENCH_QUIET     seconds to wait at most before every run for the other
+#                   processes to leave the cores idle (default 0: no waiting),
+#                   for machines shared with other work
+# Besides the figures of each program, the CPU time all other processes took
+# while it ran is printed (in cores, for a setup program the Wine server's
+# share included), since other work on the machine skews every figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
@@ -66,12 +72,36 @@ results=$work/results.txt
 client_files=$(find "$work/client" -type f | wc -l)
 install_folder=""
 
-# Runs a command under GNU time and records "LABEL wall user system maxrss".
+# CPU time used on the machine so far, in clock ticks (all cores).
+busy_ticks() {
+    awk '/^cpu / {print $2 + $3 + $4 + $7 + $8 + $9}' /proc/stat
+}
+
+# Waits (at most BENCH_QUIET seconds) until the cores have been almost idle for a second.
+wait_quiet() {
+    local deadline=$((SECONDS + ${BENCH_QUIET:-0})) before
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        before=$(busy_ticks)
+        sleep 1
+        # Less than a quarter of one core busy.
+        [ $(($(busy_ticks) - before)) -lt $(($(getconf CLK_TCK) / 4)) ] && return 0
+    done
+    return 0
+}
+
+# Runs a command under GNU time and records "LABEL wall user system maxrss
+# other", other being the cores the rest of the machine kept busy meanwhile.
 measure() {
-    local label=$1
+    local label=$1 before after
     shift
+    wait_quiet
+    before=$(busy_ticks)
     /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1 || { echo "$label failed" >&2; exit 1; }
-    echo "$label $(cat "$work/time.txt")" >>"$results"
+    after=$(busy_ticks)
+    read -r wall user system rss <"$work/time.txt"
+    other=$(awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v w="$wall" -v u="$user" -v s="$system" \
+        'BEGIN {o = (t / hz - u - s) / w; print (o < 0 ? 0 : o)}')
+    echo "$label $wall $user $system $rss $other" >>"$results"
 }
 
 # The silent installation into a folder that does not exist yet; every file of
@@ -114,8 +144,8 @@ import os, statistics, sys
 results, work, cores, variants = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 rows = {}
 for line in open(results):
-    label, wall, user, system, rss = line.split()
-    rows.setdefault(label, []).append((float(wall), float(user) + float(system), int(rss) / 1024))
+    label, wall, user, system, rss, other = line.split()
+    rows.setdefault(label, []).append((float(wall), float(user) + float(system), int(rss) / 1024, float(other)))
 def median(label, column):
     return statistics.median(row[column] for row in rows[label])
 loads = [float(x) for x in open(os.path.join(work, "load.txt")) if x.strip()]
@@ -125,9 +155,10 @@ print("cores: %s; 1-minute load during the run: min %.2f, median %.2f, max %.2f"
 for name in ("solid", "blocks"):
     print("%s.7z: %.1f MB" % (name, os.path.getsize(os.path.join(work, name + ".7z")) / 1e6))
 print()
-print("%-16s %6s %9s %9s %12s" % ("program", "runs", "wall s", "CPU s", "peak MiB"))
+print("%-16s %6s %9s %9s %12s %14s" % ("program", "runs", "wall s", "CPU s", "peak MiB", "other cores"))
 for label in sorted(rows):
-    print("%-16s %6d %9.2f %9.2f %12.1f" % (label, len(rows[label]), median(label, 0), median(label, 1), median(label, 2)))
+    print("%-16s %6d %9.2f %9.2f %12.1f %14.2f" % (label, len(rows[label]), median(label, 0), median(label, 1),
+                                                    median(label, 2), median(label, 3)))
 print()
 for variant in variants:
     archive = "solid" if variant == "baseline" else variant
