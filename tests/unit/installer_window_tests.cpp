@@ -111,6 +111,15 @@ bool SelectFolderInBrowser(HWND dialog, const std::wstring& path) {
     return true;
 }
 
+// The browser may still be filling its tree when it shows: tries again for a while.
+bool PickFolderInBrowser(HWND dialog, const std::wstring& path) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (SelectFolderInBrowser(dialog, path)) return true;
+        Sleep(150);
+    }
+    return false;
+}
+
 class InstallerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ForgetInstallation(); }
@@ -392,7 +401,7 @@ TEST_F(InstallerWindowTest, OverwriteQuestionLoopsUntilYes) {
     int questions = 0;
     DialogAnswerer answerer([&](HWND dialog, const SeenDialog& seen) {
         if (seen.isFolderBrowser) {
-            EXPECT_TRUE(SelectFolderInBrowser(dialog, full));
+            EXPECT_TRUE(PickFolderInBrowser(dialog, full));
             DialogAnswerer::PressButton(dialog, IDOK);
         } else {
             DialogAnswerer::PressButton(dialog, ++questions == 1 ? IDNO : IDYES);
@@ -421,7 +430,7 @@ TEST_F(InstallerWindowTest, EmptyKestranoFolderOrOtherFolderIsNotQuestioned) {
     for (const std::wstring& folder : {empty, scratch}) {
         DialogAnswerer answerer([&](HWND dialog, const SeenDialog& seen) {
             if (!seen.isFolderBrowser) return DialogAnswerer::PressButton(dialog, IDYES);
-            EXPECT_TRUE(SelectFolderInBrowser(dialog, folder));
+            EXPECT_TRUE(PickFolderInBrowser(dialog, folder));
             DialogAnswerer::PressButton(dialog, IDOK);
         });
         frame_->BrowseInstallFolder();
