@@ -221,7 +221,9 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
             EXPECT_TRUE(Shown(L"BtnStartInstall"));
             EXPECT_TRUE(Shown(L"HorizontalLayoutUIBottom"));
             EXPECT_FALSE(Shown(L"HLQORInfoButtons"));
-            if (row.running) EXPECT_TRUE(WaitForExit(client, 12000));
+            if (row.running) {
+                EXPECT_TRUE(WaitForExit(client, 12000));
+            }
         }
         EndProcess(client);
         DestroyWindow(frame_->GetHWND());
