@@ -83,23 +83,13 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMainFrame::OnCreate() {
-    RemoveWindowCaption(hwnd_);
-    paintManager_.Init(hwnd_);
-    LoadSkinZip();
-    CDialogBuilder builder;
-    CControlUI* root =
-        builder.Create(IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml", nullptr, this, &paintManager_);
-    paintManager_.AttachDialog(root);
-    paintManager_.AddNotifier(this);
+    BuildSkinnedWindow(hwnd_, paintManager_, kSkinZipType, kSkinZipId, IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml",
+                       this, this);
     FindControls();
     FillFolderField();
     ChooseFirstPage();
     EnableControl(btnStartInstall_, false);
     return 0;
-}
-
-void CMainFrame::LoadSkinZip() {
-    if (!LoadSkinZipResource(kSkinZipType, kSkinZipId)) WriteLog(3, L"skin resource SkinZip 133 not found");
 }
 
 void CMainFrame::FindControls() {

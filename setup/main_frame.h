@@ -79,7 +79,6 @@ protected:
 
 private:
     LRESULT OnCreate();
-    void LoadSkinZip();
     void FindControls();
     void OnInstallFinished(bool success);
     void OnFinishTimer();

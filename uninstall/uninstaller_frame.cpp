@@ -68,13 +68,8 @@ LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CMainFrame::OnCreate() {
-    RemoveWindowCaption(hwnd_);
-    paintManager_.Init(hwnd_);
-    if (!LoadSkinZipResource(kSkinZipType, kSkinZipId)) WriteLog(3, L"skin resource KVSkinZip 129 not found");
-    CDialogBuilder builder;
-    CControlUI* root = builder.Create(IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml", nullptr, this, &paintManager_);
-    paintManager_.AttachDialog(root);
-    paintManager_.AddNotifier(this);
+    BuildSkinnedWindow(hwnd_, paintManager_, kSkinZipType, kSkinZipId, IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml",
+                       this, this);
     FindControls();
     SetTexts();
     ChooseFirstPage();

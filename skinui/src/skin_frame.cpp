@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log.h"
 #include "skinui/control.h"
+#include "skinui/dialog_builder.h"
 #include "skinui/paint_manager.h"
 
 void RemoveWindowCaption(HWND hwnd) {
@@ -63,4 +65,15 @@ bool LoadSkinZipResource(LPCWSTR type, UINT id) {
     std::memcpy(keptZips.back().get(), data, size);
     CPaintManagerUI::SetResourceZip(keptZips.back().get(), size);
     return true;
+}
+
+bool BuildSkinnedWindow(HWND hwnd, CPaintManagerUI& manager, LPCWSTR zipType, UINT zipId,
+                        const std::wstring& skinFile, IDialogBuilderCallback* callback, INotifyUI* notifier) {
+    RemoveWindowCaption(hwnd);
+    manager.Init(hwnd);
+    if (!LoadSkinZipResource(zipType, zipId)) WriteLog(3, L"skin resource %s %u not found", zipType, zipId);
+    CDialogBuilder builder;
+    bool built = manager.AttachDialog(builder.Create(skinFile, nullptr, callback, &manager));
+    manager.AddNotifier(notifier);
+    return built;
 }

@@ -23,22 +23,11 @@
 #include "test_paths.h"
 #include "test_processes.h"
 #include "version_check.h"
+#include "window_probe.h"
 
 namespace {
 
 bool Chinese() { return IsChineseUI(); }
-
-void PumpMessages(DWORD forMs = 60) {
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    } while (GetTickCount() - start < forMs);
-}
 
 void ForgetInstallation() {
     SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
@@ -134,28 +123,12 @@ protected:
         ASSERT_NE(frame_, nullptr);
         PumpMessages();
     }
-    CControlUI* Find(const wchar_t* name) {
-        CControlUI* control = frame_->PaintManager().FindControl(std::wstring(name));
-        EXPECT_NE(control, nullptr) << WideToUtf8(name);
-        return control;
-    }
-    bool Shown(const wchar_t* name) {
-        CControlUI* control = Find(name);
-        return control && control->IsVisibleInTree();
-    }
-    bool Enabled(const wchar_t* name) {
-        CControlUI* control = Find(name);
-        return control && control->IsEnabled();
-    }
+    WindowProbe Probe() { return WindowProbe(frame_->PaintManager(), frame_->GetHWND()); }
+    CControlUI* Find(const wchar_t* name) { return Probe().Find(name); }
+    bool Shown(const wchar_t* name) { return Probe().Shown(name); }
+    bool Enabled(const wchar_t* name) { return Probe().Enabled(name); }
     void Click(const wchar_t* name) {
-        frame_->PaintManager().EnsureLayout();
-        CControlUI* control = Find(name);
-        ASSERT_TRUE(control && control->IsVisibleInTree()) << WideToUtf8(name) << " is not shown";
-        const RECT& r = control->GetPos();
-        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        SendMessageW(frame_->GetHWND(), WM_MOUSEMOVE, 0, at);
-        SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, at);
+        ASSERT_TRUE(Probe().Click(name));
         PumpMessages();
     }
     int WindowHeight() {

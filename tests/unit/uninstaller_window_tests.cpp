@@ -21,26 +21,11 @@
 #include "uninstall_thread.h"
 #include "uninstaller_frame.h"
 #include "uninstaller_window.h"
+#include "window_probe.h"
 
 namespace {
 
 bool Chinese() { return IsChineseUI(); }
-
-// Dispatches this thread's messages for a while; true when WM_QUIT came.
-bool PumpMessages(DWORD forMs = 60) {
-    bool quit = false;
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) quit = true;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
-    } while (GetTickCount() - start < forMs);
-    return quit;
-}
 
 // The manager's stand-in on the uninstall thread: it works until the test
 // finishes it, then tells the window, as the manager does at its end.
@@ -78,35 +63,14 @@ protected:
         frame_->SetUninstallWorkForTesting(standIn_->Work(frame_));
         PumpMessages();
     }
-    CControlUI* Find(const wchar_t* name) {
-        CControlUI* control = frame_->PaintManager().FindControl(std::wstring(name));
-        EXPECT_NE(control, nullptr) << WideToUtf8(name);
-        return control;
-    }
-    bool Shown(const wchar_t* name) {
-        CControlUI* control = Find(name);
-        return control && control->IsVisibleInTree();
-    }
-    bool Enabled(const wchar_t* name) {
-        CControlUI* control = Find(name);
-        return control && control->IsEnabled();
-    }
-    std::wstring Text(const wchar_t* name) {
-        CControlUI* control = Find(name);
-        return control ? control->GetText() : std::wstring();
-    }
+    WindowProbe Probe() { return WindowProbe(frame_->PaintManager(), frame_->GetHWND()); }
+    CControlUI* Find(const wchar_t* name) { return Probe().Find(name); }
+    bool Shown(const wchar_t* name) { return Probe().Shown(name); }
+    bool Enabled(const wchar_t* name) { return Probe().Enabled(name); }
+    std::wstring Text(const wchar_t* name) { return Probe().Text(name); }
     int BarValue() { return static_cast<CProgressUI*>(Find(L"ProgressUIUnInstall"))->GetValue(); }
     // Presses and releases the mouse over the control, as the window gets it from Windows.
-    void Click(const wchar_t* name) {
-        frame_->PaintManager().EnsureLayout();
-        CControlUI* control = Find(name);
-        ASSERT_TRUE(control && control->IsVisibleInTree()) << WideToUtf8(name) << " is not shown";
-        const RECT& r = control->GetPos();
-        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        SendMessageW(frame_->GetHWND(), WM_MOUSEMOVE, 0, at);
-        SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, at);
-    }
+    void Click(const wchar_t* name) { ASSERT_TRUE(Probe().Click(name)); }
     bool Visible() { return IsWindowVisible(frame_->GetHWND()) != FALSE; }
     bool ConfirmPageShown() {
         return Shown(L"HLayUninstallStart") && Shown(L"HLayButtonsArea") && Shown(L"BtnUIGoOn") &&

@@ -5,7 +5,11 @@
 
 #include <windows.h>
 
+#include <string>
+
 class CPaintManagerUI;
+class IDialogBuilderCallback;
+class INotifyUI;
 
 // Clears WS_CAPTION and adds WS_CLIPSIBLINGS and WS_CLIPCHILDREN.
 void RemoveWindowCaption(HWND hwnd);
@@ -19,3 +23,9 @@ LRESULT CaptionHitTest(CPaintManagerUI& manager, HWND hwnd, LPARAM lParam);
 // into a buffer kept for the life of the process and gives it to the toolkit;
 // false when it is missing, empty or cannot be loaded.
 bool LoadSkinZipResource(LPCWSTR type, UINT id);
+// The skinned window's part of WM_CREATE: the caption taken off, the manager
+// on the window, the skin zip resource (type, id) handed to the toolkit (a
+// missing one is logged), the tree built from the skin file and attached, and
+// the notifier registered. False when no tree could be built.
+bool BuildSkinnedWindow(HWND hwnd, CPaintManagerUI& manager, LPCWSTR zipType, UINT zipId,
+                        const std::wstring& skinFile, IDialogBuilderCallback* callback, INotifyUI* notifier);
