@@ -54,16 +54,6 @@ constexpr POINT kClose = {464, 15};
 constexpr POINT kFlyingMark = {396, 82};
 constexpr POINT kSuccessBadge = {246, 80};
 
-COLORREF ScreenPixel(POINT at) {
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
-}
-
-bool Greenish(COLORREF c) { return GetGValue(c) > 140 && GetRValue(c) < 120 && GetBValue(c) < 160; }
-bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
-
 std::string Describe(COLORREF c) {
     char text[32];
     snprintf(text, sizeof(text), "rgb(%d,%d,%d)", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -160,43 +150,29 @@ public:
         CloseHandle(info.hThread);
         process_.process.Reset(info.hProcess);
         process_.processId = info.dwProcessId;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                window_ = FindWindowOf(process_.processId, [](HWND w) {
-                    return WindowClass(w) == L"UIKVUnInstallMainFrame" && IsWindowVisible(w);
-                });
-                return window_ != nullptr;
-            },
-            kWindowTimeoutMs))
+        ASSERT_TRUE(screen_.Find(process_.processId, L"UIKVUnInstallMainFrame", kWindowTimeoutMs))
             << "no uninstaller window";
-        Sleep(500);  // the first paint
     }
     ~Uninstaller() { EndProcess(process_); }
 
-    HWND Window() const { return window_; }
-    POINT At(POINT skin) const { return SkinPointOnScreen(window_, skin.x, skin.y); }
-    void Click(POINT skin) { ASSERT_TRUE(RealInput::Click(At(skin))) << RealInput::Error(); }
+    HWND Window() const { return screen_.Window(); }
+    POINT At(POINT skin) const { return screen_.At(skin); }
+    void Click(POINT skin) { ASSERT_TRUE(screen_.Click(skin)) << RealInput::Error(); }
     void Shot(const wchar_t* page) {
-        RECT r = {};
-        GetWindowRect(window_, &r);
         std::wstring name = std::wstring(L"uninstall_") + page + (Chinese() ? L"_zh_" : L"_en_") +
                             std::to_wstring(ExpectedDpi());
-        EXPECT_TRUE(RealInput::Screenshot(name, r)) << RealInput::Error();
+        EXPECT_TRUE(screen_.Shot(name)) << RealInput::Error();
     }
-    SIZE Size() const {
-        RECT r = {};
-        GetWindowRect(window_, &r);
-        return SIZE{r.right - r.left, r.bottom - r.top};
-    }
+    SIZE Size() const { return screen_.Size(); }
     bool WaitForPixel(POINT skin, bool (*looksRight)(COLORREF), DWORD timeoutMs) {
-        return WaitUntil([&] { return looksRight(ScreenPixel(At(skin))); }, timeoutMs);
+        return screen_.WaitForPixel(skin, looksRight, timeoutMs);
     }
     bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
 
 private:
     std::wstring commandLine_;
     StartedProcess process_;
-    HWND window_ = nullptr;
+    OnScreenWindow screen_;
 };
 
 // The first page, Continue, the farewell panel, the success page. The

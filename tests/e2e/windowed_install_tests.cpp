@@ -73,54 +73,26 @@ std::wstring ShotName(const wchar_t* page) {
     return std::wstring(L"setup_") + page + (Chinese() ? L"_zh_" : L"_en_") + std::to_wstring(ExpectedDpi());
 }
 
-COLORREF ScreenPixel(POINT at) {
-    HDC screen = GetDC(nullptr);
-    COLORREF colour = GetPixel(screen, at.x, at.y);
-    ReleaseDC(nullptr, screen);
-    return colour;
-}
-
-bool Greenish(COLORREF c) { return GetGValue(c) > 140 && GetRValue(c) < 120 && GetBValue(c) < 160; }
-bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 130; }
-bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
-
 // The setup program, started as a user double-clicks it, and its window.
 class WindowedSetup {
 public:
     void Start() {
         process_ = StartProgram(SetupProgram(), L"");
         ASSERT_TRUE(process_.process);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                window_ = FindWindowOf(process_.processId, [](HWND w) {
-                    return WindowClass(w) == L"UIKVInstallMainFrame" && IsWindowVisible(w);
-                });
-                return window_ != nullptr;
-            },
-            kWindowTimeoutMs))
-            << "no installer window";
-        Sleep(500);  // the first paint
+        ASSERT_TRUE(screen_.Find(process_.processId, L"UIKVInstallMainFrame", kWindowTimeoutMs)) << "no installer window";
     }
     ~WindowedSetup() { EndProcess(process_); }
 
-    HWND Window() const { return window_; }
-    POINT At(POINT skin) const { return SkinPointOnScreen(window_, skin.x, skin.y); }
+    HWND Window() const { return screen_.Window(); }
+    POINT At(POINT skin) const { return screen_.At(skin); }
     void Click(POINT skin) {
-        ASSERT_TRUE(RealInput::Click(At(skin))) << RealInput::Error();
+        ASSERT_TRUE(screen_.Click(skin)) << RealInput::Error();
         Sleep(250);
     }
-    void Shot(const wchar_t* page) {
-        RECT r = {};
-        GetWindowRect(window_, &r);
-        EXPECT_TRUE(RealInput::Screenshot(ShotName(page), r)) << RealInput::Error();
-    }
-    SIZE Size() const {
-        RECT r = {};
-        GetWindowRect(window_, &r);
-        return SIZE{r.right - r.left, r.bottom - r.top};
-    }
+    void Shot(const wchar_t* page) { EXPECT_TRUE(screen_.Shot(ShotName(page))) << RealInput::Error(); }
+    SIZE Size() const { return screen_.Size(); }
     bool WaitForPixel(POINT skin, bool (*looksRight)(COLORREF), DWORD timeoutMs) {
-        return WaitUntil([&] { return looksRight(ScreenPixel(At(skin))); }, timeoutMs);
+        return screen_.WaitForPixel(skin, looksRight, timeoutMs);
     }
     void TypeFolder(const std::wstring& folder) {
         Click(Points().folderField);
@@ -139,7 +111,7 @@ public:
 
 private:
     StartedProcess process_;
-    HWND window_ = nullptr;
+    OnScreenWindow screen_;
 };
 
 int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }

@@ -5,6 +5,7 @@
 #include "foundation/text.h"
 #include "test_files.h"
 #include "test_paths.h"
+#include "test_processes.h"
 
 namespace {
 
@@ -65,4 +66,43 @@ POINT SkinPointOnScreen(HWND window, int x, int y) {
     GetWindowRect(window, &r);
     double scale = (r.right - r.left) / 480.0;
     return POINT{r.left + static_cast<LONG>(x * scale + 0.5), r.top + static_cast<LONG>(y * scale + 0.5)};
+}
+
+COLORREF ScreenPixel(POINT at) {
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, at.x, at.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool Greenish(COLORREF c) { return GetGValue(c) > 140 && GetRValue(c) < 120 && GetBValue(c) < 160; }
+bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
+bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 130; }
+
+bool OnScreenWindow::Find(DWORD processId, const wchar_t* windowClass, DWORD timeoutMs) {
+    const std::wstring wanted = windowClass;
+    bool found = WaitUntil(
+        [&] {
+            window_ = FindWindowOf(processId, [&](HWND w) { return WindowClass(w) == wanted && IsWindowVisible(w); });
+            return window_ != nullptr;
+        },
+        timeoutMs);
+    if (found) Sleep(500);  // the first paint
+    return found;
+}
+
+SIZE OnScreenWindow::Size() const {
+    RECT r = {};
+    GetWindowRect(window_, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+bool OnScreenWindow::Shot(const std::wstring& name) const {
+    RECT r = {};
+    GetWindowRect(window_, &r);
+    return RealInput::Screenshot(name, r);
+}
+
+bool OnScreenWindow::WaitForPixel(POINT skin, bool (*looksRight)(COLORREF), DWORD timeoutMs) const {
+    return WaitUntil([&] { return looksRight(ScreenPixel(At(skin))); }, timeoutMs);
 }

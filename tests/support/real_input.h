@@ -26,3 +26,27 @@ public:
 // The centre of a window's part given in 96-DPI client coordinates of a
 // skinned window, scaled to the window's size (its skin is 480 wide at 96 DPI).
 POINT SkinPointOnScreen(HWND window, int x, int y);
+
+// The colour on the screen at a point, and the colours the tests look for.
+COLORREF ScreenPixel(POINT at);
+bool Greenish(COLORREF colour);
+bool Bluish(COLORREF colour);
+bool Reddish(COLORREF colour);
+
+// A skinned window of another process, as a user's hands and eyes meet it.
+class OnScreenWindow {
+public:
+    // Waits for the process's visible window of that class, then for its first paint.
+    bool Find(DWORD processId, const wchar_t* windowClass, DWORD timeoutMs);
+    HWND Window() const { return window_; }
+    SIZE Size() const;
+    // A point of the skin (96-DPI window coordinates) on the screen.
+    POINT At(POINT skin) const { return SkinPointOnScreen(window_, skin.x, skin.y); }
+    bool Click(POINT skin) { return RealInput::Click(At(skin)); }
+    // Saves the whole window as NAME.png.
+    bool Shot(const std::wstring& name) const;
+    bool WaitForPixel(POINT skin, bool (*looksRight)(COLORREF), DWORD timeoutMs) const;
+
+private:
+    HWND window_ = nullptr;
+};
