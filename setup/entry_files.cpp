@@ -28,8 +28,31 @@ void PrepareFolderOf(const std::wstring& path) {
     WriteLog(3, L"%s %s", path.c_str(), folder);
 }
 
-void ApplyStoredAttributes(const PayloadArchive& archive, UInt32 entry, const std::wstring& path) {
-    if (archive.HasAttributes(entry)) SetFileAttributesW(path.c_str(), WindowsAttributesOf(archive.Attributes(entry)));
+// The attributes SetFileAttributesW sets; the others a file keeps.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// True when the open file already carries exactly the stored attributes (a
+// new file is marked for archiving, which is what most archives store), so
+// setting them again, which opens the file once more, would change nothing.
+bool HasStoredAttributes(HANDLE file, DWORD stored) {
+    FILE_BASIC_INFO info = {};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof(info))) return false;
+    return (info.FileAttributes & kSettableAttributes) == (stored & kSettableAttributes);
+}
+
+// Closes the entry's file and gives it the attributes the archive stores for it.
+void CloseWithStoredAttributes(const PayloadArchive& archive, UInt32 entry, UniqueHandle& file,
+                               const std::wstring& path) {
+    bool apply = false;
+    DWORD stored = 0;
+    if (archive.HasAttributes(entry)) {
+        stored = WindowsAttributesOf(archive.Attributes(entry));
+        apply = !HasStoredAttributes(file.Get(), stored);
+    }
+    file.Reset();
+    if (apply) SetFileAttributesW(path.c_str(), stored);
 }
 
 bool WriteAll(HANDLE file, const Byte* data, size_t size) {
@@ -72,11 +95,12 @@ SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const w
         return SZ_OK;
     }
     PrepareFolderOf(path);
-    if (!OpenOutputFile(path)) {
+    UniqueHandle file = OpenOutputFile(path);
+    if (!file) {
         LogUnwritable(path);
         return kUnzipWriteFailed;
     }
-    ApplyStoredAttributes(archive, entry, path);
+    CloseWithStoredAttributes(archive, entry, file, path);
     return SZ_OK;
 }
 
@@ -158,9 +182,8 @@ SRes BlockFileWriter::CompleteEntry() {
         WriteLog(3, L"SzArEx_Extract Error, res = %d", SZ_ERROR_CRC);
         return Fail(SZ_ERROR_CRC, true);
     }
-    file_.Reset();
     open_ = false;
-    ApplyStoredAttributes(archive_, entry, path_);
+    CloseWithStoredAttributes(archive_, entry, file_, path_);
     return SZ_OK;
 }
 

@@ -73,3 +73,8 @@ std::vector<UInt32> PayloadArchive::EntriesOfBlock(UInt32 block) const {
     }
     return entries;
 }
+
+UInt64 PayloadArchive::PackedSizeOfBlock(UInt32 block) const {
+    const CSzAr& ar = db_.db;
+    return ar.PackPositions[ar.FoStartPackStreamIndex[block + 1]] - ar.PackPositions[ar.FoStartPackStreamIndex[block]];
+}

@@ -64,6 +64,9 @@ public:
     std::wstring Name(UInt32 entry) const;
     // The entries whose bytes a block holds, in archive order.
     std::vector<UInt32> EntriesOfBlock(UInt32 block) const;
+    // A block's bytes as stored in the archive and once decoded.
+    UInt64 PackedSizeOfBlock(UInt32 block) const;
+    UInt64 UnpackedSizeOfBlock(UInt32 block) const { return SzAr_GetFolderUnpackSize(&db_.db, block); }
 
 private:
     ArchiveInput input_;

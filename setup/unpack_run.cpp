@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ public:
         : archive_(archive),
           archivePath_(archivePath),
           destFolder_(destFolder),
+          order_(BlockDecodingOrder(BlockWork(archive))),
           begun_(std::make_unique<std::atomic<bool>[]>(archive.EntryCount())),
           changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
@@ -91,7 +93,16 @@ private:
         return 0;
     }
 
-    // Takes blocks in archive order until none is left or the unpacking stops.
+    static std::vector<UInt64> BlockWork(const PayloadArchive& archive) {
+        std::vector<UInt64> work;
+        for (UInt32 block = 0; block < archive.BlockCount(); ++block) {
+            work.push_back(EstimatedBlockWork(archive.PackedSizeOfBlock(block), archive.UnpackedSizeOfBlock(block),
+                                              archive.EntriesOfBlock(block).size()));
+        }
+        return work;
+    }
+
+    // Takes blocks in the decoding order until none is left or the unpacking stops.
     void DecodeBlocks() {
         ArchiveInput input(kBlockInputBufferSize);
         if (!input.Open(archivePath_)) {
@@ -100,7 +111,8 @@ private:
             return;
         }
         DecoderWorkspace workspace;
-        for (UInt32 block = nextBlock_++; block < archive_.BlockCount() && !stop_.load(); block = nextBlock_++) {
+        for (size_t taken = nextBlock_++; taken < order_.size() && !stop_.load(); taken = nextBlock_++) {
+            UInt32 block = order_[taken];
             BlockFileWriter writer(archive_, block, destFolder_, *this);
             SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer);
             if (result == SZ_OK) result = writer.Finish();
@@ -115,10 +127,11 @@ private:
     const PayloadArchive& archive_;
     const wchar_t* archivePath_;
     const wchar_t* destFolder_;
+    const std::vector<UInt32> order_;
     std::unique_ptr<std::atomic<bool>[]> begun_;
     UniqueHandle changed_;  // set when the unpacking stopped or a thread ended
     std::vector<UniqueHandle> workers_;
-    std::atomic<UInt32> nextBlock_{0};
+    std::atomic<size_t> nextBlock_{0};  // index into order_
     std::atomic<unsigned> running_{0};
     std::atomic<bool> stop_{false};
     std::atomic<SRes> failure_{SZ_OK};
@@ -140,6 +153,21 @@ UInt64 LargestBlockMemory(const PayloadArchive& archive) {
 }
 
 }  // namespace
+
+UInt64 EstimatedBlockWork(UInt64 packedSize, UInt64 unpackedSize, size_t files) {
+    constexpr UInt64 kPackedByteNs = 60;
+    constexpr UInt64 kFileNs = 400000;
+    return packedSize * kPackedByteNs + unpackedSize + files * kFileNs;
+}
+
+std::vector<UInt32> BlockDecodingOrder(const std::vector<UInt64>& work) {
+    std::vector<UInt32> order;
+    for (UInt32 block = 0; block < work.size(); ++block) order.push_back(block);
+    if (order.size() > 2) {
+        std::stable_sort(order.begin() + 1, order.end(), [&](UInt32 a, UInt32 b) { return work[a] > work[b]; });
+    }
+    return order;
+}
 
 unsigned UnpackThreadCount(unsigned cores, UInt32 blocks, UInt64 memoryPerThread) {
     UInt64 count = cores < blocks ? cores : blocks;

@@ -6,6 +6,8 @@
 // folders and empty files itself. The first failure stops every thread.
 #pragma once
 
+#include <vector>
+
 #include "payload.h"
 #include "payload_archive.h"
 
@@ -18,6 +20,17 @@ inline constexpr UInt64 kUnpackMemoryBudget = 40ull << 20;
 // which has been logged.
 SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
                       const UnzipProgressHandler* handler);
+
+// A rough measure of the time a block takes to unpack, for sharing the blocks
+// out evenly, in nanoseconds of a current core: LZMA decoding costs about 60 ns
+// per packed byte and 1 ns per decoded byte, creating a file about 0.4 ms.
+UInt64 EstimatedBlockWork(UInt64 packedSize, UInt64 unpackedSize, size_t files);
+
+// The order in which the threads take the blocks: the first block first, since
+// the progress follows the archive's order and it holds the first entries;
+// then the most work first, so that no thread is left with a long block at
+// the end while the others have finished.
+std::vector<UInt32> BlockDecodingOrder(const std::vector<UInt64>& work);
 
 // The number of block threads: one per core, no more than there are blocks
 // and than the budget holds (at least one).

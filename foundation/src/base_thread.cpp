@@ -98,6 +98,11 @@ int CBaseThread::WithRunningThread(const std::function<int(DWORD threadId)>& cal
     return RunningLocked() ? call(threadId_) : 0;
 }
 
+int CBaseThread::WithThreadId(const std::function<int(DWORD threadId)>& call) {
+    CAutoLock guard(&handleLock_);
+    return thread_ ? call(threadId_) : 0;
+}
+
 HANDLE CBaseThread::GetThreadHandle() {
     CAutoLock guard(&handleLock_);
     return thread_;

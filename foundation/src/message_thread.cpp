@@ -52,7 +52,13 @@ const wchar_t* CMessageThread::GetName() {
 
 int CMessageThread::PostToThread(UINT msg, WPARAM wParam, LPARAM lParam) {
     // Posted while the handle is held: the id cannot name another thread yet.
-    return WithRunningThread([&](DWORD threadId) { return PostThreadMessageW(threadId, msg, wParam, lParam); });
+    // A thread that has ended has no message queue, so the post fails; only
+    // then is the thread's state asked for (a call to the kernel, under Wine
+    // to its server, that every log line would otherwise pay) and a stale
+    // handle cleared.
+    int posted = WithThreadId([&](DWORD threadId) { return PostThreadMessageW(threadId, msg, wParam, lParam); });
+    if (!posted) RefreshThreadState();
+    return posted;
 }
 
 int CMessageThread::SendToThread(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
+#include "unpack_run.h"
 
 namespace {
 
@@ -270,6 +271,32 @@ TEST_F(UnzipTest, ProgressOfSeveralBlocksInEntryOrderOnTheCallingThread) {
     ASSERT_TRUE(Unzip7z(Fixture(L"blocks-window.7z").c_str(), dest_.c_str(), &handler));
     EXPECT_EQ(calls.entries, std::vector<UINT32>({0, 1, 2, 3, 4, 5}));
     for (DWORD thread : calls.threads) EXPECT_EQ(thread, GetCurrentThreadId());
+}
+
+// The first block goes first (it holds the first entries, which the progress
+// waits for), the others most work first; equal work keeps the archive's order.
+TEST(BlockOrder, FirstBlockThenMostWork) {
+    struct Case {
+        std::vector<UInt64> work;
+        std::vector<UInt32> order;
+    } cases[] = {
+        {{}, {}},
+        {{5}, {0}},
+        {{1, 9}, {0, 1}},
+        {{1, 9, 3}, {0, 1, 2}},
+        {{1, 3, 9}, {0, 2, 1}},
+        {{9, 3, 3, 8, 1}, {0, 3, 1, 2, 4}},
+        {{494, 676, 316, 319, 635, 110}, {0, 1, 4, 3, 2, 5}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BlockDecodingOrder(c.work), c.order) << ::testing::PrintToString(c.work);
+}
+
+// Decoding follows the packed bytes: a block that packs twice as large takes
+// about twice as long, whatever it unpacks to; every file adds to it.
+TEST(BlockOrder, WorkFollowsPackedBytesAndFiles) {
+    EXPECT_GT(EstimatedBlockWork(10u << 20, 50u << 20, 10), EstimatedBlockWork(5u << 20, 60u << 20, 10));
+    EXPECT_GT(EstimatedBlockWork(3u << 20, 24u << 20, 667), EstimatedBlockWork(4u << 20, 50u << 20, 30));
+    EXPECT_GT(EstimatedBlockWork(1, 1, 1), EstimatedBlockWork(1, 1, 0));
 }
 
 TEST(ArchiveNames, SafeAndUnsafe) {

@@ -47,6 +47,10 @@ protected:
     // Calls call with the id of the running thread while the handle cannot
     // go away; 0 without calling when no thread runs.
     int WithRunningThread(const std::function<int(DWORD threadId)>& call);
+    // Calls call with the thread's id while the handle cannot go away, whether
+    // or not the thread still runs (the id stays its own while the handle is
+    // open); 0 without calling when there is no handle.
+    int WithThreadId(const std::function<int(DWORD threadId)>& call);
     // The thread's handle as the owner holds it (null when there is none).
     HANDLE GetThreadHandle();
 
