@@ -42,11 +42,26 @@ fi
 # The load of the machine, sampled while the benchmark runs.
 ( while :; do cut -d' ' -f1 /proc/loadavg; sleep 2; done ) >"$work/load.txt" &
 load_sampler=$!
+xvfb_pid=""
 stop_all() {
     kill "$load_sampler" 2>/dev/null || true
     [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap stop_all EXIT
+
+# A display of its own. Wine keeps its desktop process only while some
+# program shows a window; without one, every run of the setup program would
+# start that process anew (about 0.15 s here), which a Windows desktop never
+# does. A Wine notepad kept open on the display holds the desktop.
+if [ -z "${DISPLAY:-}" ]; then
+    display=99
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    export DISPLAY=":$display"
+fi
 
 [ -d "$work/client" ] || "$root/bench/make-client.sh" "$work/client"
 [ -f "$work/solid.7z" ] || "$root/scripts/make-payload.sh" "$work/client" "$work/solid.7z" "" solid
@@ -55,6 +70,7 @@ trap stop_all EXIT
 export WINEPREFIX
 WINEPREFIX=$(KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh" fresh bench win64)
 wineserver -p
+"$loader" notepad </dev/null >/dev/null 2>&1 &
 "$arch-w64-mingw32-g++-posix" -O2 -municode -static -o "$work/replace_payload.exe" "$root/bench/replace_payload.cpp"
 variants=(solid blocks)
 for variant in "${variants[@]}"; do

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "window_pipe.h"
+
 extern "C" {
 #include <lzma-sdk/7zCrc.h>
 #include <lzma-sdk/Bra.h>
@@ -155,10 +157,11 @@ private:
 };
 
 // LZMA2 through the window: each decoding step fills the window up to its end
-// (or the block's), the new bytes go to the sink at once, and the window starts
-// over from its beginning when full.
-SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictionary, size_t window,
-                 IBlockSink& sink) {
+// (or the block's), or as far as the pipe has room, the new bytes go to the
+// sink (through the pipe when there is one), and the window starts over from
+// its beginning when full.
+SRes DecodeLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictionary, size_t window,
+                 IBlockSink& sink, WindowPipe* pipe) {
     CLzma2Dec decoder;
     Lzma2Dec_CONSTRUCT(&decoder)
     SRes result = Lzma2Dec_AllocateProbs(&decoder, layout.lzma2Property, &kDecoderAlloc);
@@ -176,6 +179,10 @@ SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictio
         if (decoder.decoder.dicPos == window) decoder.decoder.dicPos = 0;
         SizeT start = decoder.decoder.dicPos;
         SizeT room = window - start;
+        if (pipe) {
+            room = pipe->WaitForRoom(start);
+            if (room == 0) return SZ_ERROR_PROGRESS;  // the writer has failed; its result counts
+        }
         bool lastStep = unpackedLeft <= room;
         SizeT limit = start + (lastStep ? static_cast<SizeT>(unpackedLeft) : room);
 
@@ -191,7 +198,9 @@ SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictio
         packedLeft -= used;
         SizeT produced = decoder.decoder.dicPos - start;
         unpackedLeft -= produced;
-        if (produced) {
+        if (produced && pipe) {
+            pipe->Publish(produced);
+        } else if (produced) {
             result = sink.Write(dictionary + start, produced);
             if (result != SZ_OK) return result;
         }
@@ -202,6 +211,19 @@ SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictio
         }
         if (used == 0 && produced == 0) return SZ_ERROR_DATA;
     }
+}
+
+// The decoding on this thread and the sink on a writer thread of its own,
+// when one can be started. The writer takes every byte decoded before the
+// decoder stopped, so a damaged block leaves the same files as if it had been
+// written here.
+SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictionary, size_t window,
+                 IBlockSink& sink) {
+    WindowPipe pipe(sink, dictionary, window);
+    if (!pipe.Start()) return DecodeLzma2(layout, input, dictionary, window, sink, nullptr);
+    SRes decoded = DecodeLzma2(layout, input, dictionary, window, sink, &pipe);
+    SRes written = pipe.Finish();
+    return written != SZ_OK ? written : decoded;
 }
 
 // Any other chain of methods: the SDK decodes the whole block (checking its
