@@ -5,7 +5,9 @@
 # setup program is built around each archive, and in every round the silent
 # installation of each and `7zz x` of the same archive run one after the other.
 # Printed: medians of wall time, CPU time (user + system) and peak resident
-# memory (GNU time) of every program, and the ratios setup / 7zz x.
+# memory (GNU time) of every program, the ratios setup / 7zz x, and the time
+# the LZMA decoding of each archive alone takes (bench/decode_only.c), the
+# floor under any unpacking of it.
 #   bench/run.sh [ROUNDS]        (default 5)
 # Settings:
 #   BUILD           build tree whose setup program is used (default build/i686)
@@ -72,6 +74,11 @@ WINEPREFIX=$(KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh
 wineserver -p
 "$loader" notepad </dev/null >/dev/null 2>&1 &
 "$arch-w64-mingw32-g++-posix" -O2 -municode -static -o "$work/replace_payload.exe" "$root/bench/replace_payload.cpp"
+# The decoder alone, built with the flags and the library the setup program uses.
+lzma_library=$(sed -n 's/^LZMA7Z_LIBRARY:[A-Z]*=//p' "$build/CMakeCache.txt")
+lzma_include=$(sed -n 's/^LZMA7Z_INCLUDE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+"$arch-w64-mingw32-gcc-posix" -O2 -municode -static -I"$lzma_include" -o "$work/decode_only.exe" \
+    "$root/bench/decode_only.c" "$lzma_library"
 variants=(solid blocks)
 for variant in "${variants[@]}"; do
     cp "$setup_exe" "$work/setup-$variant.exe"
@@ -140,6 +147,11 @@ run_7zz() {
 
 archive_of() { [ "$1" = baseline ] && echo solid || echo "$1"; }
 
+# Seconds the LZMA decoding of each archive alone takes on one core.
+for archive in solid blocks; do
+    "$loader" "$work/decode_only.exe" "$(winepath -w "$work/$archive.7z")" | tr -d '\r' >"$work/decode-$archive.txt"
+done
+
 echo "warming up (not counted)"
 for variant in "${variants[@]}"; do
     run_setup "$variant" warmup
@@ -175,6 +187,12 @@ print("%-16s %6s %9s %9s %12s %14s" % ("program", "runs", "wall s", "CPU s", "pe
 for label in sorted(rows):
     print("%-16s %6d %9.2f %9.2f %12.1f %14.2f" % (label, len(rows[label]), median(label, 0), median(label, 1),
                                                     median(label, 2), median(label, 3)))
+print()
+print()
+for name in ("solid", "blocks"):
+    decode = float(open(os.path.join(work, "decode-%s.txt" % name)).read())
+    print("%s.7z: LZMA decoding alone %.2f s on one core; shared perfectly over %s cores %.2f s = %.2f of 7zz x"
+          % (name, decode, cores, decode / int(cores), decode / int(cores) / median("7zz-" + name, 0)))
 print()
 for variant in variants:
     archive = "solid" if variant == "baseline" else variant

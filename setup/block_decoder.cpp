@@ -158,10 +158,9 @@ private:
 
 // LZMA2 through the window: each decoding step fills the window up to its end
 // (or the block's), or as far as the pipe has room, the new bytes go to the
-// sink (through the pipe when there is one), and the window starts over from
-// its beginning when full.
+// pipe, and the window starts over from its beginning when full.
 SRes DecodeLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictionary, size_t window,
-                 IBlockSink& sink, WindowPipe* pipe) {
+                 WindowPipe& pipe) {
     CLzma2Dec decoder;
     Lzma2Dec_CONSTRUCT(&decoder)
     SRes result = Lzma2Dec_AllocateProbs(&decoder, layout.lzma2Property, &kDecoderAlloc);
@@ -178,11 +177,8 @@ SRes DecodeLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictio
     for (;;) {
         if (decoder.decoder.dicPos == window) decoder.decoder.dicPos = 0;
         SizeT start = decoder.decoder.dicPos;
-        SizeT room = window - start;
-        if (pipe) {
-            room = pipe->WaitForRoom(start);
-            if (room == 0) return SZ_ERROR_PROGRESS;  // the writer has failed; its result counts
-        }
+        SizeT room = pipe.WaitForRoom(start);
+        if (room == 0) return SZ_ERROR_PROGRESS;  // the writer has failed; its result counts
         bool lastStep = unpackedLeft <= room;
         SizeT limit = start + (lastStep ? static_cast<SizeT>(unpackedLeft) : room);
 
@@ -198,10 +194,8 @@ SRes DecodeLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictio
         packedLeft -= used;
         SizeT produced = decoder.decoder.dicPos - start;
         unpackedLeft -= produced;
-        if (produced && pipe) {
-            pipe->Publish(produced);
-        } else if (produced) {
-            result = sink.Write(dictionary + start, produced);
+        if (produced) {
+            result = pipe.Deliver(dictionary + start, produced);
             if (result != SZ_OK) return result;
         }
         result = ILookInStream_Skip(input, used);
@@ -213,15 +207,16 @@ SRes DecodeLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictio
     }
 }
 
-// The decoding on this thread and the sink on a writer thread of its own,
-// when one can be started. The writer takes every byte decoded before the
-// decoder stopped, so a damaged block leaves the same files as if it had been
-// written here.
+// The block's bytes go to the sink through a pipe that is offered, while the
+// block is decoded, to threads that have no block left to decode. A writer
+// takes every byte decoded before the decoder stopped, so a damaged block
+// leaves the same files whichever thread wrote them.
 SRes StreamLzma2(const BlockLayout& layout, ILookInStreamPtr input, Byte* dictionary, size_t window,
-                 IBlockSink& sink) {
+                 IBlockSink& sink, IWriterOffers* offers) {
     WindowPipe pipe(sink, dictionary, window);
-    if (!pipe.Start()) return DecodeLzma2(layout, input, dictionary, window, sink, nullptr);
-    SRes decoded = DecodeLzma2(layout, input, dictionary, window, sink, &pipe);
+    if (offers) offers->Offer(&pipe);
+    SRes decoded = DecodeLzma2(layout, input, dictionary, window, pipe);
+    if (offers) offers->Withdraw(&pipe);
     SRes written = pipe.Finish();
     return written != SZ_OK ? written : decoded;
 }
@@ -268,7 +263,7 @@ UInt64 BlockDecodeMemory(const CSzArEx& db, UInt32 block) {
 }
 
 SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, DecoderWorkspace& workspace,
-                 IBlockSink& sink) {
+                 IBlockSink& sink, IWriterOffers* offers) {
     BlockLayout layout;
     SRes result = ReadLayout(db, block, &layout);
     if (result != SZ_OK) return result;
@@ -284,10 +279,10 @@ SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, Decode
         Byte* filterBuffer = workspace.FilterBuffer();
         if (!filterBuffer) return SZ_ERROR_MEM;
         BranchX86Sink filter(checksum, filterBuffer);
-        result = StreamLzma2(layout, input, dictionary, window, filter);
+        result = StreamLzma2(layout, input, dictionary, window, filter, offers);
         if (result == SZ_OK) result = filter.Flush();
     } else {
-        result = StreamLzma2(layout, input, dictionary, window, checksum);
+        result = StreamLzma2(layout, input, dictionary, window, checksum, offers);
     }
     if (result == SZ_OK && hasChecksum && checksum.Digest() != db.db.FolderCRCs.Vals[block]) result = SZ_ERROR_CRC;
     return result;

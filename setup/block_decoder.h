@@ -22,6 +22,19 @@ public:
     virtual SRes Write(const Byte* data, size_t size) = 0;
 };
 
+class WindowPipe;
+
+// Where a block being decoded offers the writing of its bytes to threads that
+// have nothing else to do (see WindowPipe).
+class IWriterOffers {
+public:
+    virtual ~IWriterOffers() = default;
+    // The pipe may be adopted from now on.
+    virtual void Offer(WindowPipe* pipe) = 0;
+    // No longer: called before the pipe finishes and goes.
+    virtual void Withdraw(WindowPipe* pipe) = 0;
+};
+
 // The memory a decoding thread keeps from block to block: the window and the
 // branch filter's buffer, allocated on first use, grown when a block needs a
 // larger window and otherwise reused.
@@ -49,6 +62,7 @@ UInt64 BlockDecodeMemory(const CSzArEx& db, UInt32 block);
 
 // Decodes the block from the archive read through input, checking the block's
 // checksum when it has one. SZ_OK once every byte was decoded and taken by the
-// sink; otherwise the decoder's error or the sink's result.
+// sink; otherwise the decoder's error or the sink's result. With offers, the
+// sink may be called on another thread that adopts the block's pipe.
 SRes DecodeBlock(const CSzArEx& db, UInt32 block, ILookInStreamPtr input, DecoderWorkspace& workspace,
-                 IBlockSink& sink);
+                 IBlockSink& sink, IWriterOffers* offers = nullptr);

@@ -11,6 +11,7 @@
 #include "entry_files.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
+#include "window_pipe.h"
 
 namespace {
 
@@ -18,8 +19,9 @@ namespace {
 constexpr DWORD kProgressPollMs = 15;
 
 // The state the threads of one unpacking share: the next block to take, which
-// entries have been reached, and the first failure.
-class UnpackRun : public IUnpackProgress {
+// entries have been reached, the first failure, and the pipes of the blocks
+// being decoded, whose writing a thread without blocks left takes over.
+class UnpackRun : public IUnpackProgress, public IWriterOffers {
 public:
     UnpackRun(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder)
         : archive_(archive),
@@ -87,7 +89,8 @@ public:
 private:
     static unsigned __stdcall WorkerProc(void* self) {
         UnpackRun* run = static_cast<UnpackRun*>(self);
-        run->DecodeBlocks();
+        // The decoding memory goes before the thread turns to writing.
+        if (run->DecodeBlocks()) run->WriteForOtherBlocks();
         --run->running_;
         SetEvent(run->changed_.Get());
         return 0;
@@ -102,25 +105,58 @@ private:
         return work;
     }
 
-    // Takes blocks in the decoding order until none is left or the unpacking stops.
-    void DecodeBlocks() {
+    // Takes blocks in the decoding order until none is left or the unpacking
+    // stops; false when the unpacking failed or stopped.
+    bool DecodeBlocks() {
         ArchiveInput input(kBlockInputBufferSize);
         if (!input.Open(archivePath_)) {
             WriteLog(3, L"InFile_OpenW fail szZipFile=%s", archivePath_);
             Fail(SZ_ERROR_READ);
-            return;
+            return false;
         }
         DecoderWorkspace workspace;
         for (size_t taken = nextBlock_++; taken < order_.size() && !stop_.load(); taken = nextBlock_++) {
             UInt32 block = order_[taken];
             BlockFileWriter writer(archive_, block, destFolder_, *this);
-            SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer);
+            SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer, this);
             if (result == SZ_OK) result = writer.Finish();
             if (result == SZ_OK) continue;
-            if (writer.Stopped()) return;
+            if (writer.Stopped()) return false;
             if (!writer.FailedWriting()) WriteLog(3, L"SzArEx_Extract Error, res = %d", result);
             Fail(result);
-            return;
+            return false;
+        }
+        return !stop_.load();
+    }
+
+    void Offer(WindowPipe* pipe) override {
+        AcquireSRWLockExclusive(&offersLock_);
+        offered_.push_back(pipe);
+        ReleaseSRWLockExclusive(&offersLock_);
+    }
+
+    void Withdraw(WindowPipe* pipe) override {
+        AcquireSRWLockExclusive(&offersLock_);
+        offered_.erase(std::remove(offered_.begin(), offered_.end(), pipe), offered_.end());
+        ReleaseSRWLockExclusive(&offersLock_);
+    }
+
+    // A thread without blocks left writes the files of blocks the others
+    // still decode, one after the other, while there is one to take over.
+    void WriteForOtherBlocks() {
+        for (;;) {
+            WindowPipe* adopted = nullptr;
+            AcquireSRWLockExclusive(&offersLock_);
+            for (WindowPipe* pipe : offered_) {
+                if (pipe->Adopt()) {
+                    adopted = pipe;
+                    break;
+                }
+            }
+            ReleaseSRWLockExclusive(&offersLock_);
+            if (!adopted) return;
+            // The pipe stays until its decoder has seen this writer finish.
+            adopted->RunWriter();
         }
     }
 
@@ -135,6 +171,8 @@ private:
     std::atomic<unsigned> running_{0};
     std::atomic<bool> stop_{false};
     std::atomic<SRes> failure_{SZ_OK};
+    SRWLOCK offersLock_ = SRWLOCK_INIT;  // guards offered_
+    std::vector<WindowPipe*> offered_;   // pipes of the blocks being decoded
 };
 
 unsigned CoreCount() {

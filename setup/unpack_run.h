@@ -1,6 +1,8 @@
 // Unpacking every entry of an opened payload archive. The solid blocks are
 // decoded on worker threads, as many as there are cores within a memory
-// budget, each thread writing the files of the blocks it takes. The calling
+// budget, each thread writing the files of the blocks it takes; a thread that
+// finds no block left writes the files of a block another thread still
+// decodes, so that decoding and writing share the cores to the end. The calling
 // thread calls the progress handler for every entry in archive order, once the
 // entry has been reached (it looks every few milliseconds), and unpacks the
 // folders and empty files itself. The first failure stops every thread.

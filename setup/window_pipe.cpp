@@ -1,17 +1,24 @@
 #include "window_pipe.h"
 
-#include <process.h>
-
 namespace {
 
-// The decoder waits for at least this much room (or the whole ring, when it is
-// smaller), so that it decodes in pieces worth a step.
+// With a writer, the decoder waits for at least this much room (or the whole
+// ring, when it is smaller), so that it decodes in pieces worth a step.
 constexpr size_t kLeastRoom = 1 << 20;
-// The writer hands bytes back to the decoder after at most this many, so that
-// a decoder waiting for room goes on early.
+// The writer hands room back to the decoder after at most this many bytes.
 constexpr size_t kLargestPiece = 1 << 20;
-// The writer's calls go no deeper than file and log calls.
-constexpr unsigned kWriterStackSize = 256 << 10;
+
+// An exclusive hold of a slim lock for a scope.
+class SlimLockHold {
+public:
+    explicit SlimLockHold(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~SlimLockHold() { ReleaseSRWLockExclusive(&lock_); }
+    SlimLockHold(const SlimLockHold&) = delete;
+    SlimLockHold& operator=(const SlimLockHold&) = delete;
+
+private:
+    SRWLOCK& lock_;
+};
 
 }  // namespace
 
@@ -22,65 +29,76 @@ WindowPipe::~WindowPipe() {
     Finish();
 }
 
-bool WindowPipe::Start() {
-    writer_.Reset(reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, kWriterStackSize, WriterProc, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)));
-    return static_cast<bool>(writer_);
-}
-
 size_t WindowPipe::WaitForRoom(size_t position) {
+    size_t toEnd = windowSize_ - position;
     size_t least = windowSize_ < kLeastRoom ? windowSize_ : kLeastRoom;
-    AcquireSRWLockExclusive(&lock_);
-    size_t room = 0;
+    SlimLockHold hold(lock_);
     for (;;) {
-        if (writerResult_ != SZ_OK) break;
-        room = windowSize_ - static_cast<size_t>(published_ - taken_);
-        if (room >= least) break;
+        if (writerResult_ != SZ_OK) return 0;
+        // Without a writer every delivered byte has been written: the ring is free.
+        size_t room = windowSize_ - static_cast<size_t>(delivered_ - written_);
+        if (room >= least || !writerPresent_) return room < toEnd ? room : toEnd;
         SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
     }
-    ReleaseSRWLockExclusive(&lock_);
-    size_t toEnd = windowSize_ - position;
-    return room < toEnd ? room : toEnd;
 }
 
-void WindowPipe::Publish(size_t size) {
-    AcquireSRWLockExclusive(&lock_);
-    published_ += size;
-    ReleaseSRWLockExclusive(&lock_);
-    WakeAllConditionVariable(&changed_);
+SRes WindowPipe::Deliver(const Byte* data, size_t size) {
+    {
+        SlimLockHold hold(lock_);
+        if (writerPresent_) {
+            delivered_ += size;
+            WakeAllConditionVariable(&changed_);
+            return SZ_OK;
+        }
+    }
+    // No writer: the sink is this thread's. A writer that arrives meanwhile
+    // finds nothing delivered but not written, and waits for the next bytes.
+    SRes result = sink_.Write(data, size);
+    SlimLockHold hold(lock_);
+    delivered_ += size;
+    written_ += size;
+    return result;
 }
 
 SRes WindowPipe::Finish() {
-    if (!writer_) return writerResult_;
-    AcquireSRWLockExclusive(&lock_);
+    SlimLockHold hold(lock_);
     finished_ = true;
-    ReleaseSRWLockExclusive(&lock_);
     WakeAllConditionVariable(&changed_);
-    WaitForSingleObject(writer_.Get(), INFINITE);
-    writer_.Reset();
+    while (writerPresent_ && !writerDone_) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
     return writerResult_;
 }
 
-unsigned __stdcall WindowPipe::WriterProc(void* self) {
-    static_cast<WindowPipe*>(self)->RunWriter();
-    return 0;
+bool WindowPipe::Adopt() {
+    SlimLockHold hold(lock_);
+    if (finished_ || writerPresent_) return false;
+    writerPresent_ = true;
+    return true;
 }
 
 void WindowPipe::RunWriter() {
     for (;;) {
-        AcquireSRWLockExclusive(&lock_);
-        while (taken_ == published_ && !finished_) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
-        UInt64 from = taken_;
-        UInt64 available = published_ - taken_;
-        ReleaseSRWLockExclusive(&lock_);
-        if (available == 0) return;  // finished, and every byte taken
-
-        size_t piece = available < kLargestPiece ? static_cast<size_t>(available) : kLargestPiece;
+        UInt64 from = 0;
+        size_t piece = 0;
+        {
+            SlimLockHold hold(lock_);
+            while (written_ == delivered_ && !finished_) SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+            if (written_ == delivered_) {
+                // Finished, and every byte written.
+                writerDone_ = true;
+                WakeAllConditionVariable(&changed_);
+                return;
+            }
+            from = written_;
+            UInt64 waiting = delivered_ - written_;
+            piece = waiting < kLargestPiece ? static_cast<size_t>(waiting) : kLargestPiece;
+        }
         SRes result = WriteRingBytes(from, piece);
-        AcquireSRWLockExclusive(&lock_);
-        taken_ += piece;
-        if (result != SZ_OK) writerResult_ = result;
-        ReleaseSRWLockExclusive(&lock_);
+        SlimLockHold hold(lock_);
+        written_ += piece;
+        if (result != SZ_OK) {
+            writerResult_ = result;
+            writerDone_ = true;
+        }
         WakeAllConditionVariable(&changed_);
         if (result != SZ_OK) return;
     }
