@@ -57,12 +57,8 @@ trap stop_all EXIT
 # start that process anew (about 0.15 s here), which a Windows desktop never
 # does. A Wine notepad kept open on the display holds the desktop.
 if [ -z "${DISPLAY:-}" ]; then
-    display=99
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-    export DISPLAY=":$display"
+    source "$root/scripts/xvfb.sh"
+    start_xvfb "$work/xvfb.log"
 fi
 
 [ -d "$work/client" ] || "$root/bench/make-client.sh" "$work/client"

@@ -8,13 +8,8 @@ build_root=${BUILD_ROOT:-$root/build}
 [ -f "$build_root/test-arch" ] || { echo "no build found: run scripts/setup.sh first" >&2; exit 2; }
 build="$build_root/$(cat "$build_root/test-arch")"
 
-# A free display number for Xvfb.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+source "$root/scripts/xvfb.sh"
+start_xvfb "$build/xvfb.log"
 
 stop_everything() {
     # Wine servers of the test prefixes, then the display.
