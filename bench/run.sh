@@ -5,9 +5,11 @@
 # setup program is built around each archive, and in every round the silent
 # installation of each and `7zz x` of the same archive run one after the other.
 # Printed: medians of wall time, CPU time (user + system) and peak resident
-# memory (GNU time) of every program, the ratios setup / 7zz x, and the time
-# the LZMA decoding of each archive alone takes (bench/decode_only.c), the
-# floor under any unpacking of it.
+# memory (GNU time) of every program, the ratios setup / 7zz x, how long the
+# unpacking itself took in the setup program (from its log: without Wine's
+# process start and the installation's other steps), and the time the LZMA
+# decoding of each archive alone takes (bench/decode_only.c), the floor under
+# any unpacking of it.
 #   bench/run.sh [ROUNDS]        (default 5)
 # Settings:
 #   BUILD           build tree whose setup program is used (default build/i686)
@@ -133,6 +135,19 @@ run_setup() {
     local installed
     installed=$(find "$install_folder" -type f | wc -l)
     [ "$installed" = "$client_files" ] || { echo "$label installed $installed of $client_files files" >&2; exit 1; }
+    record_unpacking "$label"
+}
+
+# The unpacking itself, from the setup program's log: from the last line
+# before the silent installation begins to the line that ends the unpacking
+# (the temporary archive written, every file unpacked, the archive deleted).
+record_unpacking() {
+    local log
+    log=$(ls -t "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/KestranoData/logs/KestranoSetup_*.log | head -n 1)
+    "$loader" "$build/tools/logread/logread.exe" "$(winepath -w "$log")" | tr -d '\r' | awk -v label="$1" '
+        function seconds(line) { split(substr(line, 13, 12), t, ":"); return t[1] * 3600 + t[2] * 60 + t[3] }
+        /IsUserAnAdmin/ { from = seconds($0) }
+        /~~~Unzip7zip/ { printf "%s %.3f\n", label, seconds($0) - from }' >>"$work/unpacking.txt"
 }
 
 run_7zz() {
@@ -149,11 +164,13 @@ for archive in solid blocks; do
 done
 
 echo "warming up (not counted)"
+: >"$work/unpacking.txt"
 for variant in "${variants[@]}"; do
     run_setup "$variant" warmup
     run_7zz "$(archive_of "$variant")" warmup
 done
 : >"$results"
+: >"$work/unpacking.txt"
 for round in $(seq 1 "$rounds"); do
     echo "round $round of $rounds"
     for variant in "${variants[@]}"; do
@@ -184,6 +201,18 @@ for label in sorted(rows):
     print("%-16s %6d %9.2f %9.2f %12.1f %14.2f" % (label, len(rows[label]), median(label, 0), median(label, 1),
                                                     median(label, 2), median(label, 3)))
 print()
+unpacking = {}
+for line in open(os.path.join(work, "unpacking.txt")):
+    label, seconds = line.split()
+    unpacking.setdefault(label, []).append(float(seconds))
+print()
+for variant in variants:
+    archive = "solid" if variant == "baseline" else variant
+    label = "setup-" + variant
+    if label in unpacking:
+        seconds = statistics.median(unpacking[label])
+        print("%-8s the unpacking itself (the setup program's log) %.2f s = %.2f of 7zz x"
+              % (variant, seconds, seconds / median("7zz-" + archive, 0)))
 print()
 for name in ("solid", "blocks"):
     decode = float(open(os.path.join(work, "decode-%s.txt" % name)).read())
