@@ -10,6 +10,7 @@
 #include "block_decoder.h"
 #include "entry_files.h"
 #include "foundation/handles.h"
+#include "foundation/lock.h"
 #include "foundation/log.h"
 #include "window_pipe.h"
 
@@ -130,34 +131,31 @@ private:
     }
 
     void Offer(WindowPipe* pipe) override {
-        AcquireSRWLockExclusive(&offersLock_);
+        CAutoLock hold(&offersLock_);
         offered_.push_back(pipe);
-        ReleaseSRWLockExclusive(&offersLock_);
     }
 
     void Withdraw(WindowPipe* pipe) override {
-        AcquireSRWLockExclusive(&offersLock_);
+        CAutoLock hold(&offersLock_);
         offered_.erase(std::remove(offered_.begin(), offered_.end(), pipe), offered_.end());
-        ReleaseSRWLockExclusive(&offersLock_);
     }
 
     // A thread without blocks left writes the files of blocks the others
     // still decode, one after the other, while there is one to take over.
     void WriteForOtherBlocks() {
-        for (;;) {
-            WindowPipe* adopted = nullptr;
-            AcquireSRWLockExclusive(&offersLock_);
-            for (WindowPipe* pipe : offered_) {
-                if (pipe->Adopt()) {
-                    adopted = pipe;
-                    break;
-                }
-            }
-            ReleaseSRWLockExclusive(&offersLock_);
-            if (!adopted) return;
+        while (WindowPipe* adopted = AdoptOfferedPipe()) {
             // The pipe stays until its decoder has seen this writer finish.
             adopted->RunWriter();
         }
+    }
+
+    // A pipe no other thread writes for yet, now written for by this thread; null when there is none.
+    WindowPipe* AdoptOfferedPipe() {
+        CAutoLock hold(&offersLock_);
+        for (WindowPipe* pipe : offered_) {
+            if (pipe->Adopt()) return pipe;
+        }
+        return nullptr;
     }
 
     const PayloadArchive& archive_;
@@ -171,7 +169,7 @@ private:
     std::atomic<unsigned> running_{0};
     std::atomic<bool> stop_{false};
     std::atomic<SRes> failure_{SZ_OK};
-    SRWLOCK offersLock_ = SRWLOCK_INIT;  // guards offered_
+    CLockCS offersLock_;                 // guards offered_
     std::vector<WindowPipe*> offered_;   // pipes of the blocks being decoded
 };
 

@@ -60,14 +60,5 @@ def pictures():
     return {name: picture.png_bytes() for name, picture in p.items()}
 
 
-def main(skin_dir, out_zip):
-    files = pictures()
-    for skin in ("Skin.xml", "Skin-en.xml"):
-        with open(os.path.join(skin_dir, skin), "rb") as f:
-            files[skin] = f.read()
-    os.makedirs(os.path.dirname(os.path.abspath(out_zip)), exist_ok=True)
-    art.write_zip(out_zip, files)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    art.write_skin_zip(sys.argv[1], sys.argv[2], pictures())

@@ -4,6 +4,7 @@ Every picture is drawn as vectors at its exact pixel size, so edges are
 antialiased and crisp; the toolkit scales them for higher DPI.
 """
 import math
+import os
 import zipfile
 
 import cairo
@@ -122,6 +123,17 @@ def write_zip(path, files):
             z.writestr(name, files[name])
 
 
+def write_skin_zip(skin_dir, out_zip, pictures):
+    """A window's skin zip: its pictures ({name: bytes}) with the Chinese and
+    English skin files of skin_dir."""
+    files = dict(pictures)
+    for skin in ("Skin.xml", "Skin-en.xml"):
+        with open(os.path.join(skin_dir, skin), "rb") as f:
+            files[skin] = f.read()
+    os.makedirs(os.path.dirname(os.path.abspath(out_zip)), exist_ok=True)
+    write_zip(out_zip, files)
+
+
 # The look shared by the installer and the uninstaller.
 BRAND_TOP, BRAND_BOTTOM = "#2F7BF5", "#4AA3FF"
 ACCENT_TOP, ACCENT_BOTTOM = "#3B8CFF", "#2368E6"
@@ -190,6 +202,16 @@ def wordmark(p, text, centre_x, baseline, size, colour):
     cr.move_to(centre_x - extents.x_advance / 2.0, baseline)
     cr.set_source_rgba(*rgba(colour))
     cr.show_text(text)
+
+
+def soft_shadow(p, centre_x, centre_y, radius, flatness, colour, alpha):
+    """A flat ellipse under something standing on the ground."""
+    p.cr.save()
+    p.cr.translate(centre_x, centre_y)
+    p.cr.scale(1, flatness)
+    p.cr.arc(0, 0, radius, 0, 2 * math.pi)
+    p.cr.restore()
+    p.fill(rgba(colour, alpha))
 
 
 def dots(p, spots):

@@ -19,13 +19,7 @@ def farewell_mascot():
     art.dots(p, [(103, 124, 88, "#4AA3FF", 0.10), (103, 124, 66, "#4AA3FF", 0.10),
                  (30, 52, 6, "#2F7BF5", 0.16), (186, 176, 9, "#7FC1FF", 0.22), (22, 188, 4, "#2F7BF5", 0.20)])
     art.app_mark(p, 55, 78, 96)
-    # A soft shadow under the mark.
-    p.cr.save()
-    p.cr.translate(103, 194)
-    p.cr.scale(1, 0.18)
-    p.cr.arc(0, 0, 44, 0, 2 * math.pi)
-    p.cr.restore()
-    p.fill(rgba("#1F63E0", 0.12))
+    art.soft_shadow(p, 103, 194, 44, 0.18, "#1F63E0", 0.12)
     art.speech_bubble(p, 128, 18, 66, 44, "#FFFFFF", "#C9D3DF", tail=(152, 166, 138, 76))
     for i in range(3):
         p.cr.arc(146 + i * 15, 40, 3.2, 0, 2 * math.pi)
@@ -61,12 +55,7 @@ def flying_mark():
 def success_picture():
     """The success page's picture (120 by 140): the green tick badge over a soft shadow."""
     p = Picture(120, 140)
-    p.cr.save()
-    p.cr.translate(60, 128)
-    p.cr.scale(1, 0.16)
-    p.cr.arc(0, 0, 40, 0, 2 * math.pi)
-    p.cr.restore()
-    p.fill(rgba("#1FA463", 0.16))
+    art.soft_shadow(p, 60, 128, 40, 0.16, "#1FA463", 0.16)
     badge = art.status_badge(116, "#34C77B", "#1FA463", "tick")
     p.cr.set_source_surface(badge.surface, 2, 2)
     p.cr.paint()
@@ -89,14 +78,5 @@ def pictures():
     return {name: picture.png_bytes() for name, picture in p.items()}
 
 
-def main(skin_dir, out_zip):
-    files = pictures()
-    for skin in ("Skin.xml", "Skin-en.xml"):
-        with open(os.path.join(skin_dir, skin), "rb") as f:
-            files[skin] = f.read()
-    os.makedirs(os.path.dirname(os.path.abspath(out_zip)), exist_ok=True)
-    art.write_zip(out_zip, files)
-
-
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    art.write_skin_zip(sys.argv[1], sys.argv[2], pictures())
