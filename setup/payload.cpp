@@ -6,7 +6,7 @@
 
 #include "foundation/handles.h"
 #include "foundation/log.h"
-#include "main_frame_access.h"
+#include "install/main_frame_access.h"
 #include "payload_archive.h"
 #include "unpack_run.h"
 

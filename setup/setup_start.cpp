@@ -7,8 +7,8 @@
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
-#include "install_manager.h"
-#include "installer_window.h"
+#include "install/install_manager.h"
+#include "window/installer_window.h"
 
 namespace {
 constexpr wchar_t kSilentSwitch[] = L"/Silentinstall";

@@ -4,16 +4,14 @@
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
+#include "foundation/text.h"
 #include "skinui/control_refs.h"
-#include "skinui/skin_frame.h"
 #include "uninstall_thread.h"
 
 namespace {
 
 constexpr wchar_t kSkinZipType[] = L"KVSkinZip";
 constexpr UINT kSkinZipId = 129;
-// The client's name as Chinese users know it.
-constexpr wchar_t kChineseProductName[] = L"岚雀外教";
 // The client's programs whose running turns the first page into the warning, in this order.
 constexpr const wchar_t* kClientPrograms[] = {L"Launch.exe", L"Update.exe", L"Kestrano.exe"};
 // The bar's maximum; the counter goes past it once and then stays.
@@ -21,15 +19,9 @@ constexpr int kProgressMax = 100;
 // The label follows the counter while it is below this.
 constexpr int kProgressLabelLimit = 98;
 
-std::wstring Format(const wchar_t* format, const wchar_t* value) {
-    wchar_t text[512] = {};
-    _snwprintf(text, 511, format, value);
-    return text;
-}
-
 }  // namespace
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame() : CSkinFrameWnd(kSkinZipType, kSkinZipId) {}
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::OnFinalMessage(HWND) {
@@ -39,41 +31,24 @@ void CMainFrame::OnFinalMessage(HWND) {
     delete this;
 }
 
-LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (HandleBorderlessFrameMessage(msg, wParam, result)) return result;
+bool CMainFrame::HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (msg) {
-        case WM_CREATE:
-            return OnCreate();
-        case WM_NCHITTEST:
-            return CaptionHitTest(paintManager_, hwnd_, lParam);
         case WM_TIMER:
             OnTimer(wParam);
-            break;
+            return false;
         case WM_UNINSTALL_END:
             ShowSuccessPage(static_cast<int>(wParam));
-            return 0;
-        case WM_CLOSE:
-            // A system close (Alt+F4) is the close button: ignored while the
-            // button is disabled, else the window hides and the loop ends. The
-            // window is never destroyed here, so the uninstall thread never
-            // meets a dead window, and the entry waits for the thread.
-            if (CloseAllowed()) CloseAndQuit();
-            return 0;
+            result = 0;
+            return true;
         default:
-            break;
+            return false;
     }
-    if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
 }
 
-LRESULT CMainFrame::OnCreate() {
-    BuildSkinnedWindow(hwnd_, paintManager_, kSkinZipType, kSkinZipId, IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml",
-                       this, this);
+void CMainFrame::OnSkinCreated() {
     FindControls();
     SetTexts();
     ChooseFirstPage();
-    return 0;
 }
 
 void CMainFrame::FindControls() {
@@ -95,12 +70,12 @@ void CMainFrame::FindControls() {
 
 void CMainFrame::SetTexts() {
     if (IsChineseUI()) {
-        SetControlText(labelProgramName_, Format(L"%s卸载程序", kChineseProductName));
+        SetControlText(labelProgramName_, FormatText(L"%s卸载程序", kChineseProductName));
         SetControlText(textProgramRunning_,
-                Format(L"检测到%s正在运行，点击[继续]将退出并卸载，点击[取消]将退出卸载！", kChineseProductName));
+                FormatText(L"检测到%s正在运行，点击[继续]将退出并卸载，点击[取消]将退出卸载！", kChineseProductName));
     } else {
-        SetControlText(labelProgramName_, Format(L"%s Uninstallation", kProductName));
-        SetControlText(textProgramRunning_, Format(L"%s is running, click [Continue] to exit the main program for "
+        SetControlText(labelProgramName_, FormatText(L"%s Uninstallation", kProductName));
+        SetControlText(textProgramRunning_, FormatText(L"%s is running, click [Continue] to exit the main program for "
                                             L"uninstallation, and click [cancel]to exit uninstallation！",
                                             kProductName));
     }
@@ -203,9 +178,4 @@ void CMainFrame::ShowSuccessPage(int result) {
 
 bool CMainFrame::CloseAllowed() const {
     return !btnClose_ || btnClose_->IsEnabled();
-}
-
-void CMainFrame::CloseAndQuit() {
-    ::ShowWindow(hwnd_, SW_HIDE);
-    PostQuitMessage(0);
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "skinui/skin_frame.h"
 #include "skinui/skinui.h"
 #include "uninstall_manager.h"
 #include "uninstall_notify.h"
@@ -26,12 +27,11 @@ inline constexpr UINT kHoldTimerMs = 3000;
 inline constexpr UINT_PTR kCloseTimerId = 5500;
 inline constexpr UINT kCloseTimerMs = 2000;
 
-class CMainFrame : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback, public IUnInstallNotify {
+class CMainFrame : public CSkinFrameWnd, public IUnInstallNotify {
 public:
     CMainFrame();
     ~CMainFrame() override;
 
-    CPaintManagerUI& PaintManager() { return paintManager_; }
     CKVUnInstallMgr& UninstallManager() { return uninstallManager_; }
     UINT_PTR AnimationTimer() const { return animationTimer_; }
     UINT_PTR HoldTimer() const { return holdTimer_; }
@@ -44,21 +44,20 @@ public:
 
     // INotifyUI: only "click".
     void Notify(TNotifyUI& msg) override;
-    // IDialogBuilderCallback: the skin uses only the toolkit's controls.
-    CControlUI* CreateControl(LPCWSTR) override { return nullptr; }
     // IUnInstallNotify: 1 from the uninstall thread when it has finished (handed
     // over to the window thread), 0 from the hold timer on the window thread.
     void OnUnInstallEnd(int result) override;
 
 protected:
     LPCWSTR GetWindowClassName() const override { return L"UIKVUnInstallMainFrame"; }
-    LPCWSTR GetSuperClassName() const override { return nullptr; }
-    UINT GetClassStyle() const override { return CS_DBLCLKS; }
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND hwnd) override;
+    void OnSkinCreated() override;
+    bool HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // A close request counts only while the close button is enabled: it is
+    // disabled while the farewell panel waits for the thread.
+    bool CloseAllowed() const override;
 
 private:
-    LRESULT OnCreate();
     void FindControls();
     void SetTexts();
     void ChooseFirstPage();
@@ -66,13 +65,8 @@ private:
     void OnTimer(UINT_PTR id);
     void AnimateProgress();
     void ShowSuccessPage(int result);
-    // Whether a close request counts now: the close button is disabled while
-    // the farewell panel waits for the thread.
-    bool CloseAllowed() const;
-    void CloseAndQuit();
 
     CKVUnInstallMgr uninstallManager_;
-    CPaintManagerUI paintManager_;
 
     CButtonUI* btnClose_ = nullptr;
     CButtonUI* btnGoOn_ = nullptr;

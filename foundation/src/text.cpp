@@ -25,3 +25,9 @@ std::wstring Utf8ToWide(const std::string& text) {
     MultiByteToWideChar(CP_UTF8, 0, text.data(), count, &result[0], size);
     return result;
 }
+
+std::wstring FormatText(const wchar_t* format, const wchar_t* value) {
+    wchar_t text[512] = {};
+    _snwprintf(text, 511, format, value);
+    return text;
+}

@@ -57,8 +57,6 @@ public:
             } else if (name == "mininfo") {
                 SIZE size = ParseSize(value);
                 manager_->SetMinInfo(size.cx, size.cy);
-            } else if (name == "bktrans") {
-                manager_->SetBackgroundTransparent(ParseBool(value));
             }
         }
     }
@@ -113,8 +111,8 @@ private:
 
 }  // namespace
 
-CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, LPCWSTR, IDialogBuilderCallback* callback,
-                                   CPaintManagerUI* manager, CControlUI* parent) {
+CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, IDialogBuilderCallback* callback,
+                                   CPaintManagerUI* manager) {
     std::string xml;
     if (!CPaintManagerUI::LoadZipFile(skinFile, xml)) {
         WriteLog(3, L"skin %s not built", skinFile.c_str());
@@ -122,9 +120,6 @@ CControlUI* CDialogBuilder::Create(const std::wstring& skinFile, LPCWSTR, IDialo
     }
     CControlUI* root = CreateFromText(xml, callback, manager);
     if (!root) WriteLog(3, L"skin %s not built", skinFile.c_str());
-    if (root && parent) {
-        if (auto* container = dynamic_cast<CContainerUI*>(parent)) container->Add(root);
-    }
     return root;
 }
 

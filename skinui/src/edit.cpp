@@ -76,6 +76,7 @@ void CEditUI::CreateEditWindow() {
                             0, 0, 0, 0, manager_->GetPaintWindow(), nullptr, CPaintManagerUI::GetInstance(), nullptr);
     if (!edit_) return;
     SetWindowSubclass(edit_, EditSubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    manager_->AddWindowedControl(this);
     SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(maxChars_), 0);
     UpdateFont();
 }
@@ -103,13 +104,13 @@ void CEditUI::SetEnabled(bool enabled) {
     if (edit_) EnableWindow(edit_, enabled ? TRUE : FALSE);
 }
 
-void CEditUI::SyncEditWindow(bool visibleInTree) {
+void CEditUI::ShowChildWindow(bool visibleInTree) {
     if (!edit_) return;
     bool shown = IsWindowVisible(edit_) != FALSE;
     if (shown != visibleInTree) ShowWindow(edit_, visibleInTree ? SW_SHOWNA : SW_HIDE);
 }
 
-HBRUSH CEditUI::OnCtlColor(HDC dc) {
+HBRUSH CEditUI::ChildWindowColors(HDC dc) {
     if (!editBrush_) editBrush_ = CreateSolidBrush(ToColorRef(editBkColor_));
     ::SetTextColor(dc, ToColorRef(enabled_ ? textColor_ : disabledTextColor_));
     ::SetBkColor(dc, ToColorRef(editBkColor_));

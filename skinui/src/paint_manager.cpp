@@ -11,7 +11,6 @@
 #include "skin_zip.h"
 #include "skinui/container.h"
 #include "skinui/control.h"
-#include "skinui/edit.h"
 #include "skinui/render.h"
 
 struct FontInfo {
@@ -35,15 +34,6 @@ SkinZip g_skinZip;
 constexpr int kFallbackFontKey = INT_MIN;
 constexpr wchar_t kFallbackFontFace[] = L"微软雅黑";
 constexpr int kFallbackFontSize = 12;
-
-template <class Visit>
-void ForEachEdit(CControlUI* control, Visit visit) {
-    if (!control) return;
-    if (auto* edit = dynamic_cast<CEditUI*>(control)) visit(*edit);
-    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
-        for (int i = 0; i < container->GetCount(); ++i) ForEachEdit(container->GetItemAt(i), visit);
-    }
-}
 
 }  // namespace
 
@@ -205,16 +195,16 @@ void CPaintManagerUI::EnsureLayout() {
     RECT client = {};
     GetClientRect(hwnd_, &client);
     root_->SetPos(client);
-    SyncChildWindows(root_.get(), true);
+    SyncChildWindows();
 }
 
-void CPaintManagerUI::SyncChildWindows(CControlUI* control, bool visible) {
-    if (!control) return;
-    visible = visible && control->IsVisible();
-    if (auto* edit = dynamic_cast<CEditUI*>(control)) edit->SyncEditWindow(visible);
-    if (auto* container = dynamic_cast<CContainerUI*>(control)) {
-        for (int i = 0; i < container->GetCount(); ++i) SyncChildWindows(container->GetItemAt(i), visible);
-    }
+void CPaintManagerUI::SyncChildWindows() {
+    for (CControlUI* control : windowedControls_) control->ShowChildWindow(control->IsVisibleInTree());
+}
+
+void CPaintManagerUI::AddWindowedControl(CControlUI* control) {
+    if (control && std::find(windowedControls_.begin(), windowedControls_.end(), control) == windowedControls_.end())
+        windowedControls_.push_back(control);
 }
 
 void CPaintManagerUI::Invalidate(const RECT& rect) {
@@ -252,6 +242,8 @@ void CPaintManagerUI::KillTimers(CControlUI* control) {
 }
 
 void CPaintManagerUI::ReapControl(CControlUI* control) {
+    windowedControls_.erase(std::remove(windowedControls_.begin(), windowedControls_.end(), control),
+                            windowedControls_.end());
     if (hot_ == control) hot_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     KillTimers(control);
@@ -271,7 +263,7 @@ void CPaintManagerUI::SetDpi(UINT dpi) {
         if (font.second->font) oldFonts.push_back(font.second->font);
         font.second->font = nullptr;
     }
-    ForEachEdit(root_.get(), [](CEditUI& edit) { edit.UpdateFont(); });
+    for (CControlUI* control : windowedControls_) control->ChildWindowFontChanged();
     for (HFONT font : oldFonts) DeleteObject(font);
     if (images_) images_->ClearScaled();
     NeedUpdate();
@@ -364,8 +356,8 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
         case WM_LBUTTONDBLCLK: {
             POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             CControlUI* target = MouseTargetAt(pt);
-            // A click outside the edit boxes takes the keyboard focus back to the window.
-            if (!dynamic_cast<CEditUI*>(target)) SetFocus(hwnd_);
+            // A click outside the child windows takes the keyboard focus back to the window.
+            if (!target || !target->GetChildWindow()) SetFocus(hwnd_);
             SetHot(target, pt);
             if (target) {
                 captured_ = target;
@@ -432,9 +424,12 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
         case WM_CTLCOLORSTATIC: {
             HWND child = reinterpret_cast<HWND>(lParam);
             HBRUSH brush = nullptr;
-            ForEachEdit(root_.get(), [&](CEditUI& edit) {
-                if (edit.GetEditWindow() == child) brush = edit.OnCtlColor(reinterpret_cast<HDC>(wParam));
-            });
+            for (CControlUI* control : windowedControls_) {
+                if (control->GetChildWindow() == child) {
+                    brush = control->ChildWindowColors(reinterpret_cast<HDC>(wParam));
+                    break;
+                }
+            }
             if (!brush) return false;
             result = reinterpret_cast<LRESULT>(brush);
             return true;

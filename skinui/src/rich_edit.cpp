@@ -18,11 +18,7 @@ CRichEditUI::CRichEditUI() {
 }
 
 void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"readonly") {
-        readOnly_ = ParseBool(value);
-    } else if (name == L"multiline") {
-        multiLine_ = ParseBool(value);
-    } else if (name == L"vscrollbar") {
+    if (name == L"vscrollbar") {
         hasScrollBar_ = ParseBool(value);
     } else {
         CLabelUI::SetAttribute(name, value);

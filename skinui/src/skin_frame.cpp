@@ -4,14 +4,15 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/system_info.h"
 #include "skinui/control.h"
-#include "skinui/dialog_builder.h"
-#include "skinui/paint_manager.h"
 
+namespace {
+
+// Clears WS_CAPTION and adds WS_CLIPSIBLINGS and WS_CLIPCHILDREN.
 void RemoveWindowCaption(HWND hwnd) {
     LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
     style &= ~static_cast<LONG_PTR>(WS_CAPTION);
@@ -19,6 +20,7 @@ void RemoveWindowCaption(HWND hwnd) {
     SetWindowLongPtrW(hwnd, GWL_STYLE, style);
 }
 
+// No frame is computed or drawn, and a double click on it does nothing.
 bool HandleBorderlessFrameMessage(UINT msg, WPARAM wParam, LRESULT& result) {
     switch (msg) {
         case WM_NCCALCSIZE:
@@ -34,22 +36,7 @@ bool HandleBorderlessFrameMessage(UINT msg, WPARAM wParam, LRESULT& result) {
     }
 }
 
-LRESULT CaptionHitTest(CPaintManagerUI& manager, HWND hwnd, LPARAM lParam) {
-    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ScreenToClient(hwnd, &pt);
-    RECT client = {};
-    GetClientRect(hwnd, &client);
-    RECT caption = manager.GetCaptionRect();
-    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
-        pt.y < caption.bottom) {
-        CControlUI* control = manager.FindControl(pt);
-        if (control) {
-            std::wstring kind = control->GetClass();
-            if (kind != L"ButtonUI" && kind != L"OptionUI" && kind != L"TextUI") return HTCAPTION;
-        }
-    }
-    return HTCLIENT;
-}
+}  // namespace
 
 bool LoadSkinZipResource(LPCWSTR type, UINT id) {
     HINSTANCE module = CPaintManagerUI::GetResourceInstance();
@@ -67,13 +54,61 @@ bool LoadSkinZipResource(LPCWSTR type, UINT id) {
     return true;
 }
 
-bool BuildSkinnedWindow(HWND hwnd, CPaintManagerUI& manager, LPCWSTR zipType, UINT zipId,
-                        const std::wstring& skinFile, IDialogBuilderCallback* callback, INotifyUI* notifier) {
-    RemoveWindowCaption(hwnd);
-    manager.Init(hwnd);
-    if (!LoadSkinZipResource(zipType, zipId)) WriteLog(3, L"skin resource %s %u not found", zipType, zipId);
+CSkinFrameWnd::CSkinFrameWnd(LPCWSTR zipType, UINT zipId) : zipType_(zipType), zipId_(zipId) {}
+
+std::wstring CSkinFrameWnd::SkinFile() const { return IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml"; }
+
+LRESULT CSkinFrameWnd::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleBorderlessFrameMessage(msg, wParam, result)) return result;
+    switch (msg) {
+        case WM_CREATE:
+            return OnCreate();
+        case WM_NCHITTEST:
+            return CaptionHitTest(lParam);
+        case WM_CLOSE:
+            if (CloseAllowed()) CloseAndQuit();
+            return 0;
+        default:
+            break;
+    }
+    if (HandleFrameMessage(msg, wParam, lParam, result)) return result;
+    if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(msg, wParam, lParam);
+}
+
+LRESULT CSkinFrameWnd::OnCreate() {
+    RemoveWindowCaption(hwnd_);
+    paintManager_.Init(hwnd_);
+    if (zipType_ && !LoadSkinZipResource(zipType_, zipId_))
+        WriteLog(3, L"skin resource %s %u not found", zipType_, zipId_);
     CDialogBuilder builder;
-    bool built = manager.AttachDialog(builder.Create(skinFile, nullptr, callback, &manager));
-    manager.AddNotifier(notifier);
-    return built;
+    skinBuilt_ = paintManager_.AttachDialog(builder.Create(SkinFile(), this, &paintManager_));
+    paintManager_.AddNotifier(this);
+    OnSkinCreated();
+    return 0;
+}
+
+LRESULT CSkinFrameWnd::CaptionHitTest(LPARAM lParam) {
+    // HTCAPTION inside the caption band unless a button, option or text control
+    // is under the point; HTCLIENT everywhere else (no resizing border).
+    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ScreenToClient(hwnd_, &pt);
+    RECT client = {};
+    GetClientRect(hwnd_, &client);
+    RECT caption = paintManager_.GetCaptionRect();
+    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
+        pt.y < caption.bottom) {
+        CControlUI* control = paintManager_.FindControl(pt);
+        if (control) {
+            std::wstring kind = control->GetClass();
+            if (kind != L"ButtonUI" && kind != L"OptionUI" && kind != L"TextUI") return HTCAPTION;
+        }
+    }
+    return HTCLIENT;
+}
+
+void CSkinFrameWnd::CloseAndQuit() {
+    ::ShowWindow(hwnd_, SW_HIDE);
+    PostQuitMessage(0);
 }

@@ -64,14 +64,6 @@ SkinImages::Decoded* SkinImages::Load(const std::wstring& name) {
     return result;
 }
 
-bool SkinImages::NaturalSize(const std::wstring& name, int& width, int& height) {
-    Decoded* decoded = Load(name);
-    if (!decoded) return false;
-    width = static_cast<int>(decoded->bitmap->GetWidth());
-    height = static_cast<int>(decoded->bitmap->GetHeight());
-    return true;
-}
-
 const ScaledImage* SkinImages::Get(const std::wstring& name, int width, int height) {
     if (name.empty() || width <= 0 || height <= 0) return nullptr;
     auto key = std::make_pair(name, std::make_pair(width, height));

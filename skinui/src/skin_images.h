@@ -30,8 +30,6 @@ public:
 
     // The picture at this size, or null when it cannot be had.
     const ScaledImage* Get(const std::wstring& name, int width, int height);
-    // The picture's own size; false when it cannot be had.
-    bool NaturalSize(const std::wstring& name, int& width, int& height);
     // Forgets the scaled copies (the window's DPI changed).
     void ClearScaled();
 

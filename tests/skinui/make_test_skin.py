@@ -72,7 +72,7 @@ TEXTS = {
 }
 
 SKIN = """<?xml version="1.0" encoding="utf-8"?>
-<Window size="480,360" caption="0,0,0,51" mininfo="480,360" bktrans="true">
+<Window size="480,360" caption="0,0,0,51" mininfo="480,360">
   <Font id="0" name="微软雅黑" size="13"/>
   <Font id="1" name="微软雅黑" size="15"/>
   <Font id="2" name="微软雅黑" size="16" underline="true"/>
@@ -107,7 +107,7 @@ SKIN = """<?xml version="1.0" encoding="utf-8"?>
         <Label name="LabelPercent" padding="10,0,0,0" font="0" textcolor="#FF2266E0" text="40%"/>
       </HorizontalLayout>
       <RichEdit name="Licence" height="60" padding="40,12,40,0" font="0" textcolor="#FF3D4B5C" bkcolor="#FFFFFFFF"
-                textpadding="8,6,8,6" multiline="true" readonly="true" enabled="false" vscrollbar="true" text="{licence}"/>
+                textpadding="8,6,8,6" enabled="false" vscrollbar="true" text="{licence}"/>
       <HorizontalLayout name="BottomRow" height="30" padding="40,8,40,0">
         <Option name="OptAgree" width="200" font="0" textcolor="#FF3D4B5C" normalimage="unchecked.png"
                 selectedimage="check.png" imagebox="0,7,16,23" textpadding="22,0,0,0" align="left" text="{agree}"/>

@@ -264,7 +264,6 @@ TEST_F(SkinWindowTest, DisabledTextViewScrollsWithTheWheelWithinItsRange) {
     Open();
     auto* licence = static_cast<CRichEditUI*>(Find(L"Licence"));
     EXPECT_FALSE(licence->IsEnabled());
-    EXPECT_TRUE(licence->IsReadOnly());
     frame_->Manager().EnsureLayout();
     int range = licence->GetScrollRange();
     ASSERT_GT(range, 0);

@@ -1,21 +1,21 @@
-// A skinned test window built the way the installer and the uninstaller build
-// theirs: borderless, caption band, skin from the toolkit's zip, every
-// notification recorded as "type sender" ("click BtnPrimary", with
-// " selected"/" unselected" after an option's name).
+// A skinned test window built on the toolkit's frame, as the installer and the
+// uninstaller are: borderless, caption band, skin from the zip the toolkit
+// already has, every notification recorded as "type sender" ("click
+// BtnPrimary", with " selected"/" unselected" after an option's name).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "skinui/skin_frame.h"
 #include "skinui/skinui.h"
 
-class CTestFrame : public CWindowWnd, public INotifyUI, public IDialogBuilderCallback {
+class CTestFrame : public CSkinFrameWnd {
 public:
-    explicit CTestFrame(std::wstring skinFile) : skinFile_(std::move(skinFile)) {}
+    explicit CTestFrame(std::wstring skinFile) : CSkinFrameWnd(nullptr, 0), skinFile_(std::move(skinFile)) {}
 
-    CPaintManagerUI& Manager() { return manager_; }
-    bool SkinBuilt() const { return built_; }
+    CPaintManagerUI& Manager() { return paintManager_; }
     const std::vector<std::wstring>& Events() const { return events_; }
     void ClearEvents() { events_.clear(); }
     // Called with every recorded notification.
@@ -24,17 +24,14 @@ public:
     std::function<bool(UINT, WPARAM, LPARAM, LRESULT&)> onMessage;
 
     void Notify(TNotifyUI& msg) override;
-    CControlUI* CreateControl(LPCWSTR) override { return nullptr; }
 
 protected:
     LPCWSTR GetWindowClassName() const override { return L"KestranoSkinTestFrame"; }
-    UINT GetClassStyle() const override { return CS_DBLCLKS; }
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    std::wstring SkinFile() const override { return skinFile_; }
 
 private:
     std::wstring skinFile_;
-    CPaintManagerUI manager_;
-    bool built_ = false;
     std::vector<std::wstring> events_;
 };
 

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "fake_firewall.h"
-#include "firewall.h"
+#include "install/firewall.h"
 #include "foundation/removal.h"
 #include "installed_state.h"
 #include "test_files.h"
 #include "test_paths.h"
-#include "windows_firewall.h"
+#include "install/windows_firewall.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/paths.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
-#include "install_manager.h"
+#include "install/install_manager.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "payload_check.h"

@@ -15,14 +15,14 @@
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
-#include "install_manager.h"
-#include "installer_window.h"
-#include "licence_text.h"
-#include "main_frame.h"
+#include "install/install_manager.h"
+#include "window/installer_window.h"
+#include "window/licence_text.h"
+#include "window/main_frame.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "test_processes.h"
-#include "version_check.h"
+#include "window/version_check.h"
 #include "window_probe.h"
 
 namespace {
@@ -240,7 +240,6 @@ TEST_F(InstallerWindowTest, LicencePageShowsTheLicenceAndOkAcceptsIt) {
     auto* licence = static_cast<CRichEditUI*>(Find(L"EditProtocol"));
     EXPECT_EQ(licence->GetText(), LicenceFromResource(Chinese()));
     EXPECT_EQ(licence->GetText().rfind(Chinese() ? L"岚雀外教软件许可协议" : L"Kestrano Software Licence Agreement", 0), 0u);
-    EXPECT_TRUE(licence->IsReadOnly());
     EXPECT_FALSE(licence->IsEnabled());
     EXPECT_GT(licence->GetScrollRange(), 0);
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "main_frame_access.h"
+#include "install/main_frame_access.h"
 
 class ProgressRecorder : public IMainFrameWindow {
 public:

@@ -9,6 +9,8 @@
 
 // Product name: the install folder, registry keys, shortcuts and firewall entries.
 inline constexpr wchar_t kProductName[] = L"Kestrano";
+// The client's name as Chinese users know it: the windows' Chinese texts and links.
+inline constexpr wchar_t kChineseProductName[] = L"岚雀外教";
 // What a chosen folder is completed with to become the install folder.
 inline constexpr wchar_t kProductFolderCompletion[] = L"Kestrano\\";
 // Version of the setup program; also the name of the payload's version folder.

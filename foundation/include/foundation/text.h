@@ -1,4 +1,5 @@
-// Conversions between the programs' wide text and UTF-8 byte strings.
+// Conversions between the programs' wide text and UTF-8 byte strings, and the
+// windows' message texts with one value put in.
 #pragma once
 
 #include <string>
@@ -6,3 +7,6 @@
 std::string WideToUtf8(const wchar_t* text, size_t length);
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
+
+// The format (one %s) with the value put in, cut at 511 characters.
+std::wstring FormatText(const wchar_t* format, const wchar_t* value);

@@ -77,6 +77,20 @@ public:
 
     // Whether mouse input goes to this control (buttons, options, scrolling text).
     virtual bool WantsMouse() const { return false; }
+
+    // Controls that place a real child window over themselves (the edit box)
+    // register with the manager (AddWindowedControl) and answer these. The
+    // child window: null for drawn controls. A click on a control without one
+    // takes the keyboard focus back to the window.
+    virtual HWND GetChildWindow() const { return nullptr; }
+    // Shows or hides the child window with the control's place in the tree.
+    virtual void ShowChildWindow(bool visibleInTree) {}
+    // The child window's colours (WM_CTLCOLOREDIT/WM_CTLCOLORSTATIC): its
+    // background brush, or null for the system's.
+    virtual HBRUSH ChildWindowColors(HDC dc) { return nullptr; }
+    // The window's fonts were made anew (a new DPI): the child window takes
+    // its new one before the old one is deleted.
+    virtual void ChildWindowFontChanged() {}
     virtual void DoEvent(TEventUI& event) {}
     virtual void DoPaint(RenderTarget& target);
 

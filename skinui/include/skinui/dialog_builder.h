@@ -1,5 +1,5 @@
 // Builds a control tree from a skin XML file of the skin zip: the window
-// element (size, caption band, minimum size, background transparency), the
+// element (size, caption band, minimum size), the
 // font list, default attributes for kinds of controls, and the controls with
 // their attributes. Element names the toolkit does not know go to the
 // callback, which may create a control of its own.
@@ -21,8 +21,7 @@ class CDialogBuilder {
 public:
     // The root control of the skin file, or null (logged) when the file is
     // missing or not a well-formed skin. Window settings and fonts go to the manager.
-    CControlUI* Create(const std::wstring& skinFile, LPCWSTR type, IDialogBuilderCallback* callback,
-                       CPaintManagerUI* manager, CControlUI* parent = nullptr);
+    CControlUI* Create(const std::wstring& skinFile, IDialogBuilderCallback* callback, CPaintManagerUI* manager);
     // The same from XML text in memory (UTF-8).
     CControlUI* CreateFromText(const std::string& xml, IDialogBuilderCallback* callback,
                                CPaintManagerUI* manager);

@@ -21,18 +21,17 @@ public:
     void SetManager(CPaintManagerUI* manager, CContainerUI* parent) override;
     void SetPos(const RECT& rect) override;
     void SetEnabled(bool enabled = true) override;
-    // Shows or hides the edit box with the control's place in the tree.
-    void SyncEditWindow(bool visibleInTree);
-    // Colours of the edit box (WM_CTLCOLOREDIT of the window).
-    HBRUSH OnCtlColor(HDC dc);
-    // The font changed (new DPI): the edit box takes the new one.
-    void UpdateFont();
+    HWND GetChildWindow() const override { return edit_; }
+    void ShowChildWindow(bool visibleInTree) override;
+    HBRUSH ChildWindowColors(HDC dc) override;
+    void ChildWindowFontChanged() override { UpdateFont(); }
 
 protected:
     void PaintText(RenderTarget& target) override {}
 
 private:
     void CreateEditWindow();
+    void UpdateFont();
     static LRESULT CALLBACK EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR id, DWORD_PTR refData);
 

@@ -62,8 +62,6 @@ public:
     void SetCaptionRect(const RECT& rect);
     // The caption band scaled to the window's DPI.
     RECT GetCaptionRect() const;
-    void SetBackgroundTransparent(bool transparent) { backgroundTransparent_ = transparent; }
-    bool GetBackgroundTransparent() const { return backgroundTransparent_; }
 
     // Fonts by index, in 96-DPI pixel sizes.
     void AddFont(int index, const std::wstring& face, int size, bool bold, bool underline);
@@ -88,6 +86,9 @@ public:
     void KillTimer(CControlUI* control, UINT id);
     void KillTimers(CControlUI* control);
 
+    // A control that places a child window over itself (see
+    // CControlUI::GetChildWindow); the manager shows, colours and re-fonts it.
+    void AddWindowedControl(CControlUI* control);
     // A control is being destroyed: the manager forgets it.
     void ReapControl(CControlUI* control);
     SkinImages& Images();
@@ -99,8 +100,7 @@ public:
 private:
     void Paint();
     void SetDpi(UINT dpi);
-    void RecreateFonts();
-    void SyncChildWindows(CControlUI* control, bool visible);
+    void SyncChildWindows();
     CControlUI* MouseTargetAt(POINT pt);
     void SetHot(CControlUI* control, POINT pt);
     void SendEvent(CControlUI* control, EventType type, POINT pt, WPARAM wParam = 0);
@@ -108,13 +108,13 @@ private:
     HWND hwnd_ = nullptr;
     std::unique_ptr<CControlUI> root_;
     std::vector<INotifyUI*> notifiers_;
+    std::vector<CControlUI*> windowedControls_;
     std::map<int, std::unique_ptr<FontInfo>> fonts_;
     std::map<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>> defaults_;
     std::unique_ptr<SkinImages> images_;
     SIZE initSize_ = {};
     SIZE minInfo_ = {};
     RECT caption_ = {};
-    bool backgroundTransparent_ = false;
     UINT dpi_ = 96;
     bool layoutDirty_ = true;
     bool trackingMouse_ = false;

@@ -1,7 +1,7 @@
 // A multi-line text view with a vertical scroll bar: plain text of a few
 // thousand characters wrapped at word boundaries, scrolled with the wheel, the
-// scroll bar's thumb or a click on its track. It is read-only (the skin says
-// so); disabling it stops nothing but editing, so a disabled text still scrolls.
+// scroll bar's thumb or a click on its track. It only shows its text, never
+// edits it, so a disabled text view still scrolls.
 #pragma once
 
 #include "skinui/label.h"
@@ -13,9 +13,6 @@ public:
     LPCWSTR GetClass() const override { return L"RichEditUI"; }
 
     void SetText(const std::wstring& text) override;
-    bool IsReadOnly() const { return readOnly_; }
-    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
-    bool IsMultiLine() const { return multiLine_; }
     int GetScrollPos() const { return scrollBar_.GetScrollPos(); }
     int GetScrollRange() const { return scrollBar_.GetScrollRange(); }
     void SetScrollPos(int pos);
@@ -33,8 +30,6 @@ private:
     RECT TextArea() const;
     void MeasureText();
 
-    bool readOnly_ = true;
-    bool multiLine_ = true;
     bool hasScrollBar_ = false;
     int textHeight_ = 0;
     CScrollBarUI scrollBar_;

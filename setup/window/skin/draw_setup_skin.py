@@ -6,7 +6,7 @@ files into the skin zip that the setup program carries as "SkinZip" 133.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "skinart"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "skinart"))
 import skinart as art  # noqa: E402
 from skinart import Picture, rgba  # noqa: E402
 

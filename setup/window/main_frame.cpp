@@ -6,22 +6,14 @@
 #include "foundation/log.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
+#include "foundation/text.h"
 #include "licence_text.h"
 #include "skinui/control_refs.h"
-#include "skinui/skin_frame.h"
 
 namespace {
 
 constexpr wchar_t kSkinZipType[] = L"SkinZip";
 constexpr UINT kSkinZipId = 133;
-// The client's name as Chinese users know it.
-constexpr wchar_t kChineseProductName[] = L"岚雀外教";
-
-std::wstring Format(const wchar_t* format, const wchar_t* value) {
-    wchar_t text[512] = {};
-    _snwprintf(text, 511, format, value);
-    return text;
-}
 
 // Windows before 7 (6.1) are too old; a failed query does not count as too old.
 bool IsOsTooOld() {
@@ -43,7 +35,7 @@ int CInstallThread::Run(void*) {
     return 0;
 }
 
-CMainFrame::CMainFrame() : installThread_(installManager_) {
+CMainFrame::CMainFrame() : CSkinFrameWnd(kSkinZipType, kSkinZipId), installThread_(installManager_) {
     SetMainFrame(this);
 }
 
@@ -53,43 +45,28 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::OnFinalMessage(HWND) { delete this; }
 
-LRESULT CMainFrame::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
-    if (HandleBorderlessFrameMessage(msg, wParam, result)) return result;
+bool CMainFrame::HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (msg) {
-        case WM_CREATE:
-            return OnCreate();
-        case WM_NCHITTEST:
-            return CaptionHitTest(paintManager_, hwnd_, lParam);
         case WM_TIMER:
             if (finishTimer_ != 0 && wParam == finishTimer_) OnFinishTimer();
-            break;
+            return false;
         case WM_INSTALL_PROGRESS:
             OnProgress(static_cast<int>(wParam));
-            break;
+            return false;
         case WM_INSTALL_FINISHED:
             OnInstallFinished(wParam != 0);
-            return 0;
-        case WM_CLOSE:
-            // Alt+F4 ends the program like the close button: the window is hidden,
-            // never destroyed, so the install thread never meets a dead window.
-            CloseAndQuit();
-            return 0;
+            result = 0;
+            return true;
         default:
-            break;
+            return false;
     }
-    if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;
-    return CWindowWnd::HandleMessage(msg, wParam, lParam);
 }
 
-LRESULT CMainFrame::OnCreate() {
-    BuildSkinnedWindow(hwnd_, paintManager_, kSkinZipType, kSkinZipId, IsChineseUI() ? L"Skin.xml" : L"Skin-en.xml",
-                       this, this);
+void CMainFrame::OnSkinCreated() {
     FindControls();
     FillFolderField();
     ChooseFirstPage();
     EnableControl(btnStartInstall_, false);
-    return 0;
 }
 
 void CMainFrame::FindControls() {
@@ -126,16 +103,13 @@ void CMainFrame::FindControls() {
     labelHigherVersion_ = FindControlAs<CControlUI>(m, L"LableQORHigher1");
 
     bool chinese = IsChineseUI();
-    SetControlText(labelProgramName_, chinese ? Format(L"%s安装程序", kChineseProductName)
-                                       : Format(L"%s Installation", kProductName));
-    SetControlText(labelClientRunning_, Format(chinese ? L"检测到%s程序正在运行" : L"%s program is already running", kProductName));
-    SetControlText(labelHigherVersion_,
-            Format(chinese ? L"已安装%s较高版本" : L"Latest version of %s has been installed", kProductName));
-}
-
-void CMainFrame::CloseAndQuit() {
-    ::ShowWindow(hwnd_, SW_HIDE);
-    PostQuitMessage(0);
+    SetControlText(labelProgramName_, chinese ? FormatText(L"%s安装程序", kChineseProductName)
+                                              : FormatText(L"%s Installation", kProductName));
+    SetControlText(labelClientRunning_,
+                   FormatText(chinese ? L"检测到%s程序正在运行" : L"%s program is already running", kProductName));
+    SetControlText(labelHigherVersion_, FormatText(chinese ? L"已安装%s较高版本"
+                                                           : L"Latest version of %s has been installed",
+                                                   kProductName));
 }
 
 void CMainFrame::ResizeForPathRow(int direction, HWND insertAfter) {
@@ -275,7 +249,6 @@ void CMainFrame::LoadLicenceText() {
     bool chinese = IsChineseUI();
     if (editProtocol_) {
         editProtocol_->SetText(LicenceFromResource(chinese));
-        editProtocol_->SetReadOnly(true);
         editProtocol_->SetEnabled(false);
     }
     std::wstring path = LicenceFilePath(chinese);

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "foundation/base_thread.h"
-#include "install_manager.h"
-#include "install_notify.h"
-#include "main_frame_access.h"
+#include "install/install_manager.h"
+#include "install/install_notify.h"
+#include "install/main_frame_access.h"
+#include "skinui/skin_frame.h"
 #include "skinui/skinui.h"
 
 // The install manager's finish, carried from the install thread to the
@@ -35,17 +36,12 @@ private:
     CKVInstallMgr& manager_;
 };
 
-class CMainFrame : public CWindowWnd,
-                   public INotifyUI,
-                   public IDialogBuilderCallback,
-                   public IInstallNotify,
-                   public IMainFrameWindow {
+class CMainFrame : public CSkinFrameWnd, public IInstallNotify, public IMainFrameWindow {
 public:
     CMainFrame();
     ~CMainFrame() override;
 
     HWND GetHWND() const override { return CWindowWnd::GetHWND(); }
-    CPaintManagerUI& PaintManager() { return paintManager_; }
     CKVInstallMgr& InstallManager() { return installManager_; }
     const std::wstring& InstallFolder() const { return installFolder_; }
     UINT_PTR FinishTimer() const { return finishTimer_; }
@@ -55,8 +51,6 @@ public:
 
     // INotifyUI: only "click".
     void Notify(TNotifyUI& msg) override;
-    // IDialogBuilderCallback: the skin uses only the toolkit's controls.
-    CControlUI* CreateControl(LPCWSTR className) override { return nullptr; }
     // IInstallNotify, called on the install thread.
     void OnInstallStart() override {}
     void OnInstallFinish(bool success) override;
@@ -72,13 +66,11 @@ public:
 
 protected:
     LPCWSTR GetWindowClassName() const override { return L"UIKVInstallMainFrame"; }
-    LPCWSTR GetSuperClassName() const override { return nullptr; }
-    UINT GetClassStyle() const override { return CS_DBLCLKS; }
-    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnFinalMessage(HWND hwnd) override;
+    void OnSkinCreated() override;
+    bool HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    LRESULT OnCreate();
     void FindControls();
     void OnInstallFinished(bool success);
     void OnFinishTimer();
@@ -88,9 +80,7 @@ private:
     void LoadLicenceText();
     // Grows (+1) or shrinks (-1) the window by the folder row's height.
     void ResizeForPathRow(int direction, HWND insertAfter = HWND_TOP);
-    void CloseAndQuit();
 
-    CPaintManagerUI paintManager_;
     CKVInstallMgr installManager_;
 
     CButtonUI* btnClose_ = nullptr;
