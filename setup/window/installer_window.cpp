@@ -28,6 +28,10 @@ void RunInstallerWindow(HINSTANCE instance) {
     if (!frame) return;
     CPaintManagerUI::MessageLoop();
 
+    // The loop ends only when no installation runs (the window refuses to
+    // close meanwhile); should it end otherwise, the installation's steps are
+    // finished first: they are never cut short.
+    while (frame->IsInstalling()) Sleep(50);
     // The window is hidden, the client started. An install thread may still be
     // sending its end report to a slow server: it gets a short while, then the
     // program ends without it rather than wait for the server.

@@ -28,10 +28,16 @@ bool IsOsTooOld() {
 
 }  // namespace
 
+const wchar_t* InstallFailedText() {
+    return IsChineseUI() ? L"安装失败，请更换其他磁盘目录(如D:\\)安装!"
+                         : L"The installation fails, please try to change the installation path reinstall!";
+}
+
 CInstallThread::~CInstallThread() { Stop(); }
 
 int CInstallThread::Run(void*) {
     manager_.Install();
+    if (endTarget_) PostMessageW(endTarget_, WM_INSTALL_THREAD_ENDED, 0, 0);
     return 0;
 }
 
@@ -56,6 +62,14 @@ bool CMainFrame::HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& re
         case WM_INSTALL_FINISHED:
             OnInstallFinished(wParam != 0);
             result = 0;
+            return true;
+        case WM_INSTALL_THREAD_ENDED:
+            OnInstallThreadEnded();
+            result = 0;
+            return true;
+        case WM_QUERYENDSESSION:
+            // A shutdown waits for the installation rather than cut it short.
+            result = installing_.load() ? FALSE : TRUE;
             return true;
         default:
             return false;
@@ -205,14 +219,38 @@ void CMainFrame::OnProgress(int percent) {
 }
 
 void CMainFrame::OnInstallFinish(bool success) {
-    // Called on the install thread: the window thread does the rest.
+    // Called on the install thread: its steps are over (only the end report
+    // may follow), and the window thread does the rest.
+    installing_.store(false);
     ::PostMessageW(hwnd_, WM_INSTALL_FINISHED, success ? 1 : 0, 0);
 }
 
+bool CMainFrame::CloseAllowed() const {
+    if (!installing_.load()) return true;
+    WriteLog(3, L"close refused: the installation is running");
+    return false;
+}
+
+void CMainFrame::OnInstallThreadEnded() {
+    // The thread has posted this as its last act: joining it waits for nothing more.
+    installThread_.Stop();
+    installThreadActive_ = false;
+    EnableControl(btnFailedRetry_, true);
+}
+
+void CMainFrame::BlockShutdown(bool block) {
+    if (!block) {
+        ShutdownBlockReasonDestroy(hwnd_);
+        return;
+    }
+    ShutdownBlockReasonCreate(hwnd_, IsChineseUI() ? L"正在安装，请等待安装完成。"
+                                                   : L"Installing. Please wait until the installation has finished.");
+}
+
 void CMainFrame::OnInstallFinished(bool success) {
+    BlockShutdown(false);
     if (!success) {
-        ShowFailurePage(IsChineseUI() ? L"安装失败，请更换其他磁盘目录(如D:\\)安装!"
-                                      : L"The installation fails, please try to change the installation path reinstall!");
+        ShowFailurePage(InstallFailedText());
         return;
     }
     ShowControl(layoutInitUI_, false);
@@ -230,6 +268,9 @@ void CMainFrame::ShowFailurePage(const std::wstring& reason) {
     ShowControl(layoutInitUI_, false);
     ShowControl(layoutProgress_, false);
     EnableControl(btnClose_, true);
+    // Retry waits until the last attempt's thread has ended (it may still be
+    // sending its end report).
+    EnableControl(btnFailedRetry_, !installThreadActive_);
 }
 
 void CMainFrame::OnFinishTimer() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <windows.h>
+
+#include <atomic>
 #include <string>
 
 #include "foundation/base_thread.h"
@@ -17,23 +19,32 @@
 // The install manager's finish, carried from the install thread to the
 // window thread (wParam 1 for success, 0 for failure).
 inline constexpr UINT WM_INSTALL_FINISHED = WM_USER + 1235;
+// The install thread has ended (after its end report): a new installation may start.
+inline constexpr UINT WM_INSTALL_THREAD_ENDED = WM_USER + 1237;
 // The timer that starts the client two seconds after a successful installation.
 inline constexpr UINT_PTR kFinishTimerId = 12345;
 inline constexpr UINT kFinishTimerMs = 2000;
 // How much taller the window grows to show the folder row (96-DPI pixels).
 inline constexpr int kPathRowGrowth = 58;
 
-// The install thread: its only work is Install on the window's install manager.
+// The failure page's text in the user's language.
+const wchar_t* InstallFailedText();
+
+// The install thread: its work is Install on the window's install manager;
+// at its end it tells the window (WM_INSTALL_THREAD_ENDED).
 class CInstallThread : public CBaseThread {
 public:
     explicit CInstallThread(CKVInstallMgr& manager) : manager_(manager) {}
     ~CInstallThread() override;
+    // The window told when the thread ends; set before the thread starts.
+    void SetEndTarget(HWND window) { endTarget_ = window; }
 
 protected:
     int Run(void* param) override;
 
 private:
     CKVInstallMgr& manager_;
+    HWND endTarget_ = nullptr;
 };
 
 class CMainFrame : public CSkinFrameWnd, public IInstallNotify, public IMainFrameWindow {
@@ -48,6 +59,9 @@ public:
     bool IsEnlarged() const { return enlarged_; }
     // True while the install thread has not ended (it may still send the end report).
     bool IsInstallThreadRunning() { return installThread_.IsRunning(); }
+    // True while the installation's steps run: from Start until the install
+    // manager reports its finish (the end report may follow). Safe on any thread.
+    bool IsInstalling() const { return installing_.load(); }
 
     // INotifyUI: only "click".
     void Notify(TNotifyUI& msg) override;
@@ -69,10 +83,15 @@ protected:
     void OnFinalMessage(HWND hwnd) override;
     void OnSkinCreated() override;
     bool HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Neither the close button nor Alt+F4 ends an installation half-way.
+    bool CloseAllowed() const override;
 
 private:
     void FindControls();
     void OnInstallFinished(bool success);
+    void OnInstallThreadEnded();
+    // While the installation runs, Windows is asked to hold a shutdown.
+    void BlockShutdown(bool block);
     void OnFinishTimer();
     void OnProgress(int percent);
     void ShowFailurePage(const std::wstring& reason);
@@ -117,5 +136,8 @@ private:
     UINT_PTR finishTimer_ = 0;
     std::wstring installFolder_;
     bool enlarged_ = false;
+    std::atomic<bool> installing_{false};
+    // From Start until WM_INSTALL_THREAD_ENDED: no new installation meanwhile.
+    bool installThreadActive_ = false;
     CInstallThread installThread_;
 };

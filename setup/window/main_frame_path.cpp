@@ -133,13 +133,25 @@ bool CMainFrame::StartInstall() {
     WriteLog(3, L"Begin install thread installpath=%s", installFolder_.c_str());
     if (!ValidateInstallPath(installFolder_)) return false;
 
+    // One installation at a time: Start and Retry stay disabled until an
+    // earlier attempt's thread has ended, and the manager is not touched before.
+    if (installThreadActive_) {
+        WriteLog(3, L"an earlier install thread still runs; the installation does not start");
+        return false;
+    }
     installManager_.SetNotify(this);
     installManager_.SetInstallPath(installFolder_);
+    installThread_.SetEndTarget(hwnd_);
+    installing_.store(true);
+    if (installThread_.Start("Install", nullptr) != 0) {
+        installing_.store(false);
+        WriteLog(3, L"install thread could not be started, error %lu", GetLastError());
+        ShowFailurePage(InstallFailedText());
+        return false;
+    }
+    installThreadActive_ = true;
     EnableControl(btnClose_, false);
-    // One installation at a time: an earlier attempt's thread (still sending
-    // its end report) is waited for before the next one starts.
-    installThread_.Stop();
-    installThread_.Start("Install", nullptr);
+    BlockShutdown(true);
     return true;
 }
 

@@ -263,6 +263,65 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     EXPECT_TRUE(setup.EndsCleanly(15000));
 }
 
+// A failed installation whose end report hangs on a server that never answers:
+// the window keeps answering, Retry waits for the attempt's thread instead of
+// freezing the window, and the close button still ends the program.
+TEST(WindowedInstall, RetryWhileTheEndReportHangsKeepsTheWindowAnswering) {
+    WinsockSession winsock;
+    SilentServer silent;
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps\\Kestrano", nullptr));
+    ASSERT_TRUE(WriteText(L"C:\\Apps\\Kestrano\\Launch.exe", "held"));
+    UniqueHandle held(CreateFileW(L"C:\\Apps\\Kestrano\\Launch.exe", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    SetEnvironmentVariableW(L"KESTRANO_REPORT_HOST", L"127.0.0.1");
+    SetEnvironmentVariableW(L"KESTRANO_REPORT_PORT", std::to_wstring(silent.Port()).c_str());
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    SetEnvironmentVariableW(L"KESTRANO_REPORT_HOST", nullptr);
+    SetEnvironmentVariableW(L"KESTRANO_REPORT_PORT", nullptr);
+    setup.Click(p.licenceOption);
+    setup.Click(p.customOption);
+    ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"C:\\Apps"));
+    setup.Click(p.start);
+    ASSERT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "no failure page";
+    held.Reset();
+    // The end report hangs: Retry does nothing yet, and the window answers.
+    setup.Click(p.retry);
+    setup.Click(p.start);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(setup.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0)
+        << "the window does not answer";
+    EXPECT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 3000)) << "the failure page did not stay";
+    EXPECT_TRUE(silent.WasCalled());
+    setup.Click(p.close);
+    EXPECT_TRUE(setup.EndsCleanly(15000));
+    std::vector<std::string> log = LogMessages(NewestSetupLog());
+    EXPECT_FALSE(HasMessage(log, "an earlier install thread still runs; the installation does not start"));
+    EXPECT_TRUE(HasMessage(log, "install thread still sending its end report; setup ends without it"));
+}
+
+// Alt+F4 while the installation runs is refused: the installation completes,
+// the success page follows and the client starts, as without the key.
+TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Click(p.licenceOption);
+    setup.Click(p.start);
+    ASSERT_TRUE(RealInput::Keys(L"alt+F4")) << RealInput::Error();
+    ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page after Alt+F4";
+    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000)) << "the client was not started";
+    // The key reached the window while the installation ran.
+    std::vector<std::string> log = LogMessages(NewestSetupLog());
+    EXPECT_TRUE(HasMessage(log, "close refused: the installation is running"));
+    EXPECT_TRUE(HasMessage(log, "~~~Unzip7zip, res = 1"));
+    KillProcessByName(L"Launch.exe", {DefaultInstallFolder(), L"C:\\Program Files (x86)\\Kestrano\\",
+                                      L"C:\\Program Files\\Kestrano\\"});
+}
+
 // A usage-data server that takes the connection and never answers, or one that
 // refuses it, must not keep the window from closing or the client from
 // starting: the program ends while the end report is still on its way.
