@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
@@ -41,7 +42,7 @@ const wchar_t* AdminRequiredCaption(bool chinese) {
     return chinese ? L"提示" : L"tip";
 }
 
-void TakeSetupRoad(SetupRoad road, HINSTANCE instance) {
+int TakeSetupRoad(SetupRoad road, HINSTANCE instance) {
     switch (road) {
         case SetupRoad::RefuseSilently: {
             CKVInstallMgr manager;
@@ -60,9 +61,9 @@ void TakeSetupRoad(SetupRoad road, HINSTANCE instance) {
             break;
         }
         case SetupRoad::ShowWindow:
-            RunInstallerWindow(instance);
-            break;
+            return RunInstallerWindow(instance) ? kExitSuccess : kExitFailed;
     }
+    return kExitSuccess;
 }
 
 std::wstring SetupLogPath() {
@@ -84,8 +85,8 @@ int RunSetupEntry(HINSTANCE instance, const wchar_t* commandLine) {
     bool uac = IsSystemUACEnable();
     WriteLog(3, L"IsUserAnAdmin =%d， IsSystemUACEnable=%d", admin ? 1 : 0, uac ? 1 : 0);
 
-    TakeSetupRoad(ChooseSetupRoad(admin, uac, SilentMode), instance);
+    int exitCode = TakeSetupRoad(ChooseSetupRoad(admin, uac, SilentMode), instance);
 
     ReleaseSetupInstance();
-    return 0;
+    return exitCode;
 }

@@ -19,7 +19,7 @@ bool IsSystemUACEnable();
 // The road for the rights the program has and the mode it runs in.
 SetupRoad ChooseSetupRoad(bool admin, bool uacEnabled, bool silent);
 // Takes a road (the refusal message, the silent installation or the window).
-void TakeSetupRoad(SetupRoad road, HINSTANCE instance);
+int TakeSetupRoad(SetupRoad road, HINSTANCE instance);
 // The refusal texts, by language.
 const wchar_t* AdminRequiredText(bool chinese);
 const wchar_t* AdminRequiredCaption(bool chinese);

@@ -1,5 +1,6 @@
 #include "uninstall_start.h"
 
+#include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
@@ -23,10 +24,10 @@ int RunUninstallEntry(HINSTANCE instance) {
     if (!AcquireUninstallInstance(instance)) return 0;
     InitLog(false, UninstallLogPath().c_str(), kLogCapMB);
 
-    RunUninstallerWindow(instance);
+    bool shown = RunUninstallerWindow(instance);
 
     // The window may close while the uninstall thread still removes files.
     GetUninstallThread().Wait();
     ReleaseUninstallInstance();
-    return 0;
+    return shown ? kExitSuccess : kExitFailed;
 }

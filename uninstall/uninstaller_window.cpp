@@ -1,12 +1,22 @@
 #include "uninstaller_window.h"
 
 #include "foundation/log.h"
+#include "foundation/system_info.h"
 #include "uninstaller_frame.h"
 
 namespace {
 constexpr wchar_t kWindowTitle[] = L"Kestrano_Unistall_MainWindow";
 // The skin's 480 by 360 replaces this size when the skin is attached.
 constexpr int kCreateSize = 430;
+
+// Tells the user that the window cannot be shown.
+void ShowWindowFailure() {
+    bool chinese = IsChineseUI();
+    MessageBoxW(nullptr,
+                chinese ? L"卸载程序的界面无法加载，无法卸载。" : L"The uninstaller's window could not be loaded.",
+                chinese ? L"提示" : L"tip", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 CMainFrame* CreateUninstallerWindow(HINSTANCE instance) {
@@ -16,6 +26,13 @@ CMainFrame* CreateUninstallerWindow(HINSTANCE instance) {
     if (!frame->Create(nullptr, kWindowTitle, WS_THICKFRAME, 0, 0, 0, kCreateSize, kCreateSize, nullptr)) {
         WriteLog(3, L"uninstaller window could not be created, error %lu", GetLastError());
         delete frame;
+        ShowWindowFailure();
+        return nullptr;
+    }
+    if (!frame->SkinBuilt()) {
+        WriteLog(3, L"uninstaller window has no skin; the uninstaller ends");
+        DestroyWindow(frame->GetHWND());  // the frame deletes itself
+        ShowWindowFailure();
         return nullptr;
     }
     frame->CenterWindow();
@@ -23,10 +40,11 @@ CMainFrame* CreateUninstallerWindow(HINSTANCE instance) {
     return frame;
 }
 
-void RunUninstallerWindow(HINSTANCE instance) {
+bool RunUninstallerWindow(HINSTANCE instance) {
     // The window is never destroyed: closing hides it and ends the loop, and
     // the entry then waits for the uninstall thread, which works on the
     // manager the window owns.
-    if (!CreateUninstallerWindow(instance)) return;
+    if (!CreateUninstallerWindow(instance)) return false;
     CPaintManagerUI::MessageLoop();
+    return true;
 }

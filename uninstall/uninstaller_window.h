@@ -7,7 +7,10 @@
 
 class CMainFrame;
 
-// Sets the toolkit's instance, creates the uninstaller window, centres and shows it.
+// Sets the toolkit's instance, creates the uninstaller window, centres and
+// shows it; null when it cannot be created or its skin gives it no controls
+// (the user has been told in a message box).
 CMainFrame* CreateUninstallerWindow(HINSTANCE instance);
-// The window and its message loop; returns when the window has posted the quit message.
-void RunUninstallerWindow(HINSTANCE instance);
+// The window and its message loop; returns when the window has posted the
+// quit message. False when the window could not be shown.
+bool RunUninstallerWindow(HINSTANCE instance);

@@ -2,12 +2,23 @@
 
 #include "foundation/log.h"
 #include "foundation/single_instance.h"
+#include "foundation/system_info.h"
 #include "main_frame.h"
 
 namespace {
 // How long the program lets an install thread finish its end report after the
 // window has closed, before it ends without it.
 constexpr DWORD kEndReportGraceMs = 3000;
+
+// Tells the user that the window cannot be shown.
+void ShowWindowFailure() {
+    bool chinese = IsChineseUI();
+    MessageBoxW(nullptr,
+                chinese ? L"安装程序的界面无法加载，请重新下载安装程序。"
+                        : L"The setup program's window could not be loaded. Please download the setup program again.",
+                chinese ? L"安装程序提示" : L"setup prompt", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace
 
 CMainFrame* CreateInstallerWindow(HINSTANCE instance) {
@@ -16,6 +27,14 @@ CMainFrame* CreateInstallerWindow(HINSTANCE instance) {
     if (!frame->Create(nullptr, L"Kestrano", WS_THICKFRAME, 0, 0, 0, 430, 430, nullptr)) {
         WriteLog(3, L"installer window could not be created, error %lu", GetLastError());
         delete frame;
+        ShowWindowFailure();
+        return nullptr;
+    }
+    if (!frame->SkinBuilt()) {
+        // A window without its controls would leave the user nothing to press.
+        WriteLog(3, L"installer window has no skin; setup ends");
+        DestroyWindow(frame->GetHWND());  // the frame deletes itself
+        ShowWindowFailure();
         return nullptr;
     }
     frame->CenterWindow();
@@ -23,9 +42,9 @@ CMainFrame* CreateInstallerWindow(HINSTANCE instance) {
     return frame;
 }
 
-void RunInstallerWindow(HINSTANCE instance) {
+bool RunInstallerWindow(HINSTANCE instance) {
     CMainFrame* frame = CreateInstallerWindow(instance);
-    if (!frame) return;
+    if (!frame) return false;
     CPaintManagerUI::MessageLoop();
 
     // The loop ends only when no installation runs (the window refuses to
@@ -46,4 +65,5 @@ void RunInstallerWindow(HINSTANCE instance) {
         ReleaseSetupInstance();
         TerminateProcess(GetCurrentProcess(), 0);
     }
+    return true;
 }

@@ -6,8 +6,11 @@
 
 class CMainFrame;
 
-// Sets the toolkit's instance, creates the installer window, centres and shows it.
+// Sets the toolkit's instance, creates the installer window, centres and shows
+// it; null when it cannot be created or its skin gives it no controls (the
+// user has been told in a message box).
 CMainFrame* CreateInstallerWindow(HINSTANCE instance);
 // The whole windowed road: the window, its message loop, and the end of the
-// program once the window has posted the quit message.
-void RunInstallerWindow(HINSTANCE instance);
+// program once the window has posted the quit message. False when the window
+// could not be shown.
+bool RunInstallerWindow(HINSTANCE instance);

@@ -40,9 +40,11 @@ std::wstring LicenceFromResource(bool chinese) {
 
 std::wstring LicenceFilePath(bool chinese) {
     wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    // "..\" steps from the program's file to its folder.
-    PathAppendW(path, chinese ? L"..\\license.txt" : L"..\\license_en.txt");
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    // "..\" steps from the program's file to its folder. A path that does not
+    // fit names no licence (and never the program itself).
+    if (!PathAppendW(path, chinese ? L"..\\license.txt" : L"..\\license_en.txt")) return std::wstring();
     return path;
 }
 

@@ -8,7 +8,7 @@
 
 // The licence resource of the language, as text.
 std::wstring LicenceFromResource(bool chinese);
-// The path of the licence file beside the setup program.
+// The path of the licence file beside the setup program; empty when it cannot be formed.
 std::wstring LicenceFilePath(bool chinese);
 // Reads a licence file (UTF-16LE for Chinese, UTF-8 for English); false when it
 // cannot be opened or read.

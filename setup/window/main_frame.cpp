@@ -152,7 +152,8 @@ void CMainFrame::Notify(TNotifyUI& msg) {
             if (layoutWindowBG_) layoutWindowBG_->SetBkImage(L"bg_install_big.png");
         } else {
             ShowControl(layoutChoosePath_, false);
-            ResizeForPathRow(-1);
+            // The licence page may have shrunk the window already.
+            if (enlarged_) ResizeForPathRow(-1);
             if (layoutWindowBG_) layoutWindowBG_->SetBkImage(L"bg_install.png");
             enlarged_ = false;
         }

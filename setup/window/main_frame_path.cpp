@@ -114,13 +114,13 @@ int CMainFrame::ConfirmOverwrite() {
     wchar_t text[512] = {};
     if (IsChineseUI()) {
         _snwprintf(text, 511, L"当前已存在%s文件夹，安装将覆盖该文件夹的内容，确定继续安装吗？", kProductName);
-        return MessageBoxW(nullptr, text, L"提示", MB_YESNO);
+        return MessageBoxW(hwnd_, text, L"提示", MB_YESNO);
     }
     _snwprintf(text, 511,
                L"A %s folder already exists. Continuing to install will overwrite the contents of the folder. Are "
                L"you sure you want to continue?",
                kProductName);
-    return MessageBoxW(nullptr, text, L"Notice", MB_YESNO);
+    return MessageBoxW(hwnd_, text, L"Notice", MB_YESNO);
 }
 
 bool CMainFrame::StartInstall() {

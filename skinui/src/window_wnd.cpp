@@ -1,5 +1,9 @@
 #include "skinui/window_wnd.h"
 
+#include <exception>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
 #include "skinui/paint_manager.h"
 
 bool CWindowWnd::RegisterWindowClass() {
@@ -31,9 +35,12 @@ HWND CWindowWnd::Create(HWND parent, LPCWSTR title, DWORD style, DWORD exStyle, 
                         HMENU menu) {
     bool registered = GetSuperClassName() ? RegisterSuperclass() : RegisterWindowClass();
     if (!registered) return nullptr;
-    hwnd_ = CreateWindowExW(exStyle, GetWindowClassName(), title, style, x, y, cx, cy, parent, menu,
-                            CPaintManagerUI::GetInstance(), this);
-    return hwnd_;
+    creating_ = true;
+    HWND created = CreateWindowExW(exStyle, GetWindowClassName(), title, style, x, y, cx, cy, parent, menu,
+                                   CPaintManagerUI::GetInstance(), this);
+    creating_ = false;
+    if (!created) hwnd_ = nullptr;
+    return created;
 }
 
 void CWindowWnd::CenterWindow() {
@@ -91,8 +98,16 @@ LRESULT CALLBACK CWindowWnd::WindowProcedure(HWND hwnd, UINT msg, WPARAM wParam,
         LRESULT result = CallWindowProcW(self->superProc_, hwnd, msg, wParam, lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
-        self->OnFinalMessage(hwnd);
+        if (!self->creating_) self->OnFinalMessage(hwnd);
         return result;
     }
-    return self->HandleMessage(msg, wParam, lParam);
+    // Nothing may unwind through the system's code that called us.
+    try {
+        return self->HandleMessage(msg, wParam, lParam);
+    } catch (const std::exception& error) {
+        WriteLog(3, L"window message 0x%04X failed: %s", msg, Utf8ToWide(error.what()).c_str());
+    } catch (...) {
+        WriteLog(3, L"window message 0x%04X failed", msg);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }

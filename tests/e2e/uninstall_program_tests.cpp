@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "foundation/exit_codes.h"
 #include "foundation/handles.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
@@ -24,6 +25,26 @@ namespace {
 std::wstring UninstallProgram() {
     return HostPathFromEnvironment("KESTRANO_UNINSTALL_EXE");
 }
+
+}  // namespace
+
+// An uninstaller whose skin is damaged shows no empty window: it says so in
+// the user's language and ends with a failure, having removed nothing.
+TEST(UninstallProgram, BrokenSkinIsExplainedAndTheProgramFails) {
+    std::wstring broken = CopyWithBrokenSkin(UninstallProgram(), L"uninst-broken-skin.exe", L"KVSKINZIP", 129);
+    ASSERT_FALSE(broken.empty());
+    bool windowShown = true;
+    SecondCopyRun run = RunUntilMessageBox(broken, L"UIKVUnInstallMainFrame", &windowShown);
+    ASSERT_TRUE(run.shown);
+    EXPECT_EQ(WideToUtf8(run.text),
+              IsChineseUI() ? "卸载程序的界面无法加载，无法卸载。" : "The uninstaller's window could not be loaded.");
+    EXPECT_FALSE(windowShown);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFailed));
+    DeleteFileW(broken.c_str());
+}
+
+namespace {
 
 // The firewall is reached only through its COM classes (the authorised
 // applications of the firewall manager, or the rules of the firewall policy)

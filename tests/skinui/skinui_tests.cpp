@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "foundation/log.h"
 #include "foundation/text.h"
@@ -416,4 +417,53 @@ TEST(SkinWindowBaseTest, SuperclassedWindowKeepsItsClassBehaviour) {
     // Only the static control's own procedure says it is a static control.
     EXPECT_EQ(SendMessageW(window.GetHWND(), WM_GETDLGCODE, 0, 0) & DLGC_STATIC, DLGC_STATIC);
     DestroyWindow(window.GetHWND());
+}
+
+namespace {
+
+// A window whose creation fails, and one whose handler throws on a message.
+class RefusingWindow : public CWindowWnd {
+public:
+    int finalMessages = 0;
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"KestranoSkinRefusing"; }
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_CREATE) return -1;
+        return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    }
+    void OnFinalMessage(HWND) override { ++finalMessages; }
+};
+
+class ThrowingWindow : public RefusingWindow {
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"KestranoSkinThrowing"; }
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_APP) throw std::runtime_error("handler failed");
+        return CWindowWnd::HandleMessage(msg, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+// A window that fails in WM_CREATE is still its creator's: no final message,
+// so the creator deletes it exactly once.
+TEST(SkinWindowBaseTest, FailedCreationLeavesTheObjectToItsCreator) {
+    RefusingWindow window;
+    EXPECT_EQ(window.Create(nullptr, L"refusing", WS_POPUP, 0, 0, 10, 10), nullptr);
+    EXPECT_EQ(window.GetHWND(), nullptr);
+    EXPECT_EQ(window.finalMessages, 0);
+}
+
+// An exception in a handler stops at the window procedure and is logged; the
+// window goes on and its final message comes once.
+TEST(SkinWindowBaseTest, ExceptionInAHandlerIsLoggedAndStopsThere) {
+    ScopedTestLog log(L"window-exception");
+    ThrowingWindow window;
+    ASSERT_TRUE(window.Create(nullptr, L"throwing", WS_POPUP, 0, 0, 10, 10));
+    SendMessageW(window.GetHWND(), WM_APP, 0, 0);
+    EXPECT_TRUE(IsWindow(window.GetHWND()));
+    DestroyWindow(window.GetHWND());
+    EXPECT_EQ(window.finalMessages, 1);
+    EXPECT_TRUE(HasMessageStartingWith(log.Messages(), "window message 0x8000 failed: handler failed"));
 }

@@ -1,7 +1,9 @@
 // The window base of the skinned windows: registers the window class that the
 // subclass names, creates the window, and routes every message of the window
 // to the object's HandleMessage. The last message (WM_NCDESTROY) ends with
-// OnFinalMessage, where a subclass may delete itself.
+// OnFinalMessage, where a subclass may delete itself; a window whose creation
+// fails never gets there, and the object stays its creator's. An exception
+// that would leave HandleMessage is logged and stops there.
 #pragma once
 
 #include <windows.h>
@@ -16,7 +18,8 @@ public:
     HWND GetHWND() const { return hwnd_; }
     operator HWND() const { return hwnd_; }
 
-    // Registers the class on first use and creates the window; null on failure.
+    // Registers the class on first use and creates the window; null on failure
+    // (OnFinalMessage has not run: the caller still owns the object).
     HWND Create(HWND parent, LPCWSTR title, DWORD style, DWORD exStyle,
                 int x = CW_USEDEFAULT, int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT,
                 HMENU menu = nullptr);
@@ -41,6 +44,8 @@ protected:
 
     HWND hwnd_ = nullptr;
     WNDPROC superProc_ = ::DefWindowProcW;
+    // True inside Create: a window destroyed then was never handed over.
+    bool creating_ = false;
 
 private:
     bool RegisterWindowClass();
