@@ -31,6 +31,14 @@ std::wstring Trim(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
+// A full path on a drive: "X:\\..." (or "X:/..."). Relative paths, paths
+// relative to a drive's current folder ("C:Apps") or to the current drive
+// ("\\Apps"), and network or device paths ("\\\\server\\share") are not.
+bool IsFullDrivePath(const std::wstring& path) {
+    return path.size() >= 3 && std::iswalpha(path[0]) && path[0] < 0x80 && path[1] == L':' &&
+           (path[2] == L'\\' || path[2] == L'/');
+}
+
 std::wstring ProgramFilesFolder() {
     wchar_t folder[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, TRUE);
@@ -124,7 +132,9 @@ int CMainFrame::ConfirmOverwrite() {
 }
 
 bool CMainFrame::StartInstall() {
-    std::wstring text = editPath_ ? editPath_->GetText() : std::wstring();
+    // Blanks pasted around the folder are no part of it: the folder checked,
+    // logged and installed into is the trimmed one.
+    std::wstring text = Trim(editPath_ ? editPath_->GetText() : std::wstring());
     if (installFolder_.empty()) installFolder_ = ProgramFilesFolder();
     if (text != installFolder_) {
         installFolder_ = text;
@@ -169,7 +179,7 @@ bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
         return refuse(L"您输入的安装路径不正确，请重新输入!", L"installation path entered is incorrect, please enter again!");
     }
     ULONGLONG freeMB = 0;
-    if (!installManager_.GetDiskFreeMB(trimmed, freeMB)) {
+    if (!IsFullDrivePath(trimmed) || !installManager_.GetDiskFreeMB(trimmed, freeMB)) {
         return refuse(L"您选择的磁盘分区不存在，请重新选择磁盘分区!",
                       L"selected disk partitioin is unavailable, please select another disk partition!");
     }

@@ -263,6 +263,28 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     EXPECT_TRUE(setup.EndsCleanly(15000));
 }
 
+// Blanks pasted around the folder are no part of it: the installation goes
+// into the trimmed folder and is registered there.
+TEST(WindowedInstall, FolderTypedWithBlanksIsInstalledTrimmed) {
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Click(p.licenceOption);
+    setup.Click(p.customOption);
+    ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"  C:\\Apps  "));
+    setup.Click(p.start);
+    ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
+    EXPECT_TRUE(setup.EndsCleanly(15000));
+
+    MachineState expected;
+    expected.installFolder = L"C:\\Apps\\Kestrano\\";
+    ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
+    expected.payloadInstalled = true;
+    expected.setupLog = {"Begin install thread installpath=C:\\Apps\\", "~~~Unzip7zip, res = 1"};
+    ExpectMachineState(expected);
+    KillProcessByName(L"Launch.exe", {expected.installFolder});
+}
+
 // A failed installation whose end report hangs on a server that never answers:
 // the window keeps answering, Retry waits for the attempt's thread instead of
 // freezing the window, and the close button still ends the program.

@@ -294,6 +294,11 @@ TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
         {L"C:\\", 0},
         {L"   " + scratch + L"\\spaced  ", 0},
         {L"Q:\\nowhere\\Kestrano\\", 3},
+        {L"C:Apps", 3},
+        {L"\\Apps\\Kestrano", 3},
+        {L"Apps\\Kestrano", 3},
+        {L"\\\\localhost\\C$\\Apps", 3},
+        {L"\\\\?\\C:\\Apps", 3},
         {fileInTheWay, 5},
         {scratch + L"\\new\\deeper\\Kestrano\\", 0},
     };
