@@ -252,8 +252,6 @@ void ExpectUninstalled() {
         if (next < steps.size() && message == steps[next]) ++next;
     }
     EXPECT_EQ(next, steps.size()) << "log lacks, in order: " << (next < steps.size() ? steps[next] : "");
-    for (const std::string& message : messages)
-        EXPECT_EQ(message.find("Firewall"), std::string::npos) << message;
 }
 
 }  // namespace

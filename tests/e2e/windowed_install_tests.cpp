@@ -190,11 +190,15 @@ TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {
     setup.Shot(L"client_running");
     setup.Click(p.infoContinue);
     EXPECT_TRUE(WaitForExit(client, 15000)) << "Continue did not end the client";
-    Sleep(300);
+    // Continue leads to the start page (Install still disabled: the licence is
+    // not yet accepted), and only Install installs.
+    EXPECT_TRUE(setup.WaitForPixel(p.startColour, PaleBlue, 3000)) << "Continue did not lead to the start page";
     setup.Shot(L"after_continue");
     setup.Click(p.close);
     EXPECT_TRUE(setup.EndsCleanly(15000));
-    EXPECT_FALSE(FolderExists(L"C:\\Program Files (x86)\\Kestrano\\Launch.exe"));
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = sizeof(path);
+    EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
 }
 
 TEST(WindowedInstall, HigherVersionPageCancelEndsTheSetup) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "foundation/log.h"
+#include "foundation/system_info.h"
 #include "foundation/text.h"
 #include "test_files.h"
 #include "test_frame.h"
@@ -241,11 +242,31 @@ TEST_F(SkinWindowTest, ProgressTakesValuesInsideItsRangeOnly) {
     }
 }
 
+// The pixels of a window's client area, as drawn now, that are not white.
+int NonWhitePixels(HWND window) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    RECT client = {};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    int count = 0;
+    for (int y = client.top; y < client.bottom; ++y) {
+        for (int x = client.left; x < client.right; ++x) {
+            COLORREF pixel = GetPixel(dc, x, y);
+            if (pixel != CLR_INVALID && pixel != RGB(255, 255, 255)) ++count;
+        }
+    }
+    ReleaseDC(window, dc);
+    return count;
+}
+
 TEST_F(SkinWindowTest, EditBoxTakesTypedTextAndKeepsItsHint) {
     Open();
     auto* edit = static_cast<CEditUI*>(Find(L"EditPath"));
     HWND box = edit->GetEditWindow();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(edit->GetHint(), IsChineseUI() ? L"请选择文件夹" : L"Please choose a folder");
+    // The empty box shows its hint: something other than its white background.
+    EXPECT_GT(NonWhitePixels(box), 0);
     for (wchar_t c : std::wstring(L"D:\\课程")) SendMessageW(box, WM_CHAR, c, 0);
     EXPECT_EQ(edit->GetText(), L"D:\\课程");
     edit->SetText(L"C:\\Program Files\\Kestrano\\");
@@ -329,7 +350,7 @@ TEST(SkinFailureTest, BrokenSkinsAreLoggedAndDoNotBringTheWindowDown) {
         UpdateWindow(frame.GetHWND());
         PumpMessages();
         EXPECT_EQ(frame.SkinBuilt(), c.treeBuilt);
-        EXPECT_TRUE(IsWindow(frame.GetHWND()));
+        EXPECT_EQ(frame.Manager().GetRoot() != nullptr, c.treeBuilt);
         DestroyWindow(frame.GetHWND());
         PumpMessages();
         EXPECT_TRUE(HasMessageStartingWith(log.Messages(), c.logged));

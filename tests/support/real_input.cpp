@@ -77,6 +77,7 @@ COLORREF ScreenPixel(POINT at) {
 
 bool Greenish(COLORREF c) { return GetGValue(c) > 140 && GetRValue(c) < 120 && GetBValue(c) < 160; }
 bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
+bool PaleBlue(COLORREF c) { return GetBValue(c) > 220 && GetRValue(c) >= 120 && GetRValue(c) < 225; }
 bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 130; }
 
 bool OnScreenWindow::Find(DWORD processId, const wchar_t* windowClass, DWORD timeoutMs) {

@@ -32,6 +32,8 @@ COLORREF ScreenPixel(POINT at);
 bool Greenish(COLORREF colour);
 bool Bluish(COLORREF colour);
 bool Reddish(COLORREF colour);
+// The faded blue of a disabled button.
+bool PaleBlue(COLORREF colour);
 
 // A skinned window of another process, as a user's hands and eyes meet it.
 class OnScreenWindow {
