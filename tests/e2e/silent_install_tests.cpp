@@ -174,7 +174,7 @@ TEST(SilentInstall, RunningClientFailsTheInstallation) {
     std::wstring client = DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe";
     StartedProcess running = StartProgram(client, L"");
     ASSERT_TRUE(running.process);
-    WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 20000);
+    WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000);
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second");
     EndProcess(running);

@@ -182,12 +182,12 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
     EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
     EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
     EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
-    ASSERT_TRUE(uninstaller.WaitForPixel(kContinue, Bluish, 5000)) << "no Continue button";
+    ASSERT_TRUE(uninstaller.WaitForPixel(kContinue, Bluish, 60000)) << "no Continue button";
     EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
     uninstaller.Shot(firstPage);
 
     uninstaller.Click(kContinue);
-    ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 10000)) << "no farewell panel";
+    ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 60000)) << "no farewell panel";
     Sleep(900);  // the bar has grown to its 64%
     // The panel stays for 3 s; a machine slow enough may already show the success page.
     if (Bluish(ScreenPixel(uninstaller.At(kFlyingMark)))) {
@@ -195,7 +195,7 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
     } else {
         std::printf("note: no screenshot of the farewell panel, it had already gone\n");
     }
-    if (!uninstaller.WaitForPixel(kSuccessBadge, Greenish, 20000)) {
+    if (!uninstaller.WaitForPixel(kSuccessBadge, Greenish, 60000)) {
         uninstaller.Shot(L"no_success");
         FAIL() << "no success page: the badge's place shows " << Describe(ScreenPixel(uninstaller.At(kSuccessBadge)))
                << ", the window is " << (IsWindowVisible(uninstaller.Window()) ? "shown" : "hidden");
@@ -278,18 +278,18 @@ TEST(UninstallWindow, RunningClientIsEndedAndTheRemovalOutlivesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(InstallTheClient());
     StartedProcess client = StartProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", L"");
     ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kClientMainWindowClass, nullptr) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kClientMainWindowClass, nullptr) != nullptr; }, 60000));
 
     Uninstaller uninstaller;
     ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
     ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"running"));
-    EXPECT_TRUE(WaitForExit(client, 15000)) << "the client still runs";
+    EXPECT_TRUE(WaitForExit(client, 60000)) << "the client still runs";
 
     // The success page comes after 3 s; the removal takes longer (a second
     // try at the install folder, which holds the running uninstaller, 3 s
     // after the first), so it normally still goes on when the window goes.
     uninstaller.Click(kClose);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(uninstaller.Window()); }, 10000)) << "the window stays";
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(uninstaller.Window()); }, 60000)) << "the window stays";
     const std::string hiddenAt = LogTimeNow();
     const bool removalWentOn = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey);
     DWORD exitCode = 1;

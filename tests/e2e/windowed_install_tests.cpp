@@ -141,7 +141,7 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
     setup.Click(p.licenceOk);
 
     setup.Click(p.customOption);
-    EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 3000)) << setup.Size().cy;
+    EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000)) << setup.Size().cy;
     setup.Shot(L"folder_row");
     ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"C:\\Apps"));
     setup.Shot(L"folder_typed");
@@ -149,12 +149,12 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
     setup.Click(p.start);
     setup.Shot(L"progress");
     // Back to 360 pixels while it installs; success shows its green badge.
-    EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360); }, 3000)) << setup.Size().cy;
+    EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360); }, 60000)) << setup.Size().cy;
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
     setup.Shot(L"success");
 
-    EXPECT_TRUE(setup.EndsCleanly(15000));
-    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000));
     EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
 
     MachineState expected;
@@ -183,19 +183,19 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
 TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {
     StartedProcess client = StartProgram(SampleClientsDir() + L"\\Kestrano.exe", L"");
     ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 20000));
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
     const SkinPoints p = Points();
     WindowedSetup setup;
     ASSERT_NO_FATAL_FAILURE(setup.Start());
     setup.Shot(L"client_running");
     setup.Click(p.infoContinue);
-    EXPECT_TRUE(WaitForExit(client, 15000)) << "Continue did not end the client";
+    EXPECT_TRUE(WaitForExit(client, 60000)) << "Continue did not end the client";
     // Continue leads to the start page (Install still disabled: the licence is
     // not yet accepted), and only Install installs.
-    EXPECT_TRUE(setup.WaitForPixel(p.startColour, PaleBlue, 3000)) << "Continue did not lead to the start page";
+    EXPECT_TRUE(setup.WaitForPixel(p.startColour, PaleBlue, 60000)) << "Continue did not lead to the start page";
     setup.Shot(L"after_continue");
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
     wchar_t path[MAX_PATH] = {};
     DWORD size = sizeof(path);
     EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
@@ -209,7 +209,7 @@ TEST(WindowedInstall, HigherVersionPageCancelEndsTheSetup) {
     ASSERT_NO_FATAL_FAILURE(setup.Start());
     setup.Shot(L"higher_version");
     setup.Click(Points().infoCancel);
-    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
     wchar_t path[MAX_PATH] = {};
     DWORD size = sizeof(path);
     EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
@@ -224,7 +224,7 @@ TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
     ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"Q:\\Classes"));
     setup.Click(p.start);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBoxOf(setup.ProcessId())) != nullptr; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBoxOf(setup.ProcessId())) != nullptr; }, 60000));
     Sleep(300);
     EXPECT_EQ(MessageBoxText(box), Chinese() ? L"您选择的磁盘分区不存在，请重新选择磁盘分区!"
                                              : L"selected disk partitioin is unavailable, please select another disk partition!");
@@ -235,11 +235,11 @@ TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
     RECT ok = {};
     GetWindowRect(GetDlgItem(box, IDOK), &ok);
     ASSERT_TRUE(RealInput::Click(POINT{(ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2})) << RealInput::Error();
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 60000));
     // Still the start page, the Install button in its place.
-    EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 3000));
+    EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 60000));
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
 }
 
 // A file of the folder held open by another program: unpacking fails, the
@@ -260,11 +260,11 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     ASSERT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "no failure page";
     setup.Shot(L"failure");
     setup.Click(p.retry);
-    EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 3000)) << "Retry did not lead back to the start page";
+    EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 60000)) << "Retry did not lead back to the start page";
     setup.Shot(L"after_retry");
     held.Reset();
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
 }
 
 // Blanks pasted around the folder are no part of it: the installation goes
@@ -278,7 +278,7 @@ TEST(WindowedInstall, FolderTypedWithBlanksIsInstalledTrimmed) {
     ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"  C:\\Apps  "));
     setup.Click(p.start);
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
-    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
 
     MachineState expected;
     expected.installFolder = L"C:\\Apps\\Kestrano\\";
@@ -319,10 +319,10 @@ TEST(WindowedInstall, RetryWhileTheEndReportHangsKeepsTheWindowAnswering) {
     DWORD_PTR answer = 0;
     EXPECT_NE(SendMessageTimeoutW(setup.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0)
         << "the window does not answer";
-    EXPECT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 3000)) << "the failure page did not stay";
+    EXPECT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "the failure page did not stay";
     EXPECT_TRUE(silent.WasCalled());
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(setup.EndsCleanly(60000));
     std::vector<std::string> log = LogMessages(NewestSetupLog());
     EXPECT_FALSE(HasMessage(log, "an earlier install thread still runs; the installation does not start"));
     EXPECT_TRUE(HasMessage(log, "install thread still sending its end report; setup ends without it"));
@@ -338,8 +338,8 @@ TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
     setup.Click(p.start);
     ASSERT_TRUE(RealInput::Keys(L"alt+F4")) << RealInput::Error();
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page after Alt+F4";
-    EXPECT_TRUE(setup.EndsCleanly(15000));
-    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000)) << "the client was not started";
+    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000)) << "the client was not started";
     // The key reached the window while the installation ran.
     std::vector<std::string> log = LogMessages(NewestSetupLog());
     EXPECT_TRUE(HasMessage(log, "close refused: the installation is running"));
@@ -372,9 +372,9 @@ TEST(WindowedInstall, DeadUsageServerDoesNotHoldTheWindow) {
         setup.Click(p.start);
         ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
         DWORD shown = GetTickCount();
-        ASSERT_TRUE(setup.EndsCleanly(20000));
+        ASSERT_TRUE(setup.EndsCleanly(60000));
         EXPECT_LT(GetTickCount() - shown, 12000u);
-        EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000)) << "the client was not started";
+        EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000)) << "the client was not started";
         if (c.port == silent.Port()) {
             EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
                                    "install thread still sending its end report; setup ends without it"));

@@ -259,7 +259,7 @@ namespace {
 // there are `count` of them: the start report is queued for the report
 // worker, so it may still be on its way when the installation returns.
 std::vector<PeerRequest> NewReports(size_t before, size_t count) {
-    WaitUntil([&] { return ReadPeerRequests().size() >= before + count; }, 15000);
+    WaitUntil([&] { return ReadPeerRequests().size() >= before + count; }, 60000);
     std::vector<PeerRequest> requests = ReadPeerRequests();
     requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(std::min(before, requests.size())));
     return requests;

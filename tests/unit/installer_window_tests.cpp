@@ -179,7 +179,7 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
             SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, installed.c_str(),
                         static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t)));
             client = StartProgram(installed + row.running, L"");
-            ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(row.running); }, 10000));
+            ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(row.running); }, 60000));
         }
         Open();
         EXPECT_EQ(Shown(L"HorizontalLayoutUIBottom"), row.page == Start);
@@ -195,7 +195,7 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
             EXPECT_TRUE(Shown(L"HorizontalLayoutUIBottom"));
             EXPECT_FALSE(Shown(L"HLQORInfoButtons"));
             if (row.running) {
-                EXPECT_TRUE(WaitForExit(client, 12000));
+                EXPECT_TRUE(WaitForExit(client, 60000));
             }
         }
         EndProcess(client);

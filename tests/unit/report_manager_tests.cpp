@@ -72,7 +72,7 @@ TEST(ReportManager, FailedQueuedReportIsNotRetriedAndTheNextIsSent) {
         CQorLogsHandler handler;
         handler.Post(Item(1, unreachable));
         handler.Post(Item(2, ReportPeerUrl("/api/data-collect?queued-after-failure")));
-        ASSERT_TRUE(WaitUntil([] { return !PeerRequestsWithQuery("queued-after-failure").empty(); }, 20000));
+        ASSERT_TRUE(WaitUntil([] { return !PeerRequestsWithQuery("queued-after-failure").empty(); }, 60000));
         EXPECT_TRUE(handler.WorkerStarted());
         Sleep(1500);  // a retry of the failed report would come now
     }

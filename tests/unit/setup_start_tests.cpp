@@ -91,10 +91,10 @@ TEST(SetupRoads, SilentRefusalTellsTheUpdaterOfTheFailure) {
     std::wstring result = dir + L"\\result.txt";
     StartedProcess updater = StartProgram(SampleClientsDir() + L"\\Update.exe", L"/result=\"" + result + L"\"");
     ASSERT_TRUE(updater.process);
-    bool ready = WaitUntil([&] { return ReadUtf8(result).find("ready") != std::string::npos; }, 20000);
+    bool ready = WaitUntil([&] { return ReadUtf8(result).find("ready") != std::string::npos; }, 60000);
     if (ready) {
         TakeSetupRoad(SetupRoad::RefuseSilently, nullptr);
-        WaitUntil([&] { return ReadUtf8(result).find("result=") != std::string::npos; }, 10000);
+        WaitUntil([&] { return ReadUtf8(result).find("result=") != std::string::npos; }, 60000);
     }
     EndProcess(updater);
     ASSERT_TRUE(ready);

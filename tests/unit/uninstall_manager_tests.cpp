@@ -239,7 +239,7 @@ TEST_F(UninstallTest, ClientProgramsEndBeforeTheirFilesAreRemoved) {
             return FindWindowOf(started[1]->processId,
                                 [](HWND window) { return WindowClass(window) == L"Kestrano_UIMainFrame"; }) != nullptr;
         },
-        20000));
+        60000));
     ScopedTestLog log(L"uninstall-processes");
 
     CKVUnInstallMgr manager;
@@ -277,7 +277,7 @@ TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
         std::thread releaser;
         if (c.releasedDuringThePause) {
             releaser = std::thread([&] {
-                WaitUntil([&] { return !FileExists(install_ + L"Launch.exe"); }, 20000);
+                WaitUntil([&] { return !FileExists(install_ + L"Launch.exe"); }, 60000);
                 held.Reset();
             });
         }

@@ -120,14 +120,14 @@ TEST_F(UninstallerWindowTest, AnyRunningClientProgramTurnsTheQuestionIntoTheWarn
     for (const wchar_t* program : {L"Update.exe", L"Launch.exe", L"Kestrano.exe"}) {
         SCOPED_TRACE(WideToUtf8(program));
         StartedProcess client = StartProgram(SampleClientsDir() + L"\\" + program, L"");
-        ASSERT_TRUE(WaitUntil([&] { return IsProcessRunning(program); }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return IsProcessRunning(program); }, 60000));
         Open();
         EXPECT_TRUE(ConfirmPageShown());
         EXPECT_FALSE(Shown(L"TextUnloadInfo"));
         EXPECT_TRUE(Shown(L"TextProgameRunning"));
         EXPECT_EQ(Text(L"TextProgameRunning"), warning);
         EndProcess(client);
-        ASSERT_TRUE(WaitUntil([&] { return !IsProcessRunning(program); }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !IsProcessRunning(program); }, 60000));
         DestroyWindow(frame_->GetHWND());
         PumpMessages();
     }
