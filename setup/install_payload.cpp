@@ -6,6 +6,7 @@
 #include "foundation/removal.h"
 #include "install_manager.h"
 #include "payload.h"
+#include "unzip_progress.h"
 
 bool CKVInstallMgr::ExtractPayload(bool withProgress) {
     wchar_t archive[MAX_PATH] = {};

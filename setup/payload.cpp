@@ -6,7 +6,6 @@
 
 #include "foundation/handles.h"
 #include "foundation/log.h"
-#include "main_frame_access.h"
 #include "payload_archive.h"
 #include "unpack_run.h"
 
@@ -17,8 +16,6 @@ extern "C" {
 namespace {
 
 constexpr DWORD kUnixExtensionFlag = 0x8000;
-
-volatile UINT32 g_entryCount = 0;
 
 }  // namespace
 
@@ -41,22 +38,6 @@ DWORD WindowsAttributesOf(UINT32 storedAttributes) {
     return storedAttributes;
 }
 
-UINT32 GetUnzipEntryCount() {
-    return g_entryCount;
-}
-
-int UnzipProgressPercent(UINT32 entryIndex, UINT32 entryCount) {
-    if (entryCount == 0) return 0;
-    UINT32 share = (entryIndex * 100) / entryCount;
-    return static_cast<int>(share * 0.9);
-}
-
-void WindowedUnzipProgress(void*, const UINT32* entryIndex) {
-    if (!entryIndex) return;
-    int percent = UnzipProgressPercent(*entryIndex, g_entryCount);
-    if (percent > 10) PostInstallProgress(percent);
-}
-
 bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler) {
     if (!archivePath || !destFolder || !PathFileExistsW(archivePath) || !PathFileExistsW(destFolder)) return false;
 
@@ -68,7 +49,6 @@ bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipP
     CrcGenerateTable();
     if (archive.OpenDatabase() != SZ_OK) return false;
 
-    g_entryCount = archive.EntryCount();
     return UnpackAllEntries(archive, archivePath, destFolder, handler) == SZ_OK;
 }
 

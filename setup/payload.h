@@ -15,8 +15,9 @@ inline constexpr wchar_t kPayloadTempFileName[] = L"Active.7z";
 // The decoder's general failure code, used for a file that cannot be written.
 inline constexpr int kUnzipWriteFailed = 11;
 
-// Called with the user pointer and the index of the entry about to be handled.
-using UnzipProgressCallback = void (*)(void* user, const UINT32* entryIndex);
+// Called with the user pointer, the index of the entry about to be handled and
+// the number of entries of the archive.
+using UnzipProgressCallback = void (*)(void* user, UINT32 entryIndex, UINT32 entryCount);
 struct UnzipProgressHandler {
     UnzipProgressCallback callback;
     void* user;
@@ -24,12 +25,6 @@ struct UnzipProgressHandler {
 
 // True when every entry was unpacked into destFolder. handler may be null.
 bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler);
-// Number of entries of the archive that Unzip7z opened last.
-UINT32 GetUnzipEntryCount();
-// The windowed installation's progress: 90% of the entry share, posted above 10.
-void WindowedUnzipProgress(void* user, const UINT32* entryIndex);
-// The percentage WindowedUnzipProgress posts for an entry (posted only when above 10).
-int UnzipProgressPercent(UINT32 entryIndex, UINT32 entryCount);
 
 // Writes a resource of the module to a new file; false when it is missing,
 // empty or the file cannot be created.

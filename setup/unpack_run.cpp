@@ -224,10 +224,7 @@ SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath,
     for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
         bool inBlock = archive.BlockOf(entry) != kNoBlock;
         if (inBlock ? !run.WaitUntilBegun(entry) : run.StopRequested()) break;
-        if (handler && handler->callback) {
-            UInt32 index = entry;
-            handler->callback(handler->user, &index);
-        }
+        if (handler && handler->callback) handler->callback(handler->user, entry, archive.EntryCount());
         if (inBlock) continue;
         SRes result = UnpackEntryWithoutData(archive, entry, destFolder);
         if (result != SZ_OK) {

@@ -11,6 +11,7 @@
 #include "test_log.h"
 #include "test_paths.h"
 #include "unpack_run.h"
+#include "unzip_progress.h"
 
 namespace {
 
@@ -43,13 +44,16 @@ size_t CountMessagesStartingWith(const std::vector<std::string>& messages, const
     return count;
 }
 
-// The entries the progress handler was called with, and on which thread.
+// The entries the progress handler was called with, the entry counts that
+// came with them, and on which thread.
 struct ProgressCalls {
     std::vector<UINT32> entries;
+    std::vector<UINT32> counts;
     std::vector<DWORD> threads;
-    static void Record(void* user, const UINT32* entry) {
+    static void Record(void* user, UINT32 entry, UINT32 count) {
         auto* calls = static_cast<ProgressCalls*>(user);
-        calls->entries.push_back(*entry);
+        calls->entries.push_back(entry);
+        calls->counts.push_back(count);
         calls->threads.push_back(GetCurrentThreadId());
     }
 };
@@ -87,7 +91,11 @@ TEST_F(UnzipTest, ProgressPostedForEntriesAboveTenPercent) {
         }
         for (size_t i = 1; i < posted.size(); ++i) EXPECT_LE(posted[i - 1], posted[i]);
     }
-    EXPECT_EQ(GetUnzipEntryCount(), 1u);
+    // Each archive's own entry count comes with its progress, whatever was unpacked before.
+    ProgressCalls calls;
+    UnzipProgressHandler recording{ProgressCalls::Record, &calls};
+    ASSERT_TRUE(Unzip7z(Fixture(L"entries-1.7z").c_str(), dest_.c_str(), &recording));
+    EXPECT_EQ(calls.counts, std::vector<UINT32>({1}));
 }
 
 TEST_F(UnzipTest, NoHandlerMeansNoProgress) {
@@ -270,6 +278,7 @@ TEST_F(UnzipTest, ProgressOfSeveralBlocksInEntryOrderOnTheCallingThread) {
     UnzipProgressHandler handler{ProgressCalls::Record, &calls};
     ASSERT_TRUE(Unzip7z(Fixture(L"blocks-window.7z").c_str(), dest_.c_str(), &handler));
     EXPECT_EQ(calls.entries, std::vector<UINT32>({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(calls.counts, std::vector<UINT32>(6, 6));
     for (DWORD thread : calls.threads) EXPECT_EQ(thread, GetCurrentThreadId());
 }
 
