@@ -2,7 +2,9 @@
 
 #include <shlwapi.h>
 
+#include "entry_names.h"
 #include "file_rewrite.h"
+#include "folders.h"
 #include "foundation/log.h"
 #include "payload.h"
 

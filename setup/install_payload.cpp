@@ -2,6 +2,7 @@
 // archive in the install folder, unpacked there, the archive deleted again.
 #include <shlwapi.h>
 
+#include "folders.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "install_manager.h"

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <windows.h>
-#include <string>
 
 // Resource holding the payload archive.
 inline constexpr UINT kPayloadResourceId = 132;
@@ -29,13 +28,3 @@ bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipP
 // Writes a resource of the module to a new file; false when it is missing,
 // empty or the file cannot be created.
 bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType);
-// CreateFileW that creates the missing folders of the path once when needed.
-HANDLE CreateFileForWrite(const wchar_t* path, DWORD access, DWORD sharing, DWORD disposition, DWORD attributes);
-// Creates every missing folder of a path, from the drive down.
-void CreateFolderPath(const wchar_t* path);
-// False for an archive entry name that would leave the destination folder:
-// absolute, with a drive or stream colon, or with a ".." component.
-bool IsSafeArchiveEntryName(const std::wstring& name);
-// The Windows attributes of an entry's stored attribute value (archives made
-// on Unix carry the Unix mode in the high word, flagged by 0x8000).
-DWORD WindowsAttributesOf(UINT32 storedAttributes);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "entry_names.h"
+#include "folders.h"
 #include "foundation/handles.h"
 #include "payload.h"
 #include "progress_recorder.h"
