@@ -2,11 +2,11 @@
 // archive in the install folder, unpacked there, the archive deleted again.
 #include <shlwapi.h>
 
-#include "folders.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "install_manager.h"
-#include "payload.h"
+#include "payload/folders.h"
+#include "payload/payload.h"
 #include "unzip_progress.h"
 
 bool CKVInstallMgr::ExtractPayload(bool withProgress) {

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "entry_names.h"
-#include "folders.h"
 #include "foundation/handles.h"
-#include "payload.h"
+#include "payload/folders.h"
+#include "payload/payload.h"
 #include "progress_recorder.h"
 #include "test_files.h"
 #include "test_log.h"

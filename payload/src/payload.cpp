@@ -1,10 +1,10 @@
-#include "payload.h"
+#include "payload/payload.h"
 
 #include <shlwapi.h>
 
-#include "folders.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
+#include "payload/folders.h"
 #include "payload_archive.h"
 #include "unpack_run.h"
 

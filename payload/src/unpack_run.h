@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "payload.h"
+#include "payload/payload.h"
 #include "payload_archive.h"
 
 // Decoder memory (windows and buffers) all threads together may use; it keeps

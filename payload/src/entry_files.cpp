@@ -4,9 +4,9 @@
 
 #include "entry_names.h"
 #include "file_rewrite.h"
-#include "folders.h"
 #include "foundation/log.h"
-#include "payload.h"
+#include "payload/folders.h"
+#include "payload/payload.h"
 
 extern "C" {
 #include <lzma-sdk/7zCrc.h>

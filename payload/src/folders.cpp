@@ -1,4 +1,4 @@
-#include "folders.h"
+#include "payload/folders.h"
 
 #include <shlwapi.h>
 
