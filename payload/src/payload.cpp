@@ -3,27 +3,29 @@
 #include <shlwapi.h>
 
 #include "foundation/handles.h"
-#include "foundation/log.h"
 #include "payload/folders.h"
 #include "payload_archive.h"
 #include "unpack_run.h"
+#include "unzip_log.h"
 
 extern "C" {
 #include <lzma-sdk/7zCrc.h>
 }
 
-bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler) {
+bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler,
+             const UnzipLogHandler* logHandler) {
     if (!archivePath || !destFolder || !PathFileExistsW(archivePath) || !PathFileExistsW(destFolder)) return false;
 
+    UnzipLog log(logHandler);
     PayloadArchive archive;
     if (!archive.OpenFile(archivePath)) {
-        WriteLog(3, L"InFile_OpenW fail szZipFile=%s", archivePath);
+        log.Write(L"InFile_OpenW fail szZipFile=%s", archivePath);
         return false;
     }
     CrcGenerateTable();
     if (archive.OpenDatabase() != SZ_OK) return false;
 
-    return UnpackAllEntries(archive, archivePath, destFolder, handler) == SZ_OK;
+    return UnpackAllEntries(archive, archivePath, destFolder, handler, log) == SZ_OK;
 }
 
 bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType) {

@@ -6,6 +6,7 @@
 
 #include "entry_names.h"
 #include "foundation/handles.h"
+#include "foundation/lock.h"
 #include "payload/folders.h"
 #include "payload/payload.h"
 #include "progress_recorder.h"
@@ -57,6 +58,17 @@ struct ProgressCalls {
         calls->entries.push_back(entry);
         calls->counts.push_back(count);
         calls->threads.push_back(GetCurrentThreadId());
+    }
+};
+
+// The lines given to a log handler; the unpacking's threads may hand them over at once.
+struct LogLines {
+    CLockCS lock;
+    std::vector<std::string> lines;
+    static void Record(void* user, const wchar_t* line) {
+        auto* log = static_cast<LogLines*>(user);
+        CAutoLock hold(&log->lock);
+        log->lines.push_back(WideToUtf8(line));
     }
 };
 
@@ -215,6 +227,33 @@ TEST_F(UnzipTest, OutputFileHeldOpenFails) {
     ScopedTestLog log(L"held-log");
     EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr));
     EXPECT_TRUE(HasMessage(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)));
+}
+
+// With a log handler every line goes to it, from the calling thread and from
+// the block threads alike, and none to the process log.
+TEST_F(UnzipTest, LogHandlerTakesTheLinesInsteadOfTheProcessLog) {
+    ScopedTestLog log(L"handler-log");
+    LogLines lines;
+    UnzipLogHandler handler{LogLines::Record, &lines};
+    ASSERT_TRUE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr, &handler));
+    EXPECT_TRUE(HasMessage(lines.lines, WideToUtf8(dest_ + L"\\Launch.txt") + " " + WideToUtf8(dest_)));
+    EXPECT_TRUE(HasMessage(lines.lines, WideToUtf8(dest_ + L"\\1.27.0.786\\res\\empty.dat") + " " +
+                                            WideToUtf8(dest_ + L"\\1.27.0.786\\res")));
+
+    std::wstring held = dest_ + L"\\1.27.0.786\\html\\index.html";
+    UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr, &handler));
+    EXPECT_TRUE(HasMessage(lines.lines, "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)));
+
+    std::wstring copy = dest_ + L"\\locked.7z";
+    ASSERT_TRUE(CopyFileW(Fixture(L"nested.7z").c_str(), copy.c_str(), FALSE));
+    UniqueHandle lock(CreateFileW(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(Unzip7z(copy.c_str(), dest_.c_str(), nullptr, &handler));
+    EXPECT_TRUE(HasMessage(lines.lines, "InFile_OpenW fail szZipFile=" + WideToUtf8(copy)));
+
+    EXPECT_EQ(log.Messages().size(), 3u) << "banners and header only";
 }
 
 TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
