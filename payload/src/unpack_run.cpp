@@ -171,7 +171,7 @@ private:
     std::atomic<unsigned> running_{0};
     std::atomic<bool> stop_{false};
     std::atomic<SRes> failure_{SZ_OK};
-    CLockCS offersLock_;                 // guards offered_
+    CLockCS offersLock_;                 // guards offered_; taken before a pipe's lock, never after
     std::vector<WindowPipe*> offered_;   // pipes of the blocks being decoded
 };
 
