@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "block_decoder.h"
+#include "block_sink.h"
 #include "foundation/handles.h"
 #include "payload_archive.h"
 #include "unzip_log.h"

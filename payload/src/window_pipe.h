@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "block_decoder.h"
+#include "block_sink.h"
 
 class WindowPipe {
 public:
