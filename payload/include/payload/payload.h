@@ -30,9 +30,10 @@
 //   worker calls them until another worker adopts the pipe, from then on only
 //   the adopting worker does, and once the pipe has finished the decoding
 //   worker again (it flushes the filter, checks the checksum, completes the
-//   files). Each side learns that the other has let go from the pipe's byte
-//   counts, read and changed under the pipe's lock only, so no two threads call
-//   them at once and each sees what the other did.
+//   files). Each side learns that the other has let go from the pipe's state
+//   (its counts of delivered and written bytes, whether a writer has adopted
+//   it and is done), read and changed under the pipe's lock only, so no two
+//   threads call them at once and each sees what the other did.
 // - Lock order: the offers lock (the list of pipes that may be adopted, one
 //   per unpacking) is always taken before a pipe's lock, never the other way
 //   round. A worker looking for a pipe to adopt holds the offers lock while it
