@@ -5,7 +5,9 @@
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "install_manager.h"
-#include "payload.h"
+#include "payload/folders.h"
+#include "payload/payload.h"
+#include "unzip_progress.h"
 
 bool CKVInstallMgr::ExtractPayload(bool withProgress) {
     wchar_t archive[MAX_PATH] = {};

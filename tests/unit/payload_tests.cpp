@@ -4,13 +4,17 @@
 
 #include <filesystem>
 
+#include "entry_names.h"
 #include "foundation/handles.h"
-#include "payload.h"
+#include "foundation/lock.h"
+#include "payload/folders.h"
+#include "payload/payload.h"
 #include "progress_recorder.h"
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
 #include "unpack_run.h"
+#include "install/unzip_progress.h"
 
 namespace {
 
@@ -43,14 +47,28 @@ size_t CountMessagesStartingWith(const std::vector<std::string>& messages, const
     return count;
 }
 
-// The entries the progress handler was called with, and on which thread.
+// The entries the progress handler was called with, the entry counts that
+// came with them, and on which thread.
 struct ProgressCalls {
     std::vector<UINT32> entries;
+    std::vector<UINT32> counts;
     std::vector<DWORD> threads;
-    static void Record(void* user, const UINT32* entry) {
+    static void Record(void* user, UINT32 entry, UINT32 count) {
         auto* calls = static_cast<ProgressCalls*>(user);
-        calls->entries.push_back(*entry);
+        calls->entries.push_back(entry);
+        calls->counts.push_back(count);
         calls->threads.push_back(GetCurrentThreadId());
+    }
+};
+
+// The lines given to a log handler; the unpacking's threads may hand them over at once.
+struct LogLines {
+    CLockCS lock;
+    std::vector<std::string> lines;
+    static void Record(void* user, const wchar_t* line) {
+        auto* log = static_cast<LogLines*>(user);
+        CAutoLock hold(&log->lock);
+        log->lines.push_back(WideToUtf8(line));
     }
 };
 
@@ -87,7 +105,11 @@ TEST_F(UnzipTest, ProgressPostedForEntriesAboveTenPercent) {
         }
         for (size_t i = 1; i < posted.size(); ++i) EXPECT_LE(posted[i - 1], posted[i]);
     }
-    EXPECT_EQ(GetUnzipEntryCount(), 1u);
+    // Each archive's own entry count comes with its progress, whatever was unpacked before.
+    ProgressCalls calls;
+    UnzipProgressHandler recording{ProgressCalls::Record, &calls};
+    ASSERT_TRUE(Unzip7z(Fixture(L"entries-1.7z").c_str(), dest_.c_str(), &recording));
+    EXPECT_EQ(calls.counts, std::vector<UINT32>({1}));
 }
 
 TEST_F(UnzipTest, NoHandlerMeansNoProgress) {
@@ -207,6 +229,33 @@ TEST_F(UnzipTest, OutputFileHeldOpenFails) {
     EXPECT_TRUE(HasMessage(log.Messages(), "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)));
 }
 
+// With a log handler every line goes to it, from the calling thread and from
+// the block threads alike, and none to the process log.
+TEST_F(UnzipTest, LogHandlerTakesTheLinesInsteadOfTheProcessLog) {
+    ScopedTestLog log(L"handler-log");
+    LogLines lines;
+    UnzipLogHandler handler{LogLines::Record, &lines};
+    ASSERT_TRUE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr, &handler));
+    EXPECT_TRUE(HasMessage(lines.lines, WideToUtf8(dest_ + L"\\Launch.txt") + " " + WideToUtf8(dest_)));
+    EXPECT_TRUE(HasMessage(lines.lines, WideToUtf8(dest_ + L"\\1.27.0.786\\res\\empty.dat") + " " +
+                                            WideToUtf8(dest_ + L"\\1.27.0.786\\res")));
+
+    std::wstring held = dest_ + L"\\1.27.0.786\\html\\index.html";
+    UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), dest_.c_str(), nullptr, &handler));
+    EXPECT_TRUE(HasMessage(lines.lines, "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)));
+
+    std::wstring copy = dest_ + L"\\locked.7z";
+    ASSERT_TRUE(CopyFileW(Fixture(L"nested.7z").c_str(), copy.c_str(), FALSE));
+    UniqueHandle lock(CreateFileW(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(Unzip7z(copy.c_str(), dest_.c_str(), nullptr, &handler));
+    EXPECT_TRUE(HasMessage(lines.lines, "InFile_OpenW fail szZipFile=" + WideToUtf8(copy)));
+
+    EXPECT_EQ(log.Messages().size(), 3u) << "banners and header only";
+}
+
 TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
     const wchar_t* archives[] = {L"escape-dotdot.7z", L"escape-drive.7z", L"escape-dotdot-folder.7z"};
     for (const wchar_t* archive : archives) {
@@ -270,6 +319,7 @@ TEST_F(UnzipTest, ProgressOfSeveralBlocksInEntryOrderOnTheCallingThread) {
     UnzipProgressHandler handler{ProgressCalls::Record, &calls};
     ASSERT_TRUE(Unzip7z(Fixture(L"blocks-window.7z").c_str(), dest_.c_str(), &handler));
     EXPECT_EQ(calls.entries, std::vector<UINT32>({0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(calls.counts, std::vector<UINT32>(6, 6));
     for (DWORD thread : calls.threads) EXPECT_EQ(thread, GetCurrentThreadId());
 }
 

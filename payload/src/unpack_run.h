@@ -10,8 +10,9 @@
 
 #include <vector>
 
-#include "payload.h"
+#include "payload/payload.h"
 #include "payload_archive.h"
+#include "unzip_log.h"
 
 // Decoder memory (windows and buffers) all threads together may use; it keeps
 // the resident memory and the 32-bit address space needed bounded whatever the
@@ -21,7 +22,7 @@ inline constexpr UInt64 kUnpackMemoryBudget = 40ull << 20;
 // SZ_OK when every entry was unpacked; otherwise the first failure's result,
 // which has been logged.
 SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
-                      const UnzipProgressHandler* handler);
+                      const UnzipProgressHandler* handler, const UnzipLog& log);
 
 // A rough measure of the time a block takes to unpack, for sharing the blocks
 // out evenly, in nanoseconds of a current core: LZMA decoding costs about 60 ns

@@ -11,7 +11,6 @@
 #include "entry_files.h"
 #include "foundation/handles.h"
 #include "foundation/lock.h"
-#include "foundation/log.h"
 #include "window_pipe.h"
 
 namespace {
@@ -24,10 +23,12 @@ constexpr DWORD kProgressPollMs = 15;
 // being decoded, whose writing a thread without blocks left takes over.
 class UnpackRun : public IUnpackProgress, public IWriterOffers {
 public:
-    UnpackRun(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder)
+    UnpackRun(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
+              const UnzipLog& log)
         : archive_(archive),
           archivePath_(archivePath),
           destFolder_(destFolder),
+          log_(log),
           order_(BlockDecodingOrder(BlockWork(archive))),
           begun_(std::make_unique<std::atomic<bool>[]>(archive.EntryCount())),
           changed_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
@@ -78,7 +79,7 @@ public:
             if (stop_.load()) return false;
             if (running_.load() == 0 && !begun_[entry].load()) {
                 // Every block was decoded, yet the entry was in none of them.
-                WriteLog(3, L"SzArEx_Extract Error, res = %d", SZ_ERROR_FAIL);
+                log_.Write(L"SzArEx_Extract Error, res = %d", SZ_ERROR_FAIL);
                 Fail(SZ_ERROR_FAIL);
                 return false;
             }
@@ -111,19 +112,19 @@ private:
     bool DecodeBlocks() {
         ArchiveInput input(kBlockInputBufferSize);
         if (!input.Open(archivePath_)) {
-            WriteLog(3, L"InFile_OpenW fail szZipFile=%s", archivePath_);
+            log_.Write(L"InFile_OpenW fail szZipFile=%s", archivePath_);
             Fail(SZ_ERROR_READ);
             return false;
         }
         DecoderWorkspace workspace;
         for (size_t taken = nextBlock_++; taken < order_.size() && !stop_.load(); taken = nextBlock_++) {
             UInt32 block = order_[taken];
-            BlockFileWriter writer(archive_, block, destFolder_, *this);
+            BlockFileWriter writer(archive_, block, destFolder_, *this, log_);
             SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer, this);
             if (result == SZ_OK) result = writer.Finish();
             if (result == SZ_OK) continue;
             if (writer.Stopped()) return false;
-            if (!writer.FailedWriting()) WriteLog(3, L"SzArEx_Extract Error, res = %d", result);
+            if (!writer.FailedWriting()) log_.Write(L"SzArEx_Extract Error, res = %d", result);
             Fail(result);
             return false;
         }
@@ -161,6 +162,7 @@ private:
     const PayloadArchive& archive_;
     const wchar_t* archivePath_;
     const wchar_t* destFolder_;
+    const UnzipLog& log_;
     const std::vector<UInt32> order_;
     std::unique_ptr<std::atomic<bool>[]> begun_;
     UniqueHandle changed_;  // set when the unpacking stopped or a thread ended
@@ -169,7 +171,7 @@ private:
     std::atomic<unsigned> running_{0};
     std::atomic<bool> stop_{false};
     std::atomic<SRes> failure_{SZ_OK};
-    CLockCS offersLock_;                 // guards offered_
+    CLockCS offersLock_;                 // guards offered_; taken before a pipe's lock, never after
     std::vector<WindowPipe*> offered_;   // pipes of the blocks being decoded
 };
 
@@ -212,24 +214,21 @@ unsigned UnpackThreadCount(unsigned cores, UInt32 blocks, UInt64 memoryPerThread
 }
 
 SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
-                      const UnzipProgressHandler* handler) {
-    UnpackRun run(archive, archivePath, destFolder);
+                      const UnzipProgressHandler* handler, const UnzipLog& log) {
+    UnpackRun run(archive, archivePath, destFolder, log);
     if (archive.BlockCount() > 0) {
         unsigned threads = UnpackThreadCount(CoreCount(), archive.BlockCount(), LargestBlockMemory(archive));
         if (!run.StartWorkers(threads)) {
-            WriteLog(3, L"SzArEx_Extract Error, res = %d", SZ_ERROR_THREAD);
+            log.Write(L"SzArEx_Extract Error, res = %d", SZ_ERROR_THREAD);
             return SZ_ERROR_THREAD;
         }
     }
     for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
         bool inBlock = archive.BlockOf(entry) != kNoBlock;
         if (inBlock ? !run.WaitUntilBegun(entry) : run.StopRequested()) break;
-        if (handler && handler->callback) {
-            UInt32 index = entry;
-            handler->callback(handler->user, &index);
-        }
+        if (handler && handler->callback) handler->callback(handler->user, entry, archive.EntryCount());
         if (inBlock) continue;
-        SRes result = UnpackEntryWithoutData(archive, entry, destFolder);
+        SRes result = UnpackEntryWithoutData(archive, entry, destFolder, log);
         if (result != SZ_OK) {
             run.Fail(result);
             break;

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-#include "block_decoder.h"
+#include "block_sink.h"
 
 class WindowPipe {
 public:
@@ -47,6 +47,8 @@ private:
     IBlockSink& sink_;
     const Byte* window_;
     size_t windowSize_;
+    // Never held while the sink is called. A thread that holds the offers
+    // lock of the unpacking may take it, never the other way round.
     SRWLOCK lock_ = SRWLOCK_INIT;
     CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
     // Guarded by lock_. Bytes are counted from the block's first byte.

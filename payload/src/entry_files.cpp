@@ -2,9 +2,10 @@
 
 #include <shlwapi.h>
 
+#include "entry_names.h"
 #include "file_rewrite.h"
-#include "foundation/log.h"
-#include "payload.h"
+#include "payload/folders.h"
+#include "payload/payload.h"
 
 extern "C" {
 #include <lzma-sdk/7zCrc.h>
@@ -15,17 +16,17 @@ namespace {
 // WriteFile takes at most a DWORD's worth of bytes at a time.
 constexpr size_t kLargestWrite = 1u << 30;
 
-void LogUnwritable(const std::wstring& path) {
-    WriteLog(3, L"fssNewFile.good() Error, szFileAbsFullName = %s", path.c_str());
+void LogUnwritable(const std::wstring& path, const UnzipLog& log) {
+    log.Write(L"fssNewFile.good() Error, szFileAbsFullName = %s", path.c_str());
 }
 
 // Creates the entry's folder and logs the file with it.
-void PrepareFolderOf(const std::wstring& path) {
+void PrepareFolderOf(const std::wstring& path, const UnzipLog& log) {
     wchar_t folder[MAX_PATH] = {};
     lstrcpynW(folder, path.c_str(), MAX_PATH);
     PathRemoveFileSpecW(folder);
     CreateFolderPath(folder);
-    WriteLog(3, L"%s %s", path.c_str(), folder);
+    log.Write(L"%s %s", path.c_str(), folder);
 }
 
 // The attributes SetFileAttributesW sets; the others a file keeps.
@@ -68,11 +69,11 @@ bool WriteAll(HANDLE file, const Byte* data, size_t size) {
 
 }  // namespace
 
-std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name) {
+std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, const UnzipLog& log) {
     wchar_t joined[MAX_PATH] = {};
     if (!IsSafeArchiveEntryName(name) || !PathCombineW(joined, destFolder, name.c_str())) {
         // A name that leaves the destination folder, or one too long for it, is not written.
-        LogUnwritable(name);
+        LogUnwritable(name, log);
         return std::wstring();
     }
     return joined;
@@ -87,17 +88,18 @@ UniqueHandle OpenOutputFile(const std::wstring& path) {
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder) {
-    std::wstring path = EntryPath(destFolder, archive.Name(entry));
+SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder,
+                            const UnzipLog& log) {
+    std::wstring path = EntryPath(destFolder, archive.Name(entry), log);
     if (path.empty()) return kUnzipWriteFailed;
     if (archive.IsDir(entry)) {
         CreateFolderPath(path.c_str());
         return SZ_OK;
     }
-    PrepareFolderOf(path);
+    PrepareFolderOf(path, log);
     UniqueHandle file = OpenOutputFile(path);
     if (!file) {
-        LogUnwritable(path);
+        LogUnwritable(path, log);
         return kUnzipWriteFailed;
     }
     CloseWithStoredAttributes(archive, entry, file, path);
@@ -105,8 +107,12 @@ SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const w
 }
 
 BlockFileWriter::BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder,
-                                 IUnpackProgress& progress)
-    : archive_(archive), destFolder_(destFolder), progress_(progress), entries_(archive.EntriesOfBlock(block)) {}
+                                 IUnpackProgress& progress, const UnzipLog& log)
+    : archive_(archive),
+      destFolder_(destFolder),
+      progress_(progress),
+      log_(log),
+      entries_(archive.EntriesOfBlock(block)) {}
 
 BlockFileWriter::~BlockFileWriter() {
     RemoveOpenFile();
@@ -162,12 +168,12 @@ SRes BlockFileWriter::BeginEntry() {
     }
     UInt32 entry = entries_[next_++];
     progress_.EntryBegun(entry);
-    path_ = EntryPath(destFolder_, archive_.Name(entry));
+    path_ = EntryPath(destFolder_, archive_.Name(entry), log_);
     if (path_.empty()) return Fail(kUnzipWriteFailed, true);
-    PrepareFolderOf(path_);
+    PrepareFolderOf(path_, log_);
     file_ = OpenOutputFile(path_);
     if (!file_) {
-        LogUnwritable(path_);
+        LogUnwritable(path_, log_);
         return Fail(kUnzipWriteFailed, true);
     }
     open_ = true;
@@ -179,7 +185,7 @@ SRes BlockFileWriter::BeginEntry() {
 SRes BlockFileWriter::CompleteEntry() {
     UInt32 entry = entries_[next_ - 1];
     if (archive_.HasCrc(entry) && CRC_GET_DIGEST(crc_) != archive_.Crc(entry)) {
-        WriteLog(3, L"SzArEx_Extract Error, res = %d", SZ_ERROR_CRC);
+        log_.Write(L"SzArEx_Extract Error, res = %d", SZ_ERROR_CRC);
         return Fail(SZ_ERROR_CRC, true);
     }
     open_ = false;

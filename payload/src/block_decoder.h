@@ -7,33 +7,13 @@
 // handed on in one piece.
 #pragma once
 
+#include "block_sink.h"
 #include "payload_archive.h"
 
 // Bytes read from the archive file at a time by a decoding thread.
 inline constexpr size_t kBlockInputBufferSize = 1 << 18;
 // Bytes the branch filter converts at a time.
 inline constexpr size_t kFilterBufferSize = 1 << 18;
-
-// Receives a block's bytes in order as they are decoded.
-class IBlockSink {
-public:
-    virtual ~IBlockSink() = default;
-    // The next bytes of the block; any result other than SZ_OK stops the decoding with it.
-    virtual SRes Write(const Byte* data, size_t size) = 0;
-};
-
-class WindowPipe;
-
-// Where a block being decoded offers the writing of its bytes to threads that
-// have nothing else to do (see WindowPipe).
-class IWriterOffers {
-public:
-    virtual ~IWriterOffers() = default;
-    // The pipe may be adopted from now on.
-    virtual void Offer(WindowPipe* pipe) = 0;
-    // No longer: called before the pipe finishes and goes.
-    virtual void Withdraw(WindowPipe* pipe) = 0;
-};
 
 // The memory a decoding thread keeps from block to block: the window and the
 // branch filter's buffer, allocated on first use, grown when a block needs a

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "block_decoder.h"
+#include "block_sink.h"
 #include "foundation/handles.h"
 #include "payload_archive.h"
+#include "unzip_log.h"
 
 // The full path of an entry below the destination folder. Empty, with the
 // failure logged, for a name that leaves the folder or does not fit a path.
-std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name);
+std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, const UnzipLog& log);
 
 // Opens an entry's output file for writing, creating it or truncating an
 // existing one, without restricting others' access. Every output file of the
@@ -22,7 +23,8 @@ UniqueHandle OpenOutputFile(const std::wstring& path);
 
 // A folder entry (created) or an entry without bytes (an empty file). SZ_OK, or
 // kUnzipWriteFailed after logging the path that could not be written.
-SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder);
+SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder,
+                            const UnzipLog& log);
 
 // What the files of a block report back while they are written.
 class IUnpackProgress {
@@ -39,7 +41,8 @@ public:
 // of each file once it is complete.
 class BlockFileWriter : public IBlockSink {
 public:
-    BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder, IUnpackProgress& progress);
+    BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder, IUnpackProgress& progress,
+                    const UnzipLog& log);
     // Removes a file that was begun but not completed.
     ~BlockFileWriter() override;
     BlockFileWriter(const BlockFileWriter&) = delete;
@@ -65,6 +68,7 @@ private:
     const PayloadArchive& archive_;
     const wchar_t* destFolder_;
     IUnpackProgress& progress_;
+    const UnzipLog& log_;
     std::vector<UInt32> entries_;
     size_t next_ = 0;  // index into entries_ of the entry after the open one
     UniqueHandle file_;
