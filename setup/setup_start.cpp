@@ -8,6 +8,7 @@
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
+#include "install/deployment_install.h"
 #include "install/install_manager.h"
 #include "window/installer_window.h"
 
@@ -27,11 +28,13 @@ bool IsSystemUACEnable() {
     return value == 1;
 }
 
-SetupRoad ChooseSetupRoad(bool admin, bool uacEnabled, bool silent) {
+SetupRoad ChooseSetupRoad(bool admin, bool uacEnabled, bool silent, bool deploy) {
     // With UAC on, the manifest has Windows elevate the program; only a
     // standard account on a system with UAC off runs it without rights.
-    if (!admin && !uacEnabled) return silent ? SetupRoad::RefuseSilently : SetupRoad::RefuseWithMessage;
-    return silent ? SetupRoad::InstallSilently : SetupRoad::ShowWindow;
+    bool rights = admin || uacEnabled;
+    if (silent) return rights ? SetupRoad::InstallSilently : SetupRoad::RefuseSilently;
+    if (deploy) return rights ? SetupRoad::InstallForDeployment : SetupRoad::RefuseDeployment;
+    return rights ? SetupRoad::ShowWindow : SetupRoad::RefuseWithMessage;
 }
 
 const wchar_t* AdminRequiredText(bool chinese) {
@@ -42,7 +45,7 @@ const wchar_t* AdminRequiredCaption(bool chinese) {
     return chinese ? L"提示" : L"tip";
 }
 
-int TakeSetupRoad(SetupRoad road, HINSTANCE instance) {
+int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& switches) {
     switch (road) {
         case SetupRoad::RefuseSilently: {
             CKVInstallMgr manager;
@@ -60,6 +63,11 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance) {
             manager.SilentInstall();
             break;
         }
+        case SetupRoad::RefuseDeployment:
+            WriteLog(3, L"administrator rights are needed; nothing done");
+            return kExitNotAdministrator;
+        case SetupRoad::InstallForDeployment:
+            return RunDeploymentInstall(switches);
         case SetupRoad::ShowWindow:
             return RunInstallerWindow(instance) ? kExitSuccess : kExitFailed;
     }
@@ -76,16 +84,28 @@ std::wstring SetupLogPath() {
 }
 
 int RunSetupEntry(HINSTANCE instance, const wchar_t* commandLine) {
-    SilentMode = HasSilentSwitch(commandLine);
-    if (!AcquireSetupInstance(instance)) return 0;
+    ProgramSwitches switches = ParseProgramSwitches(commandLine);
+    bool updater = HasSilentSwitch(commandLine);
+    // The updater's switch wins over "/S": its contract stays as it is.
+    bool deploy = switches.silent && !updater;
+    SilentMode = updater || deploy;
+    if (!AcquireSetupInstance(instance)) return deploy ? kExitAlreadyRunning : kExitSuccess;
 
+    if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(switches.logCopy);
     InitLog(false, SetupLogPath().c_str(), 10);
     WriteLog(3, L"*************************Begin Setup**************");
     bool admin = IsUserAnAdmin() != FALSE;
     bool uac = IsSystemUACEnable();
     WriteLog(3, L"IsUserAnAdmin =%d， IsSystemUACEnable=%d", admin ? 1 : 0, uac ? 1 : 0);
 
-    int exitCode = TakeSetupRoad(ChooseSetupRoad(admin, uac, SilentMode), instance);
+    int exitCode = kExitSuccess;
+    if (deploy && !switches.unknown.empty()) {
+        WriteLog(3, L"unknown switch %s; nothing done", switches.unknown.front().c_str());
+        exitCode = kExitBadCommandLine;
+    } else {
+        exitCode = TakeSetupRoad(ChooseSetupRoad(admin, uac, updater, deploy), instance, switches);
+    }
+    if (updater) exitCode = kExitSuccess;
 
     ReleaseSetupInstance();
     return exitCode;

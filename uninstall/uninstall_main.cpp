@@ -3,6 +3,6 @@
 
 #include "uninstall_start.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    return RunUninstallEntry(instance);
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    return RunUninstallEntry(instance, commandLine);
 }

@@ -1,9 +1,11 @@
 #include "uninstall_start.h"
 
 #include "foundation/exit_codes.h"
+#include "foundation/command_line.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
+#include "silent_uninstall.h"
 #include "uninstall_thread.h"
 #include "uninstaller_window.h"
 
@@ -20,9 +22,25 @@ std::wstring UninstallLogPath() {
     return path;
 }
 
-int RunUninstallEntry(HINSTANCE instance) {
-    if (!AcquireUninstallInstance(instance)) return 0;
+int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
+    ProgramSwitches switches = ParseProgramSwitches(arguments);
+    if (!AcquireUninstallInstance(instance, !switches.silent)) {
+        return switches.silent ? kExitAlreadyRunning : kExitSuccess;
+    }
+    if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(switches.logCopy);
     InitLog(false, UninstallLogPath().c_str(), kLogCapMB);
+
+    if (switches.silent) {
+        int exitCode = kExitSuccess;
+        if (!switches.unknown.empty()) {
+            WriteLog(3, L"unknown switch %s; nothing done", switches.unknown.front().c_str());
+            exitCode = kExitBadCommandLine;
+        } else {
+            exitCode = RunSilentUninstall();
+        }
+        ReleaseUninstallInstance();
+        return exitCode;
+    }
 
     bool shown = RunUninstallerWindow(instance);
 

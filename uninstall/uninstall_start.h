@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <string>
 
-// The whole entry; always returns 0.
-int RunUninstallEntry(HINSTANCE instance);
+// The whole entry, with the arguments of the command line ("/S": no window,
+// "/log=<file>": a plain text copy of the log); the exit code
+// (foundation/exit_codes.h).
+int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments);
 // The log file for this run: "KestranoUninstall_<pid>_<ticks>.log" in the logs folder.
 std::wstring UninstallLogPath();

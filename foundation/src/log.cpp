@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/config.h"
+#include "foundation/text.h"
 #include "foundation/log_clock.h"
 #include "foundation/log_record.h"
 #include "foundation/product.h"
@@ -227,6 +228,10 @@ void CLogBase::OpenFile() {
 
 void CLogBase::OnThreadStart(void* param) {
     OpenFile();
+    if (!plainCopyPath_.empty()) {
+        plainCopy_ = CreateFileW(plainCopyPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
     PrepareMessageQueue();
     if (open_) {
         flushTimer_ = SetTimer(nullptr, 0, kLogFlushIntervalMs, nullptr);
@@ -255,6 +260,10 @@ void CLogBase::OnThreadEnd(void* param) {
         CloseHandle(file_);
         file_ = INVALID_HANDLE_VALUE;
     }
+    if (plainCopy_ != INVALID_HANDLE_VALUE) {
+        CloseHandle(plainCopy_);
+        plainCopy_ = INVALID_HANDLE_VALUE;
+    }
     open_ = 0;
     CoUninitialize();
     if (flushTimer_) KillTimer(nullptr, flushTimer_);
@@ -262,6 +271,15 @@ void CLogBase::OnThreadEnd(void* param) {
 }
 
 void CLogBase::WriteRecord(uint32_t kind, const void* payload, size_t length) {
+    if (plainCopy_ != INVALID_HANDLE_VALUE && kind == kLogRecordText && length > 0) {
+        // The log keeps lines in the ANSI code page; the copy is UTF-8.
+        std::wstring wide(length, L'\0');
+        int chars = MultiByteToWideChar(CP_ACP, 0, static_cast<const char*>(payload), static_cast<int>(length),
+                                        &wide[0], static_cast<int>(wide.size()));
+        std::string utf8 = WideToUtf8(wide.data(), chars > 0 ? static_cast<size_t>(chars) : 0);
+        DWORD written = 0;
+        WriteFile(plainCopy_, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    }
     if (file_ == INVALID_HANDLE_VALUE) return;
     std::vector<uint8_t> record = FrameLogRecord(kind, GetTickCount(), payload, length);
     if (record.empty()) return;

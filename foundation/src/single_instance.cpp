@@ -66,11 +66,13 @@ void ReleaseSetupInstance() {
     CoUninitialize();
 }
 
-bool AcquireUninstallInstance(HINSTANCE instance) {
+bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage) {
     HANDLE mutex = CreateSingleInstanceMutex(kUninstallMutexName);
     if (!mutex) {
-        bool chinese = IsChineseUI();
-        MessageBoxW(nullptr, UninstallAlreadyRunningText(chinese), UninstallAlreadyRunningCaption(chinese), MB_OK);
+        if (showMessage) {
+            bool chinese = IsChineseUI();
+            MessageBoxW(nullptr, UninstallAlreadyRunningText(chinese), UninstallAlreadyRunningCaption(chinese), MB_OK);
+        }
         return false;
     }
     g_uninstallMutex = mutex;  // held until the program ends, also when COM fails below

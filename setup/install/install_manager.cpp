@@ -9,6 +9,7 @@
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
+#include "install_folder.h"
 #include "install_report.h"
 #include "main_frame_access.h"
 
@@ -27,20 +28,10 @@ void CKVInstallMgr::SetInstallPath(const std::wstring& folder) {
     installFolder_ = path;
 }
 
-namespace {
-// The "InstallPath" value of the uninstall entry; empty when there is none.
-std::wstring RecordedInstallPath() {
-    wchar_t recorded[MAX_PATH] = {};
-    DWORD size = 518;
-    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, recorded, &size);
-    recorded[MAX_PATH - 1] = L'\0';
-    return recorded;
-}
-}  // namespace
 
 const std::wstring& CKVInstallMgr::GetInstallPath() {
     if (!installFolder_.empty()) return installFolder_;
-    std::wstring recorded = RecordedInstallPath();
+    std::wstring recorded = RecordedInstallFolder();
     if (!recorded.empty() && PathIsDirectoryW(recorded.c_str())) {
         installFolder_ = recorded;
     } else {
@@ -58,7 +49,7 @@ bool CKVInstallMgr::IsProcessRunning(const wchar_t* exeName) {
 void CKVInstallMgr::StopClient() {
     // The client's companions are ended only from the installation on record
     // and from the folder being installed into.
-    std::vector<std::wstring> folders{RecordedInstallPath()};
+    std::vector<std::wstring> folders{RecordedInstallFolder()};
     if (!installFolder_.empty()) folders.push_back(installFolder_);
     ::StopClient(folders);
 }

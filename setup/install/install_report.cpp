@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "foundation/log.h"
 #include "foundation/product.h"
+#include "foundation/single_instance.h"
 #include "foundation/text.h"
 #include "reporting/device_info.h"
 #include "reporting/report_commands.h"
@@ -38,4 +40,12 @@ void ReportInstallEvent(int stage, bool success) {
     } else if (stage == 8) {
         reports->SendLog(now, emEndInstall, success ? kSuccessContent : kFailureContent, true);
     }
+}
+
+void EndSetupWithoutEndReport(unsigned exitCode) {
+    WriteLog(3, L"install thread still sending its end report; setup ends without it");
+    CLogBase::Instance().Close();
+    ReleaseSetupInstance();
+    TerminateProcess(GetCurrentProcess(), exitCode);
+    ExitProcess(exitCode);  // TerminateProcess on the own process does not return
 }

@@ -44,6 +44,28 @@ bool WriteRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, 
     return SHSetValueW(root, subKey, name, REG_SZ, text, size) == ERROR_SUCCESS;
 }
 
+// The bytes of the files below a folder (links and junctions not followed).
+ULONGLONG FolderBytes(const std::wstring& folder) {
+    ULONGLONG total = 0;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (!search.Valid()) return 0;
+    do {
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            total += FolderBytes(folder + entry.cFileName + L"\\");
+        } else {
+            total += (static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        }
+    } while (FindNextFileW(search.Get(), &entry));
+    return total;
+}
+
+bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD value) {
+    return SHSetValueW(root, subKey, valueName, REG_DWORD, &value, sizeof(value)) == ERROR_SUCCESS;
+}
+
 bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wchar_t* linkName,
                         const wchar_t* workingFolder, const wchar_t* description, const wchar_t* arguments) {
     ComPtr<IShellLinkW> link;
@@ -99,8 +121,17 @@ void CKVInstallMgr::WriteRegistryEntries() {
         {L"DisplayName", kProductName},     {L"UninstallString", uninstallCommand}, {L"DisplayIcon", launcher},
         {L"DisplayVersion", kVersionText},  {L"URLInfoAbout", AboutUrlHost()}, {L"Publisher", L"Kestrano Inc."},
         {L"InstallPath", installFolder_},   {L"InstallTime", installTime},
+        // What Windows' list of programs and deployment tools read: the
+        // removal without a window, and the day of the installation.
+        {L"QuietUninstallString", uninstallCommand + L" /S"},
+        {L"InstallDate", std::wstring(installTime, 8)},
     };
     for (const auto& value : values) WriteRegString(HKEY_LOCAL_MACHINE, kUninstallKey, value.first, value.second.c_str());
+    // The size of what was unpacked, in KB; no modify or repair of an installation.
+    ULONGLONG bytes = FolderBytes(installFolder_);
+    WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024));
+    WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoModify", 1);
+    WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoRepair", 1);
 }
 
 void CKVInstallMgr::RegisterUrlProtocol() {

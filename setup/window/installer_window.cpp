@@ -3,6 +3,7 @@
 #include "foundation/log.h"
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
+#include "install/install_report.h"
 #include "main_frame.h"
 
 namespace {
@@ -59,11 +60,6 @@ bool RunInstallerWindow(HINSTANCE instance) {
         Sleep(50);
         waited += 50;
     }
-    if (frame->IsInstallThreadRunning()) {
-        WriteLog(3, L"install thread still sending its end report; setup ends without it");
-        CLogBase::Instance().Close();
-        ReleaseSetupInstance();
-        TerminateProcess(GetCurrentProcess(), 0);
-    }
+    if (frame->IsInstallThreadRunning()) EndSetupWithoutEndReport(0);
     return true;
 }

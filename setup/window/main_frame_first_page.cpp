@@ -5,7 +5,7 @@
 #include "foundation/product.h"
 #include "main_frame.h"
 #include "skinui/control_refs.h"
-#include "version_check.h"
+#include "install/version_check.h"
 
 void CMainFrame::ChooseFirstPage() {
     wchar_t installed[MAX_PATH] = {};

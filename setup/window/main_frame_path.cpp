@@ -6,46 +6,18 @@
 
 #include <cwctype>
 
-#include "foundation/acl.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
+#include "install/install_folder.h"
 #include "main_frame.h"
 #include "skinui/control_refs.h"
 
 namespace {
 
-constexpr size_t kMaxFolderChars = 200;
-constexpr size_t kMinFolderChars = 3;
-constexpr ULONGLONG kMinFreeMB = 50;
-constexpr DWORD kValueBytes = 518;
-
 // What the last folder browser returned; the next one opens on it.
 wchar_t g_lastPickedFolder[MAX_PATH] = {};
-
-std::wstring Trim(const std::wstring& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && std::iswspace(text[first])) ++first;
-    while (last > first && std::iswspace(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
-
-// A full path on a drive: "X:\\..." (or "X:/..."). Relative paths, paths
-// relative to a drive's current folder ("C:Apps") or to the current drive
-// ("\\Apps"), and network or device paths ("\\\\server\\share") are not.
-bool IsFullDrivePath(const std::wstring& path) {
-    return path.size() >= 3 && std::iswalpha(path[0]) && path[0] < 0x80 && path[1] == L':' &&
-           (path[2] == L'\\' || path[2] == L'/');
-}
-
-std::wstring ProgramFilesFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, TRUE);
-    std::wstring path = folder;
-    if (path.empty() || path.back() != L'\\') path += L'\\';
-    return path;
-}
 
 // An empty folder, or one whose listing cannot start (missing or unreadable).
 bool IsFolderEmpty(const wchar_t* pattern) {
@@ -63,33 +35,12 @@ int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM, LPARAM) {
     return 0;
 }
 
-// Creates the folder with every missing folder above it, from the drive down;
-// each folder made gets the "Users" entry on Vista and later.
-void CreateFolderPath(const std::wstring& folder) {
-    std::wstring path = folder;
-    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    for (size_t at = path.find(L'\\');; at = path.find(L'\\', at + 1)) {
-        std::wstring part = at == std::wstring::npos ? path : path.substr(0, at);
-        if (!part.empty() && part.back() != L':' && !PathIsDirectoryW(part.c_str()) &&
-            CreateDirectoryW(part.c_str(), nullptr) && IsVistaOrLater()) {
-            GrantUsersFullAccess(part.c_str());
-        }
-        if (at == std::wstring::npos) break;
-    }
-}
-
 }  // namespace
 
 void CMainFrame::FillFolderField() {
-    wchar_t recorded[MAX_PATH] = {};
-    DWORD size = kValueBytes;
-    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, recorded, &size);
-    if (recorded[0]) {
-        if (editPath_) editPath_->SetText(recorded);
-        installFolder_ = recorded;
-        return;
-    }
-    if (editPath_) editPath_->SetText(ProgramFilesFolder() + kProductFolderCompletion);
+    std::wstring recorded = RecordedInstallFolder();
+    if (!recorded.empty()) installFolder_ = recorded;
+    if (editPath_) editPath_->SetText(ProposedInstallFolder());
 }
 
 void CMainFrame::BrowseInstallFolder() {
@@ -134,8 +85,8 @@ int CMainFrame::ConfirmOverwrite() {
 bool CMainFrame::StartInstall() {
     // Blanks pasted around the folder are no part of it: the folder checked,
     // logged and installed into is the trimmed one.
-    std::wstring text = Trim(editPath_ ? editPath_->GetText() : std::wstring());
-    if (installFolder_.empty()) installFolder_ = ProgramFilesFolder();
+    std::wstring text = TrimFolderText(editPath_ ? editPath_->GetText() : std::wstring());
+    if (installFolder_.empty()) installFolder_ = ProposedInstallFolder();
     if (text != installFolder_) {
         installFolder_ = text;
         if (!installFolder_.empty() && installFolder_.back() != L'\\') installFolder_ += L'\\';
@@ -171,34 +122,24 @@ bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
         MessageBoxW(hwnd_, chinese ? chineseText : englishText, chinese ? L"安装程序提示" : L"setup prompt", MB_OK);
         return false;
     };
-    if (folder.size() > kMaxFolderChars) {
-        return refuse(L"所指定安装目录过长， 请重新选定！", L"selected installation folder is too long, please reselect!");
+    switch (CheckInstallFolder(folder, installManager_)) {
+        case FolderCheck::Accepted:
+            return true;
+        case FolderCheck::TooLong:
+            return refuse(L"所指定安装目录过长， 请重新选定！", L"selected installation folder is too long, please reselect!");
+        case FolderCheck::Incorrect:
+            return refuse(L"您输入的安装路径不正确，请重新输入!",
+                          L"installation path entered is incorrect, please enter again!");
+        case FolderCheck::NoPartition:
+            return refuse(L"您选择的磁盘分区不存在，请重新选择磁盘分区!",
+                          L"selected disk partitioin is unavailable, please select another disk partition!");
+        case FolderCheck::NoSpace:
+            return refuse(L"安装磁盘空间不足，请选择其他磁盘安装!",
+                          L"insufficient disc space, please select another disk for installation!");
+        case FolderCheck::NotCreatable:
+            break;
     }
-    std::wstring trimmed = Trim(folder);
-    if (trimmed.size() < kMinFolderChars) {
-        return refuse(L"您输入的安装路径不正确，请重新输入!", L"installation path entered is incorrect, please enter again!");
-    }
-    ULONGLONG freeMB = 0;
-    if (!IsFullDrivePath(trimmed) || !installManager_.GetDiskFreeMB(trimmed, freeMB)) {
-        return refuse(L"您选择的磁盘分区不存在，请重新选择磁盘分区!",
-                      L"selected disk partitioin is unavailable, please select another disk partition!");
-    }
-    if (freeMB < kMinFreeMB) {
-        return refuse(L"安装磁盘空间不足，请选择其他磁盘安装!",
-                      L"insufficient disc space, please select another disk for installation!");
-    }
-    if (!PathIsDirectoryW(trimmed.c_str())) {
-        bool created = CreateDirectoryW(trimmed.c_str(), nullptr) != FALSE;
-        if (created) {
-            if (IsVistaOrLater()) GrantUsersFullAccess(trimmed.c_str());
-        } else if (GetLastError() == ERROR_PATH_NOT_FOUND) {
-            CreateFolderPath(trimmed);
-        }
-        if (!PathIsDirectoryW(trimmed.c_str())) {
-            return refuse(L"您选择的安装路径权限不足，请尝试更换安装目录重试!",
-                          L"insufficient permission for selected installation path, please try changing to another "
-                          L"installation directory");
-        }
-    }
-    return true;
+    return refuse(L"您选择的安装路径权限不足，请尝试更换安装目录重试!",
+                  L"insufficient permission for selected installation path, please try changing to another "
+                  L"installation directory");
 }

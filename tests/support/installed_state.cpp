@@ -54,7 +54,16 @@ void ExpectRegistration(MachineState& state, const std::wstring& installFolder, 
         {L"InstallPath", installFolder},
     };
     for (const auto& value : uninstallValues) state.registry.push_back({hklm, kUninstall, value.first, value.second, ""});
-    state.registry.push_back({hklm, kUninstall, std::wstring(L"InstallTime"), std::nullopt, TodayPattern()});
+    std::string today = TodayPattern();
+    state.registry.push_back({hklm, kUninstall, std::wstring(L"InstallTime"), std::nullopt, today});
+    // What deployment tools and Windows' list of programs read.
+    state.registry.push_back(
+        {hklm, kUninstall, std::wstring(L"QuietUninstallString"), L"\"" + uninstaller + L"\" /S", ""});
+    state.registry.push_back({hklm, kUninstall, std::wstring(L"InstallDate"), std::nullopt, today.substr(0, 9) + "$"});
+    state.registry.push_back({hklm, kUninstall, std::wstring(L"NoModify"), std::nullopt, "", 1});
+    state.registry.push_back({hklm, kUninstall, std::wstring(L"NoRepair"), std::nullopt, "", 1});
+    // The payload's files take more than 100 KB.
+    state.registry.push_back({hklm, kUninstall, std::wstring(L"EstimatedSize"), std::nullopt, "", 100, true});
 
     if (kind == InstallKind::Windowed) {
         const std::wstring key = kProtocol;

@@ -54,12 +54,21 @@ void ExpectMachineState(const MachineState& expected) {
         const wchar_t* name = value.valueName ? value.valueName->c_str() : nullptr;
         std::string where = WideToUtf8(value.key) + " " + (value.valueName ? WideToUtf8(*value.valueName) : "(default)");
         std::optional<RegistryValue> actual = ReadRegistryValue(value.root, value.key, name);
-        if (!value.text && value.pattern.empty()) {
+        if (!value.text && value.pattern.empty() && !value.number) {
             EXPECT_FALSE(actual) << "value present: " << where;
             continue;
         }
         if (!actual) {
             ADD_FAILURE() << "value missing: " << where;
+            continue;
+        }
+        if (value.number) {
+            EXPECT_EQ(actual->type, static_cast<DWORD>(REG_DWORD)) << where;
+            if (value.numberIsMinimum) {
+                EXPECT_GE(actual->number, *value.number) << where;
+            } else {
+                EXPECT_EQ(actual->number, *value.number) << where;
+            }
             continue;
         }
         EXPECT_EQ(actual->type, static_cast<DWORD>(REG_SZ)) << where;

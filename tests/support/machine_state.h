@@ -13,14 +13,17 @@ struct IniExpectation {
     std::wstring section, key, value;
 };
 
-// A registry value that must hold a text (REG_SZ), one matching a pattern, or
-// that must be missing (text and pattern both unset).
+// A registry value that must hold a text (REG_SZ), one matching a pattern, a
+// number (REG_DWORD: that number, or at least it), or that must be missing
+// (text, pattern and number all unset).
 struct RegistryExpectation {
     HKEY root;
     std::wstring key;
     std::optional<std::wstring> valueName;  // unset: the default value
     std::optional<std::wstring> text;
     std::string pattern;  // an ECMAScript regular expression over the UTF-8 text
+    std::optional<DWORD> number;
+    bool numberIsMinimum = false;
 };
 
 // A shortcut file and what it points to; present false means the file must not exist.

@@ -39,6 +39,7 @@ std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& ke
             RegistryValue value;
             value.type = type;
             if (type == REG_SZ) value.text = reinterpret_cast<const wchar_t*>(data.data());
+            if (type == REG_DWORD && size == sizeof(DWORD)) value.number = *reinterpret_cast<const DWORD*>(data.data());
             result = value;
         }
     }

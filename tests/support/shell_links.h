@@ -17,6 +17,7 @@ std::optional<ShortcutInfo> ReadShortcut(const std::wstring& path);
 struct RegistryValue {
     DWORD type = 0;
     std::wstring text;  // for REG_SZ
+    DWORD number = 0;   // for REG_DWORD
 };
 // A value of a key; nothing when the key or value is missing. A null name reads the default value.
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& key, const wchar_t* name);

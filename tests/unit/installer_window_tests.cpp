@@ -22,7 +22,7 @@
 #include "test_files.h"
 #include "test_paths.h"
 #include "test_processes.h"
-#include "window/version_check.h"
+#include "install/version_check.h"
 #include "window_probe.h"
 
 namespace {

@@ -6,7 +6,9 @@
 
 #include <thread>
 
+#include "foundation/command_line.h"
 #include "foundation/single_instance.h"
+#include "foundation/text.h"
 #include "setup_start.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -39,16 +41,63 @@ TEST(SilentSwitch, ExactCaseSensitiveSubstring) {
 
 TEST(SetupRoads, RightsAndModeChooseTheRoad) {
     struct Case {
-        bool admin, uac, silent;
+        bool admin, uac, silent, deploy;
         SetupRoad road;
     } cases[] = {
-        {false, false, true, SetupRoad::RefuseSilently},  {false, false, false, SetupRoad::RefuseWithMessage},
-        {true, false, true, SetupRoad::InstallSilently},  {true, false, false, SetupRoad::ShowWindow},
-        {false, true, true, SetupRoad::InstallSilently},  {false, true, false, SetupRoad::ShowWindow},
-        {true, true, true, SetupRoad::InstallSilently},   {true, true, false, SetupRoad::ShowWindow},
+        {false, false, true, false, SetupRoad::RefuseSilently},
+        {false, false, false, false, SetupRoad::RefuseWithMessage},
+        {true, false, true, false, SetupRoad::InstallSilently},
+        {true, false, false, false, SetupRoad::ShowWindow},
+        {false, true, true, false, SetupRoad::InstallSilently},
+        {false, true, false, false, SetupRoad::ShowWindow},
+        {true, true, true, false, SetupRoad::InstallSilently},
+        {true, true, false, false, SetupRoad::ShowWindow},
+        // "/S": a standard account with UAC off gets an exit code, no message.
+        {false, false, false, true, SetupRoad::RefuseDeployment},
+        {true, false, false, true, SetupRoad::InstallForDeployment},
+        {false, true, false, true, SetupRoad::InstallForDeployment},
+        // The updater's switch wins over "/S".
+        {true, true, true, true, SetupRoad::InstallSilently},
+        {false, false, true, true, SetupRoad::RefuseSilently},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChooseSetupRoad(c.admin, c.uac, c.silent), c.road) << c.admin << c.uac << c.silent;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseSetupRoad(c.admin, c.uac, c.silent, c.deploy), c.road)
+            << c.admin << c.uac << c.silent << c.deploy;
+    }
+}
+
+TEST(ProgramSwitches, WordsAnyCaseAndTheFolderToTheEndOfTheLine) {
+    struct Case {
+        const wchar_t* line;
+        bool silent, force, updater;
+        const wchar_t* folder;
+        const wchar_t* log;
+        size_t unknown, arguments;
+    } cases[] = {
+        {L"", false, false, false, L"", L"", 0, 0},
+        {L"/S", true, false, false, L"", L"", 0, 0},
+        {L"/s /FORCE", true, true, false, L"", L"", 0, 0},
+        {L"/S /D=C:\\Deploy Folder\\Kestrano  ", true, false, false, L"C:\\Deploy Folder\\Kestrano", L"", 0, 0},
+        {L"/D=C:\\My /S Folder", false, false, false, L"C:\\My /S Folder", L"", 0, 0},
+        {L"/S \"/log=C:\\logs\\setup log.txt\" /D=D:\\Apps", true, false, false, L"D:\\Apps",
+         L"C:\\logs\\setup log.txt", 0, 0},
+        {L"/Silentinstall", false, false, true, L"", L"", 0, 0},
+        {L"/silentinstall", false, false, false, L"", L"", 1, 0},
+        {L"/Sx /S", true, false, false, L"", L"", 1, 0},
+        {L"C:\\Apps\\Kestrano /S", true, false, false, L"", L"", 0, 1},
+        {L"/S/D=C:\\Apps", false, false, false, L"", L"", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.line));
+        ProgramSwitches s = ParseProgramSwitches(c.line);
+        EXPECT_EQ(s.silent, c.silent);
+        EXPECT_EQ(s.force, c.force);
+        EXPECT_EQ(s.updaterSilent, c.updater);
+        EXPECT_EQ(s.folder, c.folder);
+        EXPECT_EQ(s.logCopy, c.log);
+        EXPECT_EQ(s.unknown.size(), c.unknown);
+        EXPECT_EQ(s.arguments.size(), c.arguments);
+    }
 }
 
 TEST(UacSwitch, EnableLuaValues) {

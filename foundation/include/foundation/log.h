@@ -36,6 +36,11 @@ public:
     uint64_t ClockBase() const { return clockBase_; }
     const std::wstring& Path() const { return path_; }
 
+    // A plain UTF-8 text copy of the run's lines, written beside the log from
+    // the next Open on (for deployment tools, which cannot read the log's
+    // records); empty for none. Lines cut by the log's trimming stay in it.
+    void SetPlainCopy(const std::wstring& path) { plainCopyPath_ = path; }
+
     // Posts a finished line (heap buffer of wide or 8-bit characters) to the
     // log thread, which frees it; frees it here when posting fails.
     void PostLine(void* line, bool wide);
@@ -61,6 +66,8 @@ private:
     uint64_t clockBase_ = 0;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     UINT_PTR flushTimer_ = 0;
+    std::wstring plainCopyPath_;
+    HANDLE plainCopy_ = INVALID_HANDLE_VALUE;
 };
 
 // Trims a log file that is opened over its cap: keeps the first 40 records,

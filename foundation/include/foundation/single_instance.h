@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-// Set by the setup program's entry when it runs for the client's updater.
+// Set by the setup program's entry when it runs without a window (for the
+// client's updater or a deployment tool).
 extern bool SilentMode;
 
 // Setup program: initialises COM for the main thread and takes the setup
@@ -14,8 +15,10 @@ bool AcquireSetupInstance(HINSTANCE instance);
 // Undoes AcquireSetupInstance: closes the mutex and balances COM.
 void ReleaseSetupInstance();
 
-// Uninstaller: takes the uninstaller mutex, then initialises COM.
-bool AcquireUninstallInstance(HINSTANCE instance);
+// Uninstaller: takes the uninstaller mutex, then initialises COM; false when
+// another uninstaller runs (after the "already running" message, when asked
+// for) or COM cannot be initialised.
+bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage = true);
 // Closes the uninstaller mutex and balances COM.
 void ReleaseUninstallInstance();
 

@@ -1,0 +1,107 @@
+#include "deployment_install.h"
+
+#include <shlwapi.h>
+
+#include "foundation/base_thread.h"
+#include "foundation/exit_codes.h"
+#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/product.h"
+#include "install_folder.h"
+#include "install_manager.h"
+#include "install_report.h"
+#include "version_check.h"
+
+namespace {
+
+// How long the end report may take once the installation's steps are done.
+constexpr DWORD kEndReportGraceMs = 5000;
+
+// Learns the installation's outcome; the steps are over when it is set.
+class FinishReceiver : public IInstallNotify {
+public:
+    FinishReceiver() : finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    void OnInstallStart() override {}
+    void OnInstallFinish(bool success) override {
+        success_ = success;
+        SetEvent(finished_.Get());
+    }
+    bool WaitForFinish() { return finished_ && WaitForSingleObject(finished_.Get(), INFINITE) == WAIT_OBJECT_0; }
+    bool Succeeded() const { return success_; }
+
+private:
+    UniqueHandle finished_;
+    volatile bool success_ = false;
+};
+
+class CDeploymentThread : public CBaseThread {
+public:
+    explicit CDeploymentThread(CKVInstallMgr& manager) : manager_(manager) {}
+    ~CDeploymentThread() override { Stop(); }
+
+protected:
+    int Run(void*) override {
+        manager_.Install();
+        return 0;
+    }
+
+private:
+    CKVInstallMgr& manager_;
+};
+
+const wchar_t* FolderCheckName(FolderCheck check) {
+    switch (check) {
+        case FolderCheck::TooLong: return L"too long";
+        case FolderCheck::Incorrect: return L"incorrect";
+        case FolderCheck::NoPartition: return L"no such drive";
+        case FolderCheck::NoSpace: return L"not enough free space";
+        case FolderCheck::NotCreatable: return L"cannot be created";
+        case FolderCheck::Accepted: break;
+    }
+    return L"accepted";
+}
+
+}  // namespace
+
+int RunDeploymentInstall(const ProgramSwitches& switches) {
+    WriteLog(3, L"deployment installation (/S)%s", switches.force ? L" /force" : L"");
+
+    wchar_t installed[MAX_PATH] = {};
+    DWORD size = sizeof(installed) - sizeof(wchar_t);
+    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", nullptr, installed, &size);
+    if (CompareInstalledVersion(installed, kVersionText) && !switches.force) {
+        WriteLog(3, L"a newer version %s is installed; nothing done (/force installs over it)", installed);
+        return kExitNewerVersionInstalled;
+    }
+
+    CKVInstallMgr manager;
+    std::wstring folder = switches.folder.empty() ? ProposedInstallFolder() : TrimFolderText(switches.folder);
+    FolderCheck check = CheckInstallFolder(folder, manager);
+    if (check != FolderCheck::Accepted) {
+        WriteLog(3, L"install folder refused (%s): %s", FolderCheckName(check), folder.c_str());
+        return kExitFolderRefused;
+    }
+    if (folder.back() != L'\\') folder += L'\\';
+    WriteLog(3, L"Begin install thread installpath=%s", folder.c_str());
+
+    FinishReceiver receiver;
+    manager.SetNotify(&receiver);
+    manager.SetInstallPath(folder);
+    CDeploymentThread thread(manager);
+    if (thread.Start("Install", nullptr) != 0) {
+        WriteLog(3, L"install thread could not be started, error %lu", GetLastError());
+        return kExitFailed;
+    }
+    receiver.WaitForFinish();
+    int exitCode = receiver.Succeeded() ? kExitSuccess : kExitFailed;
+    WriteLog(3, L"deployment installation %s, exit code %d", receiver.Succeeded() ? L"succeeded" : L"failed",
+             exitCode);
+    // The end report gets a few seconds; a deployment tool does not wait for a slow server.
+    DWORD waited = 0;
+    while (thread.IsRunning() && waited < kEndReportGraceMs) {
+        Sleep(50);
+        waited += 50;
+    }
+    if (thread.IsRunning()) EndSetupWithoutEndReport(static_cast<unsigned>(exitCode));
+    return exitCode;
+}

@@ -1,0 +1,71 @@
+#include "install_folder.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cwctype>
+
+#include "foundation/product.h"
+#include "install_manager.h"
+#include "payload/folders.h"
+
+namespace {
+
+constexpr size_t kMaxFolderChars = 200;
+constexpr size_t kMinFolderChars = 3;
+constexpr ULONGLONG kMinFreeMB = 50;
+constexpr DWORD kValueBytes = 518;
+
+// A full path on a drive: "X:\...". Relative paths, paths
+// relative to a drive's current folder ("C:Apps") or to the current drive
+// ("\Apps"), and network or device paths ("\\server\share") are not.
+bool IsFullDrivePath(const std::wstring& path) {
+    return path.size() >= 3 && std::iswalpha(path[0]) && path[0] < 0x80 && path[1] == L':' &&
+           path[2] == L'\\';
+}
+
+std::wstring ProgramFilesFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, TRUE);
+    std::wstring path = folder;
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+}  // namespace
+
+std::wstring TrimFolderText(const std::wstring& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && std::iswspace(text[first])) ++first;
+    while (last > first && std::iswspace(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+std::wstring RecordedInstallFolder() {
+    wchar_t recorded[MAX_PATH] = {};
+    DWORD size = kValueBytes;
+    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, recorded, &size);
+    recorded[MAX_PATH - 1] = L'\0';
+    return recorded;
+}
+
+std::wstring ProposedInstallFolder() {
+    std::wstring recorded = RecordedInstallFolder();
+    return recorded.empty() ? ProgramFilesFolder() + kProductFolderCompletion : recorded;
+}
+
+FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager) {
+    if (folder.size() > kMaxFolderChars) return FolderCheck::TooLong;
+    std::wstring trimmed = TrimFolderText(folder);
+    if (trimmed.size() < kMinFolderChars) return FolderCheck::Incorrect;
+    ULONGLONG freeMB = 0;
+    if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
+    if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
+    if (!PathIsDirectoryW(trimmed.c_str())) {
+        // The program folder gets the default security of where it is made:
+        // no one but administrators may change the programs in it.
+        CreateFolderPath(trimmed.c_str());
+        if (!PathIsDirectoryW(trimmed.c_str())) return FolderCheck::NotCreatable;
+    }
+    return FolderCheck::Accepted;
+}

@@ -1,0 +1,28 @@
+// The install folder a new installation proposes and the checks a chosen
+// folder must pass, in their order, before anything is installed: the same
+// for the installer window and for a deployment without a window.
+#pragma once
+
+#include <string>
+
+class CKVInstallMgr;
+
+enum class FolderCheck {
+    Accepted,
+    TooLong,       // more than 200 characters
+    Incorrect,     // fewer than 3 characters once trimmed
+    NoPartition,   // not a full path on a drive, or the drive does not answer
+    NoSpace,       // less than 50 MB free on its drive
+    NotCreatable,  // missing and cannot be created
+};
+
+// Blanks around a folder pasted or typed are no part of it.
+std::wstring TrimFolderText(const std::wstring& text);
+// The folder recorded by the last installation ("InstallPath"); empty when none.
+std::wstring RecordedInstallFolder();
+// The folder a new installation proposes: the recorded one, else
+// "Program Files\Kestrano\".
+std::wstring ProposedInstallFolder();
+// Runs the checks on the (trimmed) folder; a missing folder that passes the
+// others is created (with the folders above it, default security).
+FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager);
