@@ -6,8 +6,6 @@
 
 // The work is done (or the user chose to end it).
 inline constexpr int kExitSuccess = 0;
-// The work is done; something is left for the next restart to remove.
-inline constexpr int kExitRebootRequired = 3010;
 // The installation or removal failed (the payload could not be unpacked, the
 // window could not be shown); an earlier installation is left as it was.
 inline constexpr int kExitFailed = 1603;
