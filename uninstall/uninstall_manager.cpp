@@ -48,12 +48,22 @@ void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
     if (PathFileExistsW(path)) DeleteFileForce(path);
 }
 
+// The client's own programs in a folder: the launcher or the version folder.
+bool ClientProgramsIn(const std::wstring& folder) {
+    if (folder.empty()) return false;
+    for (const wchar_t* name : {kLauncherExeName, kVersionText}) {
+        wchar_t path[MAX_PATH] = {};
+        if (PathCombineW(path, folder.c_str(), name) && PathFileExistsW(path)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CKVUnInstallMgr::CKVUnInstallMgr() = default;
 CKVUnInstallMgr::~CKVUnInstallMgr() = default;
 
-void CKVUnInstallMgr::Uninstall() {
+bool CKVUnInstallMgr::Uninstall() {
     std::wstring installPath = ReadRecordedInstallPath();
     bool fromCommandLine = false;
     if (!PathFileExistsW(installPath.c_str())) {
@@ -69,7 +79,10 @@ void CKVUnInstallMgr::Uninstall() {
     RemoveRegistryEntries();
     RemoveOldProductKeys();
 
-    if (notify_) notify_->OnUnInstallEnd(1);
+    bool clean = !ClientProgramsIn(installPath);
+    if (!clean) WriteLog(3, L"the client's programs are still in %s", installPath.c_str());
+    if (notify_) notify_->OnUnInstallEnd(clean ? kUninstallDone : kUninstallFilesLeft);
+    return clean;
 }
 
 std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {

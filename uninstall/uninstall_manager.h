@@ -21,7 +21,8 @@ public:
     void SetNotify(IUnInstallNotify* notify) { notify_ = notify; }
 
     // Runs every removal step in order; called once, on the uninstall thread.
-    void Uninstall();
+    // False when the client's programs are still in the install folder afterwards.
+    bool Uninstall();
 
     // The command line whose argument names the install folder when the
     // registry does not; the process's own command line unless set here.

@@ -5,6 +5,12 @@
 class IUnInstallNotify {
 public:
     virtual ~IUnInstallNotify() = default;
-    // 1: the uninstall thread has finished its work.
+    // kUninstallDone: the uninstall thread has finished its work;
+    // kUninstallFilesLeft: it has, but the client's programs are still in the
+    // install folder (held by another program).
     virtual void OnUnInstallEnd(int result) = 0;
 };
+
+inline constexpr int kUninstallDone = 1;
+inline constexpr int kUninstallFilesLeft = 2;
+

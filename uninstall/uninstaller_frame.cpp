@@ -66,6 +66,8 @@ void CMainFrame::FindControls() {
     textProgramRunning_ = FindControlAs<CControlUI>(m, L"TextProgameRunning");
     layoutRoot_ = FindControlAs<CControlUI>(m, L"VerticalLayoutUIRoot");
     labelProgramName_ = FindControlAs<CControlUI>(m, L"LabelProgramName");
+    imageSucceeded_ = FindControlAs<CControlUI>(m, L"ImageUninstallSucc");
+    labelSucceeded_ = FindControlAs<CControlUI>(m, L"LabelUninstallSucc");
 }
 
 void CMainFrame::SetTexts() {
@@ -122,7 +124,12 @@ void CMainFrame::StartUninstall() {
     std::function<void()> work = uninstallWork_;
     if (!work) work = [this] { uninstallManager_.Uninstall(); };
     uninstallStarted_ = GetUninstallThread().Start(std::move(work));
-    if (!uninstallStarted_) WriteLog(3, L"uninstall thread could not be started, error %lu", GetLastError());
+    if (!uninstallStarted_) {
+        WriteLog(3, L"uninstall thread could not be started, error %lu", GetLastError());
+        KillTimer(hwnd_, holdTimer_);
+        holdTimer_ = 0;
+        ShowSuccessPage(kUninstallNotStarted);
+    }
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
@@ -172,8 +179,14 @@ void CMainFrame::ShowSuccessPage(int result) {
     ShowControl(layoutStart_, false);
     ShowControl(layoutUninstalling_, false);
     ShowControl(layoutSucceeded_, true);
+    if (result == kUninstallFilesLeft || result == kUninstallNotStarted) {
+        // The last page says that the client is not (all) gone, and stays
+        // until the user closes it.
+        ShowControl(imageSucceeded_, false);
+        SetControlText(labelSucceeded_, IsChineseUI() ? L"卸载未完成！" : L"Uninstallation incomplete!");
+    }
     if (layoutRoot_) layoutRoot_->NeedUpdate();
-    if (result == 1) closeTimer_ = SetTimer(hwnd_, kCloseTimerId, kCloseTimerMs, nullptr);
+    if (result == kUninstallDone) closeTimer_ = SetTimer(hwnd_, kCloseTimerId, kCloseTimerMs, nullptr);
 }
 
 bool CMainFrame::CloseAllowed() const {

@@ -17,6 +17,8 @@
 // The uninstall manager's end, carried from the uninstall thread to the window
 // thread (wParam: the result).
 inline constexpr UINT WM_UNINSTALL_END = WM_USER + 1236;
+// The last page's outcome when the uninstall thread could not be started.
+inline constexpr int kUninstallNotStarted = 3;
 
 // The window's timers: the bar's animation, the least time the farewell panel
 // is shown, and the pause between the thread's end and the window's close.
@@ -39,7 +41,7 @@ public:
 
     // What the uninstall thread runs instead of the manager's Uninstall; the
     // window tests decide with it how long the thread takes. The work ends
-    // with OnUnInstallEnd(1), as the manager does.
+    // with OnUnInstallEnd, as the manager does.
     void SetUninstallWorkForTesting(std::function<void()> work) { uninstallWork_ = std::move(work); }
 
     // INotifyUI: only "click".
@@ -81,6 +83,8 @@ private:
     CControlUI* textProgramRunning_ = nullptr;
     CControlUI* layoutRoot_ = nullptr;
     CControlUI* labelProgramName_ = nullptr;
+    CControlUI* imageSucceeded_ = nullptr;
+    CControlUI* labelSucceeded_ = nullptr;
 
     UINT_PTR animationTimer_ = 0;
     UINT_PTR holdTimer_ = 0;

@@ -131,8 +131,8 @@ protected:
         EXPECT_FALSE(thread.IsRunning());
     }
 
-    void ExpectEndedOnceOnTheUninstallThread() {
-        EXPECT_EQ(recorder_.results, std::vector<int>({1}));
+    void ExpectEndedOnceOnTheUninstallThread(int result = kUninstallDone) {
+        EXPECT_EQ(recorder_.results, std::vector<int>({result}));
         ASSERT_EQ(recorder_.threads.size(), 1u);
         EXPECT_NE(recorder_.threads[0], GetCurrentThreadId());
     }
@@ -287,7 +287,8 @@ TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
         RunUninstall(manager);
         if (releaser.joinable()) releaser.join();
 
-        ExpectEndedOnceOnTheUninstallThread();
+        // A file held throughout keeps the version folder: the end says the client is not all gone.
+        ExpectEndedOnceOnTheUninstallThread(c.releasedDuringThePause ? kUninstallDone : kUninstallFilesLeft);
         std::vector<std::string> messages = log.Messages();
         EXPECT_TRUE(InOrder(messages, {"CrtRecurseRemoveDirectory end", "CrtRecurseRemoveDirectory not Empty, try again",
                                        "DelRegValue end"}));

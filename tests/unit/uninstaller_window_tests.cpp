@@ -37,15 +37,18 @@ public:
         return [this, sink] {
             WaitForSingleObject(finish_.Get(), INFINITE);
             finishedAt_ = GetTickCount();
-            sink->OnUnInstallEnd(1);
+            sink->OnUnInstallEnd(result_);
         };
     }
+    // What the stand-in reports at its end (the manager's kUninstallDone by default).
+    void SetResult(int result) { result_ = result; }
     void Finish() { SetEvent(finish_.Get()); }
     DWORD FinishedAt() const { return finishedAt_; }
 
 private:
     UniqueHandle finish_;
     std::atomic<DWORD> finishedAt_{0};
+    int result_ = kUninstallDone;
 };
 
 class UninstallerWindowTest : public ::testing::Test {
@@ -340,6 +343,23 @@ TEST_F(UninstallerWindowTest, DestroyedWindowWaitsForTheThreadBeforeItGoes) {
     finisher.join();
     frame_ = nullptr;
     PumpMessages();
+}
+
+// When the client's programs could not all be removed, the last page says so
+// instead of "succeeded", and the window waits for the user to close it.
+TEST_F(UninstallerWindowTest, IncompleteRemovalIsSaidOnTheLastPage) {
+    standIn_->SetResult(kUninstallFilesLeft);
+    Open();
+    const std::wstring succeeded = Text(L"LabelUninstallSucc");
+    Click(L"BtnUIGoOn");
+    standIn_->Finish();
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000 && Text(L"LabelUninstallSucc") == succeeded) PumpMessages(10);
+    EXPECT_TRUE(SuccessPageShown());
+    EXPECT_EQ(Text(L"LabelUninstallSucc"), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
+    EXPECT_FALSE(Shown(L"ImageUninstallSucc"));
+    EXPECT_TRUE(Enabled(L"BtnUIClose"));
+    EXPECT_EQ(frame_->CloseTimer(), 0u);
 }
 
 TEST_F(UninstallerWindowTest, CaptionBandDragsTheWindowExceptOverTheCloseButton) {
