@@ -1,5 +1,8 @@
 #include "skinui/button.h"
 
+#include <oleacc.h>
+
+#include "accessible_texts.h"
 #include "attributes.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
@@ -19,6 +22,8 @@ void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value
     } else if (name == L"imagebox") {
         imageBox_ = ParseRect(value);
         hasImageBox_ = true;
+    } else if (name == L"role") {
+        link_ = value == L"link";
     } else {
         CLabelUI::SetAttribute(name, value);
     }
@@ -75,6 +80,32 @@ void CButtonUI::Activate() {
     if (manager_) manager_->SendNotify(this, kNotifyClick);
 }
 
+bool CButtonUI::OnKeyDown(UINT key) {
+    // Space presses the focused button; so does Enter, as in Windows dialogs,
+    // where the focused push button stands in for the default one.
+    if (key != VK_SPACE && key != VK_RETURN) return false;
+    return DoDefaultAction();
+}
+
+bool CButtonUI::DoDefaultAction() {
+    if (!enabled_ || !IsVisibleInTree()) return false;
+    Activate();
+    return true;
+}
+
+DWORD CButtonUI::AccessibleRole() const { return link_ ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_PUSHBUTTON; }
+
+DWORD CButtonUI::AccessibleState() const {
+    DWORD state = CLabelUI::AccessibleState();
+    if (link_) state |= STATE_SYSTEM_LINKED;
+    if (pushed_) state |= STATE_SYSTEM_PRESSED;
+    return state;
+}
+
+std::wstring CButtonUI::DefaultActionName() const {
+    return AccessibleActionName(link_ ? AccessibleAction::Jump : AccessibleAction::Press);
+}
+
 const std::wstring& CButtonUI::StateImage() const {
     if (!enabled_ && !disabledImage_.empty()) return disabledImage_;
     if (enabled_ && pushed_ && !pushedImage_.empty()) return pushedImage_;
@@ -118,7 +149,20 @@ void COptionUI::Selected(bool selected, bool sendNotify) {
     if (selected_ == selected) return;
     selected_ = selected;
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
     if (sendNotify && manager_) manager_->SendNotify(this, kNotifySelectChanged);
+}
+
+bool COptionUI::OnKeyDown(UINT key) { return key == VK_SPACE && DoDefaultAction(); }
+
+DWORD COptionUI::AccessibleRole() const { return ROLE_SYSTEM_CHECKBUTTON; }
+
+DWORD COptionUI::AccessibleState() const {
+    return CButtonUI::AccessibleState() | (selected_ ? STATE_SYSTEM_CHECKED : 0);
+}
+
+std::wstring COptionUI::DefaultActionName() const {
+    return AccessibleActionName(selected_ ? AccessibleAction::Uncheck : AccessibleAction::Check);
 }
 
 void COptionUI::Activate() {
