@@ -2,6 +2,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "accessible_texts.h"
 #include "attributes.h"
 #include "skin_images.h"
@@ -91,6 +93,28 @@ bool CButtonUI::DoDefaultAction() {
     if (!enabled_ || !IsVisibleInTree()) return false;
     Activate();
     return true;
+}
+
+RECT CButtonUI::FocusRect() const {
+    if ((!normalImage_.empty() && !hasImageBox_) || text_.empty() || !manager_) return rect_;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE text = dc ? MeasureTextLine(dc, text_, manager_->GetFont(font_)) : SIZE{};
+    if (dc) DeleteDC(dc);
+    RECT area = TextRect();
+    const int room = area.right - area.left;
+    const int width = std::min<int>(text.cx, room);
+    int left = area.left;
+    if (align_ == TextAlign::Center) left += (room - width) / 2;
+    if (align_ == TextAlign::Right) left = area.right - width;
+    const int top = area.top + (area.bottom - area.top - text.cy) / 2;
+    RECT drawn = {left, top, left + width, top + text.cy};
+    // A little air between the text and the ring.
+    InflateRect(&drawn, Scale(2), Scale(1));
+    if (hasImageBox_ && !normalImage_.empty()) {
+        RECT image = ImageRect();
+        UnionRect(&drawn, &drawn, &image);
+    }
+    return drawn;
 }
 
 DWORD CButtonUI::AccessibleRole() const { return link_ ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_PUSHBUTTON; }

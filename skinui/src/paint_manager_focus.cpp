@@ -143,7 +143,7 @@ bool CPaintManagerUI::HandleDialogKey(UINT key, bool repeated) {
 }
 
 RECT CPaintManagerUI::FocusRingRect(const CControlUI& control) const {
-    RECT ring = control.GetPos();
+    RECT ring = control.FocusRect();
     int outset = FocusRingWidth(dpi_);
     InflateRect(&ring, outset, outset);
     // Kept inside the window, so that all four sides show.

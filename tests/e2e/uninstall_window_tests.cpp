@@ -1,9 +1,9 @@
 // The uninstaller as a user meets it: the client installed silently through
 // its updater, then the uninstaller started the way Windows starts it from the
 // uninstall entry's "UninstallString", Continue pressed with a real mouse
-// click (input_server.py), and the machine checked afterwards: what is gone
-// and what stays. Pages are told apart by what the screen shows; screenshots
-// of every page go to the build tree's screenshots folder.
+// click or real keys (input_server.py), and the machine checked afterwards:
+// what is gone and what stays. Pages are told apart by what the screen shows;
+// screenshots of every page go to the build tree's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -158,6 +158,11 @@ public:
     HWND Window() const { return screen_.Window(); }
     POINT At(POINT skin) const { return screen_.At(skin); }
     void Click(POINT skin) { ASSERT_TRUE(screen_.Click(skin)) << RealInput::Error(); }
+    // Keys by their X names, one after the other, then a moment for the window.
+    void Press(const wchar_t* keys) {
+        ASSERT_TRUE(RealInput::Keys(keys)) << RealInput::Error();
+        Sleep(300);
+    }
     void Shot(const wchar_t* page) {
         std::wstring name = std::wstring(L"uninstall_") + page + (Chinese() ? L"_zh_" : L"_en_") +
                             std::to_wstring(ExpectedDpi());
@@ -175,10 +180,18 @@ private:
     OnScreenWindow screen_;
 };
 
+// How the user says Continue on the first page.
+enum class Confirm {
+    Click,
+    // Tab goes from Continue (which has the focus) to Cancel, the close button
+    // and round to Continue again; Enter presses it.
+    Keys,
+};
+
 // The first page, Continue, the farewell panel, the success page. The
 // window's first page is the question or, with a client program running,
 // the warning.
-void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
+void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm confirm = Confirm::Click) {
     EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
     EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
     EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
@@ -186,7 +199,15 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
     EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
     uninstaller.Shot(firstPage);
 
-    uninstaller.Click(kContinue);
+    if (confirm == Confirm::Click) {
+        uninstaller.Click(kContinue);
+    } else {
+        for (const wchar_t* focused : {L"keys_cancel", L"keys_close", L"keys_continue"}) {
+            ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Tab"));
+            uninstaller.Shot(focused);
+        }
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Return"));
+    }
     ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 10000)) << "no farewell panel";
     Sleep(900);  // the bar has grown to its 64%
     // The panel stays for 3 s; a machine slow enough may already show the success page.
@@ -304,4 +325,17 @@ TEST(UninstallWindow, RunningClientIsEndedAndTheRemovalOutlivesTheWindow) {
     } else {
         std::printf("note: the removal had already finished when the window was closed\n");
     }
+}
+
+// The removal with the keyboard alone: no mouse event at all.
+TEST(UninstallWindow, KeyboardAloneRemovesTheClient) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"keys_confirm", Confirm::Keys));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
 }

@@ -1,10 +1,12 @@
 // The installer window as a user meets it: the real KestranoSetup.exe started
 // without switches, driven only by real mouse clicks and keys at the controls'
-// positions (input_server.py), with what the user sees read off the screen.
+// positions (input_server.py), or by the keyboard alone, with what the user
+// sees read off the screen.
 // Screenshots of every page go to the build tree's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cstdlib>
@@ -96,8 +98,17 @@ public:
     }
     void TypeFolder(const std::wstring& folder) {
         Click(Points().folderField);
+        ReplaceFieldText(folder);
+    }
+    // Replaces the text of the field that has the keyboard focus.
+    void ReplaceFieldText(const std::wstring& text) {
         ASSERT_TRUE(RealInput::Keys(L"End shift+Home Delete")) << RealInput::Error();
-        ASSERT_TRUE(RealInput::Type(folder)) << RealInput::Error();
+        ASSERT_TRUE(RealInput::Type(text)) << RealInput::Error();
+    }
+    // Keys by their X names, one after the other, then a moment for the window.
+    void Press(const wchar_t* keys) {
+        ASSERT_TRUE(RealInput::Keys(keys)) << RealInput::Error();
+        Sleep(300);
     }
     bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
     // The program ends by itself, with exit code 0, within the time.
@@ -120,6 +131,38 @@ std::wstring LaunchRecordFile() {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     return std::wstring(temp) + L"kestrano-launch.txt";
+}
+
+// After the success page: the program ends by itself, the client's launcher
+// was started, the client is installed into the folder chosen in the window
+// ("Kestrano" added to it unless it is there) and registered, and the
+// usage-data server heard of the installation's start and end.
+void ExpectInstalledAndClientStarted(WindowedSetup& setup, const std::wstring& chosenFolder) {
+    EXPECT_TRUE(setup.EndsCleanly(15000));
+    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000));
+    EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
+
+    MachineState expected;
+    expected.installFolder = chosenFolder;
+    if (chosenFolder.find(L"Kestrano\\") == std::wstring::npos) expected.installFolder += L"Kestrano\\";
+    ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
+    expected.payloadInstalled = true;
+    expected.absent = {expected.installFolder + L"Active.7z"};
+    expected.setupLog = {"Begin install thread installpath=" + WideToUtf8(chosenFolder), "~~~Unzip7zip, res = 1"};
+    for (const std::string& line : FirewallLogLines(expected.installFolder)) expected.setupLog.push_back(line);
+    ExpectMachineState(expected);
+
+    if (ReportPeerRunning()) {
+        int collects = 0;
+        for (const PeerRequest& request : ReadPeerRequests()) {
+            if (request.path != "/api/data-collect") continue;
+            ++collects;
+            EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
+            EXPECT_FALSE(request.keySeen);
+        }
+        EXPECT_EQ(collects, 2);
+    }
+    KillProcessByName(L"Launch.exe", {expected.installFolder});
 }
 
 }  // namespace
@@ -153,31 +196,52 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
     setup.Shot(L"success");
 
-    EXPECT_TRUE(setup.EndsCleanly(15000));
-    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 10000));
-    EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
+    ExpectInstalledAndClientStarted(setup, L"C:\\Apps\\");
+}
 
-    MachineState expected;
-    expected.installFolder = L"C:\\Apps\\Kestrano\\";
-    ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
-    expected.payloadInstalled = true;
-    expected.absent = {expected.installFolder + L"Active.7z"};
-    expected.setupLog = {"Begin install thread installpath=C:\\Apps\\", "~~~Unzip7zip, res = 1"};
-    for (const std::string& line : FirewallLogLines(expected.installFolder)) expected.setupLog.push_back(line);
-    ExpectMachineState(expected);
+// The same installation with the keyboard alone, not one mouse event: the
+// licence link reached with Tab and opened with Enter, the licence scrolled
+// and accepted with Enter, the folder row opened with Space on the custom
+// option (reached with Shift+Tab, which wraps past the first control), the
+// folder typed into the field, Enter on Install. Screenshots show the focus
+// ring on each page.
+TEST(WindowedInstall, KeyboardAloneInstalls) {
+    ASSERT_TRUE(RealInput::Available());
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Shot(L"keys_start");
 
-    // The start and the end of the installation reached the usage-data server.
-    if (ReportPeerRunning()) {
-        int collects = 0;
-        for (const PeerRequest& request : ReadPeerRequests()) {
-            if (request.path != "/api/data-collect") continue;
-            ++collects;
-            EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
-            EXPECT_FALSE(request.keySeen);
-        }
-        EXPECT_EQ(collects, 2);
-    }
-    KillProcessByName(L"Launch.exe", {expected.installFolder});
+    // The focus starts on the licence option (Install is still disabled).
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Tab"));
+    setup.Shot(L"keys_link");
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    // The licence page; its text has the focus and scrolls.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Next End"));
+    setup.Shot(L"keys_licence");
+    // Enter is the licence page's OK: the licence is accepted and Install,
+    // now enabled, has the focus.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    ASSERT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 5000)) << "the licence was not accepted";
+    setup.Shot(L"keys_install");
+
+    // Install, licence option, link, custom option, close: backwards from the first wraps to the last.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"shift+Tab shift+Tab"));
+    setup.Shot(L"keys_custom_option");
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"space"));
+    ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 5000))
+        << "Space did not open the folder row: " << setup.Size().cy;
+    // Back through the link, the licence option and the folder button to the field.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"shift+Tab shift+Tab shift+Tab shift+Tab"));
+    ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
+    Sleep(300);
+    setup.Shot(L"keys_folder_typed");
+
+    // Enter in the field presses the page's default button, Install.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
+    setup.Shot(L"keys_success");
+    ExpectInstalledAndClientStarted(setup, L"C:\\Apps\\");
 }
 
 TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {

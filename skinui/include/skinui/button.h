@@ -21,6 +21,10 @@ public:
     bool IsFocusable() const override { return enabled_; }
     bool OnKeyDown(UINT key) override;
     bool DoDefaultAction() override;
+    // A button drawn as one picture: the whole button. A link, or an option's
+    // check mark and text: what is drawn, so that the ring leaves the texts
+    // beside it alone.
+    RECT FocusRect() const override;
     DWORD AccessibleRole() const override;
     DWORD AccessibleState() const override;
     std::wstring DefaultActionName() const override;

@@ -86,6 +86,9 @@ public:
     virtual bool IsFocusable() const { return false; }
     // A key pressed while the control has the focus; true when it used it.
     virtual bool OnKeyDown(UINT key) { return false; }
+    // What the focus ring goes round, in client pixels: the whole control
+    // unless it knows better.
+    virtual RECT FocusRect() const { return rect_; }
     // Does what Space on it, the default key or a screen reader asks of it
     // (press, toggle); false when it has nothing to do.
     virtual bool DoDefaultAction() { return false; }
