@@ -1,9 +1,10 @@
 // The uninstaller as a user meets it: the client installed silently through
 // its updater, then the uninstaller started the way Windows starts it from the
 // uninstall entry's "UninstallString", Continue pressed with a real mouse
-// click or real keys (input_server.py), and the machine checked afterwards:
-// what is gone and what stays. Pages are told apart by what the screen shows;
-// screenshots of every page go to the build tree's screenshots folder.
+// click or real keys (input_server.py) or through a screen reader's call, and
+// the machine checked afterwards: what is gone and what stays. Pages are told
+// apart by what the screen shows; screenshots of every page go to the build
+// tree's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -24,6 +25,7 @@
 #include "log_reader.h"
 #include "machine_state.h"
 #include "real_input.h"
+#include "screen_reader.h"
 #include "setup_runner.h"
 #include "shell_links.h"
 #include "test_files.h"
@@ -334,6 +336,46 @@ TEST(UninstallWindow, KeyboardAloneRemovesTheClient) {
     Uninstaller uninstaller;
     ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
     ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"keys_confirm", Confirm::Keys));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
+}
+
+// A screen reader alone, from a process of its own: it reads the question
+// page in the user's language, presses Continue through its default action,
+// hears the bar move and reads the success page; the window closes by itself
+// and the client is gone.
+TEST(UninstallWindow, ScreenReaderAloneRemovesTheClient) {
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+    const bool chinese = Chinese();
+    const std::vector<std::pair<LONG, std::wstring>> expected = {
+        {ROLE_SYSTEM_STATICTEXT, chinese ? L"相伴这么久，真的要说再见了吗?" : L"Do you really want to uninstall?"},
+        {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"取消" : L"Cancel"},
+        {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"继续" : L"Continue"},
+        {ROLE_SYSTEM_STATICTEXT, chinese ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation"},
+        {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"关闭" : L"Close"},
+    };
+    std::vector<ReadChild> page = reader.Children();
+    ASSERT_EQ(page.size(), expected.size()) << DescribeChildren(page);
+    for (size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].role, expected[i].first) << DescribeChildren(page);
+        EXPECT_EQ(page[i].name, expected[i].second) << DescribeChildren(page);
+    }
+    const ReadChild& goOn = page[2];
+    EXPECT_TRUE(goOn.Has(STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSABLE));
+    EXPECT_EQ(goOn.location.right - goOn.location.left, Scaled(100));
+
+    ASSERT_EQ(reader.DoDefaultAction(goOn), S_OK);
+    const std::wstring succeeded = chinese ? L"卸载成功" : L"Uninstallation succeeded!";
+    ASSERT_TRUE(reader.WaitFor([&] { return reader.Find(ROLE_SYSTEM_STATICTEXT, succeeded).has_value(); }, 20000))
+        << "no success page: " << DescribeChildren(reader.Children());
+    uninstaller.Shot(L"reader_success");
+    EXPECT_GE(reader.AnnouncedValues().size(), 2u) << "the bar's moves were not announced";
     DWORD exitCode = 1;
     ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
     EXPECT_EQ(exitCode, 0u);
