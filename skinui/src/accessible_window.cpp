@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accessible_object.h"
 #include "accessible_texts.h"
 #include "skinui/container.h"
 #include "skinui/control.h"
@@ -24,33 +25,17 @@ std::wstring WindowText(HWND hwnd) {
     return text;
 }
 
-class AccessibleWindow : public IAccessible, public IEnumVARIANT, public IOleWindow {
+class AccessibleWindow : public AccessibleObject, public IEnumVARIANT {
 public:
     explicit AccessibleWindow(std::shared_ptr<AccessibleLink> link, ULONG cursor = 0)
         : link_(std::move(link)), cursor_(cursor) {}
 
-    // IUnknown
+    // IUnknown, for both of its faces.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
-            *object = static_cast<IAccessible*>(this);
-        } else if (riid == __uuidof(IEnumVARIANT)) {
-            *object = static_cast<IEnumVARIANT*>(this);
-        } else if (riid == __uuidof(IOleWindow)) {
-            *object = static_cast<IOleWindow*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+        return AccessibleObject::QueryInterface(riid, object);
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return AccessibleObject::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return AccessibleObject::Release(); }
 
     // IDispatch: screen readers use the IAccessible methods themselves.
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -63,15 +48,6 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return E_NOTIMPL;
     }
-
-    // IOleWindow
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
-        if (!window) return E_POINTER;
-        CPaintManagerUI* manager = Manager();
-        *window = manager ? manager->GetPaintWindow() : nullptr;
-        return manager ? S_OK : RPC_E_DISCONNECTED;
-    }
-    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -335,9 +311,16 @@ public:
         return S_OK;
     }
 
-private:
-    virtual ~AccessibleWindow() = default;
+protected:
+    void* OtherInterface(REFIID riid) override {
+        return riid == __uuidof(IEnumVARIANT) ? static_cast<IEnumVARIANT*>(this) : nullptr;
+    }
+    HWND ObjectWindow() const override {
+        CPaintManagerUI* manager = Manager();
+        return manager ? manager->GetPaintWindow() : nullptr;
+    }
 
+private:
     // The manager while its window lives, else null.
     CPaintManagerUI* Manager() const {
         CPaintManagerUI* manager = link_->manager;
@@ -372,7 +355,6 @@ private:
         return S_OK;
     }
 
-    LONG references_ = 1;
     std::shared_ptr<AccessibleLink> link_;
     ULONG cursor_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <ole2.h>
 #include <oleacc.h>
 
+#include "accessible_object.h"
 #include "accessible_texts.h"
 #include "foundation/handles.h"
 
@@ -11,39 +12,10 @@ namespace {
 bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
 // Everything is the standard object's, except the name and the description.
-class NamedAccessible : public IAccessible, public IOleWindow {
+class NamedAccessible : public AccessibleObject {
 public:
     NamedAccessible(ComPtr<IAccessible> inner, HWND hwnd, std::wstring name, std::wstring description)
         : inner_(std::move(inner)), hwnd_(hwnd), name_(std::move(name)), description_(std::move(description)) {}
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (riid == __uuidof(IUnknown) || riid == __uuidof(IDispatch) || riid == __uuidof(IAccessible)) {
-            *object = static_cast<IAccessible*>(this);
-        } else if (riid == __uuidof(IOleWindow)) {
-            *object = static_cast<IOleWindow*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&references_);
-        if (left == 0) delete this;
-        return left;
-    }
-
-    // IOleWindow
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
-        if (!window) return E_POINTER;
-        *window = hwnd_;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
@@ -103,10 +75,10 @@ public:
         return inner_->put_accValue(child, value);
     }
 
-private:
-    virtual ~NamedAccessible() = default;
+protected:
+    HWND ObjectWindow() const override { return IsWindow(hwnd_) ? hwnd_ : nullptr; }
 
-    LONG references_ = 1;
+private:
     ComPtr<IAccessible> inner_;
     HWND hwnd_;
     std::wstring name_;

@@ -12,54 +12,25 @@
 
 #include "foundation/handles.h"
 #include "foundation/text.h"
+#include "screen_reader.h"
 #include "skin_window_test.h"
 
 namespace {
 
-VARIANT Child(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
+VARIANT Child(LONG id) { return ChildIdVariant(id); }
 
-std::wstring TakeText(BSTR text) {
-    std::wstring result = text ? text : L"";
-    SysFreeString(text);
-    return result;
-}
-
-// One child of the window's client object as a screen reader reads it.
+// A child of the window's client object as a screen reader reads it; the edit
+// box's child is an object of its own.
 struct SeenChild {
-    LONG role = 0;
-    std::wstring name;
-    std::wstring value;
-    LONG state = 0;
+    ReadChild read;
     bool ownObject = false;
 };
 
 SeenChild Read(IAccessible* parent, const VARIANT& child) {
-    SeenChild seen;
-    IAccessible* object = parent;
-    VARIANT self = Child(CHILDID_SELF);
-    const VARIANT* id = &child;
+    if (child.vt != VT_DISPATCH) return SeenChild{ReadAccessible(parent, child.lVal), false};
     ComPtr<IAccessible> own;
-    if (child.vt == VT_DISPATCH) {
-        child.pdispVal->QueryInterface(__uuidof(IAccessible), own.PutVoid());
-        object = own.Get();
-        id = &self;
-        seen.ownObject = true;
-    }
-    if (!object) return seen;
-    VARIANT role, state;
-    if (SUCCEEDED(object->get_accRole(*id, &role)) && role.vt == VT_I4) seen.role = role.lVal;
-    if (SUCCEEDED(object->get_accState(*id, &state)) && state.vt == VT_I4) seen.state = state.lVal;
-    BSTR text = nullptr;
-    if (object->get_accName(*id, &text) == S_OK) seen.name = TakeText(text);
-    text = nullptr;
-    if (object->get_accValue(*id, &text) == S_OK) seen.value = TakeText(text);
-    return seen;
+    child.pdispVal->QueryInterface(__uuidof(IAccessible), own.PutVoid());
+    return own ? SeenChild{ReadAccessible(own.Get(), CHILDID_SELF), true} : SeenChild{};
 }
 
 class AccessibleWindowTest : public SkinWindowTest {
@@ -84,7 +55,7 @@ protected:
     }
     // The child id of the named control, as the window gives it out.
     LONG IdOf(const wchar_t* name) { return frame_->Manager().AccessibleId(Find(name)); }
-    LONG State(const wchar_t* name) { return Read(client_.Get(), Child(IdOf(name))).state; }
+    LONG State(const wchar_t* name) { return ReadAccessible(client_.Get(), IdOf(name)).state; }
 
     ScopedCoInit com_;
     ComPtr<IAccessible> client_;
@@ -116,16 +87,16 @@ TEST_F(AccessibleWindowTest, ShownControlsAreChildrenWithRoleNameStateAndValue) 
     for (size_t i = 0; i < children.size(); ++i) {
         SCOPED_TRACE(WideToUtf8(expected[i].name));
         SeenChild seen = Read(client_.Get(), children[i]);
-        EXPECT_EQ(seen.role, expected[i].role);
-        EXPECT_EQ(seen.name, expected[i].name);
+        EXPECT_EQ(seen.read.role, expected[i].role);
+        EXPECT_EQ(seen.read.name, expected[i].name);
         if (expected[i].value) {
-            EXPECT_EQ(seen.value, expected[i].value);
+            EXPECT_EQ(seen.read.value, expected[i].value);
         }
         // Only the edit box is an object of its own (its window's standard one).
         EXPECT_EQ(seen.ownObject, expected[i].role == ROLE_SYSTEM_TEXT && std::wstring(expected[i].name) == L"Folder");
         VariantClear(&children[i]);
     }
-    SeenChild licence = Read(client_.Get(), Child(IdOf(L"Licence")));
+    ReadChild licence = ReadAccessible(client_.Get(), IdOf(L"Licence"));
     EXPECT_EQ(licence.value.rfind(L"Licence", 0), 0u);
     EXPECT_EQ(licence.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE),
               STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE);
@@ -137,12 +108,12 @@ TEST_F(AccessibleWindowTest, ShownControlsAreChildrenWithRoleNameStateAndValue) 
     ASSERT_EQ(AccessibleObjectFromWindow(Find(L"EditPath")->GetChildWindow(), OBJID_CLIENT, __uuidof(IAccessible),
                                          edit.PutVoid()),
               S_OK);
-    SeenChild box = Read(edit.Get(), Child(CHILDID_SELF));
+    ReadChild box = ReadAccessible(edit.Get(), CHILDID_SELF);
     EXPECT_EQ(box.name, L"Folder");
     EXPECT_EQ(box.value, L"D:\\Classes");
     BSTR description = nullptr;
     EXPECT_EQ(edit->get_accDescription(Child(CHILDID_SELF), &description), S_OK);
-    EXPECT_EQ(TakeText(description), L"Please choose a folder");
+    EXPECT_EQ(TakeBstr(description), L"Please choose a folder");
 }
 
 TEST_F(AccessibleWindowTest, StatesFollowTheControls) {
@@ -204,15 +175,15 @@ TEST_F(AccessibleWindowTest, LocationHitTestFocusAndNavigationAgree) {
 TEST_F(AccessibleWindowTest, DefaultActionsPressAndToggleFromTheMessageLoop) {
     BSTR action = nullptr;
     ASSERT_EQ(client_->get_accDefaultAction(Child(IdOf(L"OptAgree")), &action), S_OK);
-    EXPECT_EQ(TakeText(action), L"Check");
+    EXPECT_EQ(TakeBstr(action), L"Check");
     EXPECT_EQ(client_->accDoDefaultAction(Child(IdOf(L"OptAgree"))), S_OK);
     EXPECT_TRUE(frame_->Events().empty()) << "carried out before the call returned";
     PumpMessages();
     EXPECT_TRUE(State(L"OptAgree") & STATE_SYSTEM_CHECKED);
     ASSERT_EQ(client_->get_accDefaultAction(Child(IdOf(L"OptAgree")), &action), S_OK);
-    EXPECT_EQ(TakeText(action), L"Uncheck");
+    EXPECT_EQ(TakeBstr(action), L"Uncheck");
     ASSERT_EQ(client_->get_accDefaultAction(Child(IdOf(L"BtnPrimary")), &action), S_OK);
-    EXPECT_EQ(TakeText(action), L"Press");
+    EXPECT_EQ(TakeBstr(action), L"Press");
     EXPECT_EQ(client_->accDoDefaultAction(Child(IdOf(L"BtnPrimary"))), S_OK);
     PumpMessages();
     EXPECT_EQ(frame_->Events(), (std::vector<std::wstring>{L"click OptAgree unselected",

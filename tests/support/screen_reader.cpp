@@ -9,38 +9,6 @@ ScreenReader* g_listening = nullptr;
 HWND g_listenedWindow = nullptr;
 std::vector<std::wstring> g_announcedValues;
 
-std::wstring TakeText(BSTR text) {
-    std::wstring result = text ? text : L"";
-    SysFreeString(text);
-    return result;
-}
-
-VARIANT ChildId(LONG id) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = id;
-    return v;
-}
-
-ReadChild ReadOne(IAccessible* object, LONG id) {
-    ReadChild child;
-    child.id = id;
-    VARIANT self = ChildId(id);
-    VARIANT role, state;
-    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) child.role = role.lVal;
-    if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) child.state = state.lVal;
-    BSTR text = nullptr;
-    if (object->get_accName(self, &text) == S_OK) child.name = TakeText(text);
-    text = nullptr;
-    if (object->get_accValue(self, &text) == S_OK) child.value = TakeText(text);
-    long left = 0, top = 0, width = 0, height = 0;
-    if (SUCCEEDED(object->accLocation(&left, &top, &width, &height, self))) {
-        child.location = RECT{left, top, left + width, top + height};
-    }
-    return child;
-}
-
 void CALLBACK ValueChanged(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
     if (!g_listening || hwnd != g_listenedWindow) return;
     IAccessible* accessible = nullptr;
@@ -49,12 +17,45 @@ void CALLBACK ValueChanged(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG ch
     if (FAILED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &accessible, &id)))
         return;
     BSTR value = nullptr;
-    if (accessible->get_accValue(id, &value) == S_OK) g_announcedValues.push_back(TakeText(value));
+    if (accessible->get_accValue(id, &value) == S_OK) g_announcedValues.push_back(TakeBstr(value));
     accessible->Release();
     VariantClear(&id);
 }
 
+
 }  // namespace
+
+VARIANT ChildIdVariant(LONG id) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+std::wstring TakeBstr(BSTR text) {
+    std::wstring result = text ? text : L"";
+    SysFreeString(text);
+    return result;
+}
+
+ReadChild ReadAccessible(IAccessible* object, LONG id) {
+    ReadChild child;
+    child.id = id;
+    VARIANT self = ChildIdVariant(id);
+    VARIANT role, state;
+    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) child.role = role.lVal;
+    if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) child.state = state.lVal;
+    BSTR text = nullptr;
+    if (object->get_accName(self, &text) == S_OK) child.name = TakeBstr(text);
+    text = nullptr;
+    if (object->get_accValue(self, &text) == S_OK) child.value = TakeBstr(text);
+    long left = 0, top = 0, width = 0, height = 0;
+    if (SUCCEEDED(object->accLocation(&left, &top, &width, &height, self))) {
+        child.location = RECT{left, top, left + width, top + height};
+    }
+    return child;
+}
 
 ScreenReader::ScreenReader() = default;
 
@@ -90,11 +91,11 @@ std::vector<ReadChild> ScreenReader::Children() {
     for (LONG i = 0; i < obtained; ++i) {
         VARIANT& entry = found[static_cast<size_t>(i)];
         if (entry.vt == VT_I4) {
-            children.push_back(ReadOne(client_.Get(), entry.lVal));
+            children.push_back(ReadAccessible(client_.Get(), entry.lVal));
         } else if (entry.vt == VT_DISPATCH && entry.pdispVal) {
             ComPtr<IAccessible> own;
             if (SUCCEEDED(entry.pdispVal->QueryInterface(__uuidof(IAccessible), own.PutVoid()))) {
-                children.push_back(ReadOne(own.Get(), CHILDID_SELF));
+                children.push_back(ReadAccessible(own.Get(), CHILDID_SELF));
             }
         }
         VariantClear(&entry);
@@ -111,7 +112,7 @@ std::optional<ReadChild> ScreenReader::Find(LONG role, const std::wstring& name)
 
 HRESULT ScreenReader::DoDefaultAction(const ReadChild& child) {
     if (!client_) return E_FAIL;
-    return client_->accDoDefaultAction(ChildId(child.id));
+    return client_->accDoDefaultAction(ChildIdVariant(child.id));
 }
 
 bool ScreenReader::WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {

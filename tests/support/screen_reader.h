@@ -55,5 +55,11 @@ private:
     HWINEVENTHOOK hook_ = nullptr;
 };
 
+// A child id as the IAccessible calls take it (CHILDID_SELF: the object itself).
+VARIANT ChildIdVariant(LONG id);
+// One object (or, with its id, one simple element of it) as it reads now.
+ReadChild ReadAccessible(IAccessible* object, LONG id);
+// The text of a BSTR a call returned, which is freed.
+std::wstring TakeBstr(BSTR text);
 // The children's roles and names, for messages.
 std::string DescribeChildren(const std::vector<ReadChild>& children);
