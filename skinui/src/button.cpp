@@ -1,5 +1,10 @@
 #include "skinui/button.h"
 
+#include <oleacc.h>
+
+#include <algorithm>
+
+#include "accessible_texts.h"
 #include "attributes.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
@@ -19,6 +24,8 @@ void CButtonUI::SetAttribute(const std::wstring& name, const std::wstring& value
     } else if (name == L"imagebox") {
         imageBox_ = ParseRect(value);
         hasImageBox_ = true;
+    } else if (name == L"role") {
+        link_ = value == L"link";
     } else {
         CLabelUI::SetAttribute(name, value);
     }
@@ -75,6 +82,54 @@ void CButtonUI::Activate() {
     if (manager_) manager_->SendNotify(this, kNotifyClick);
 }
 
+bool CButtonUI::OnKeyDown(UINT key) {
+    // Space presses the focused button; so does Enter, as in Windows dialogs,
+    // where the focused push button stands in for the default one.
+    if (key != VK_SPACE && key != VK_RETURN) return false;
+    return DoDefaultAction();
+}
+
+bool CButtonUI::DoDefaultAction() {
+    if (!enabled_ || !IsVisibleInTree()) return false;
+    Activate();
+    return true;
+}
+
+RECT CButtonUI::FocusRect() const {
+    if ((!normalImage_.empty() && !hasImageBox_) || text_.empty() || !manager_) return rect_;
+    HDC dc = CreateCompatibleDC(nullptr);
+    SIZE text = dc ? MeasureTextLine(dc, text_, manager_->GetFont(font_)) : SIZE{};
+    if (dc) DeleteDC(dc);
+    RECT area = TextRect();
+    const int room = area.right - area.left;
+    const int width = std::min<int>(text.cx, room);
+    int left = area.left;
+    if (align_ == TextAlign::Center) left += (room - width) / 2;
+    if (align_ == TextAlign::Right) left = area.right - width;
+    const int top = area.top + (area.bottom - area.top - text.cy) / 2;
+    RECT drawn = {left, top, left + width, top + text.cy};
+    // A little air between the text and the ring.
+    InflateRect(&drawn, Scale(2), Scale(1));
+    if (hasImageBox_ && !normalImage_.empty()) {
+        RECT image = ImageRect();
+        UnionRect(&drawn, &drawn, &image);
+    }
+    return drawn;
+}
+
+DWORD CButtonUI::AccessibleRole() const { return link_ ? ROLE_SYSTEM_LINK : ROLE_SYSTEM_PUSHBUTTON; }
+
+DWORD CButtonUI::AccessibleState() const {
+    DWORD state = CLabelUI::AccessibleState();
+    if (link_) state |= STATE_SYSTEM_LINKED;
+    if (pushed_) state |= STATE_SYSTEM_PRESSED;
+    return state;
+}
+
+std::wstring CButtonUI::DefaultActionName() const {
+    return AccessibleActionName(link_ ? AccessibleAction::Jump : AccessibleAction::Press);
+}
+
 const std::wstring& CButtonUI::StateImage() const {
     if (!enabled_ && !disabledImage_.empty()) return disabledImage_;
     if (enabled_ && pushed_ && !pushedImage_.empty()) return pushedImage_;
@@ -118,7 +173,20 @@ void COptionUI::Selected(bool selected, bool sendNotify) {
     if (selected_ == selected) return;
     selected_ = selected;
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
     if (sendNotify && manager_) manager_->SendNotify(this, kNotifySelectChanged);
+}
+
+bool COptionUI::OnKeyDown(UINT key) { return key == VK_SPACE && DoDefaultAction(); }
+
+DWORD COptionUI::AccessibleRole() const { return ROLE_SYSTEM_CHECKBUTTON; }
+
+DWORD COptionUI::AccessibleState() const {
+    return CButtonUI::AccessibleState() | (selected_ ? STATE_SYSTEM_CHECKED : 0);
+}
+
+std::wstring COptionUI::DefaultActionName() const {
+    return AccessibleActionName(selected_ ? AccessibleAction::Uncheck : AccessibleAction::Check);
 }
 
 void COptionUI::Activate() {

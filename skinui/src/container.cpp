@@ -10,7 +10,13 @@ void CContainerUI::Add(CControlUI* child) {
     if (!child) return;
     items_.emplace_back(child);
     child->SetManager(manager_, this);
+    if (manager_) manager_->ControlAdded();
     NeedUpdate();
+}
+
+void CContainerUI::CollectControls(std::vector<CControlUI*>& controls) {
+    controls.push_back(this);
+    for (auto& item : items_) item->CollectControls(controls);
 }
 
 CControlUI* CContainerUI::GetItemAt(int index) const {

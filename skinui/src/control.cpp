@@ -1,5 +1,7 @@
 #include "skinui/control.h"
 
+#include <oleacc.h>
+
 #include "attributes.h"
 #include "skin_images.h"
 #include "skinui/container.h"
@@ -19,12 +21,14 @@ void CControlUI::SetText(const std::wstring& text) {
     if (text_ == text) return;
     text_ = text;
     Invalidate();
+    if (accName_.empty()) NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void CControlUI::SetVisible(bool visible) {
     if (visible_ == visible) return;
     visible_ = visible;
     NeedUpdate();
+    NotifyAccessible(visible ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 
 bool CControlUI::IsVisibleInTree() const {
@@ -38,6 +42,7 @@ void CControlUI::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 void CControlUI::SetBkImage(const std::wstring& image) {
@@ -126,7 +131,32 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
         visible_ = ParseBool(value);
     } else if (name == L"enabled") {
         enabled_ = ParseBool(value);
+    } else if (name == L"accname") {
+        accName_ = value;
+    } else if (name == L"taborder") {
+        tabOrder_ = ParseInt(value);
+    } else if (name == L"default") {
+        default_ = ParseBool(value);
+    } else if (name == L"cancel") {
+        cancel_ = ParseBool(value);
     }
+}
+
+std::wstring CControlUI::AccessibleName() const {
+    // Spaces a skin puts around a text to place it are not read out.
+    std::wstring name = accName_.empty() ? GetText() : accName_;
+    size_t first = name.find_first_not_of(L" \t"), last = name.find_last_not_of(L" \t");
+    return first == std::wstring::npos ? std::wstring() : name.substr(first, last - first + 1);
+}
+
+DWORD CControlUI::AccessibleState() const {
+    DWORD state = enabled_ ? 0 : STATE_SYSTEM_UNAVAILABLE;
+    if (IsFocusable()) state |= STATE_SYSTEM_FOCUSABLE;
+    return state;
+}
+
+void CControlUI::NotifyAccessible(DWORD event) {
+    if (manager_) manager_->NotifyAccessibleEvent(event, this);
 }
 
 CControlUI* CControlUI::FindControlAt(POINT pt) {

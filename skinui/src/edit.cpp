@@ -1,10 +1,12 @@
 #include "skinui/edit.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 
 #include "attributes.h"
+#include "named_accessible.h"
 #include "skinui/paint_manager.h"
 
 namespace {
@@ -63,8 +65,14 @@ void CEditUI::SetText(const std::wstring& text) {
 
 void CEditUI::SetHint(const std::wstring& hint) {
     hint_ = hint;
-    if (edit_) InvalidateRect(edit_, nullptr, TRUE);
+    if (!edit_) return;
+    // Where the box knows cue banners, the hint is also its cue banner, which
+    // screen readers read; the drawn hint keeps the skin's colour.
+    SendMessageW(edit_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(hint_.c_str()));
+    InvalidateRect(edit_, nullptr, TRUE);
 }
+
+DWORD CEditUI::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
 
 void CEditUI::SetManager(CPaintManagerUI* manager, CContainerUI* parent) {
     CLabelUI::SetManager(manager, parent);
@@ -72,12 +80,14 @@ void CEditUI::SetManager(CPaintManagerUI* manager, CContainerUI* parent) {
 }
 
 void CEditUI::CreateEditWindow() {
-    edit_ = CreateWindowExW(0, L"EDIT", text_.c_str(), WS_CHILD | ES_LEFT | ES_AUTOHSCROLL | (enabled_ ? 0 : WS_DISABLED),
+    edit_ = CreateWindowExW(0, L"EDIT", text_.c_str(),
+                            WS_CHILD | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | (enabled_ ? 0 : WS_DISABLED),
                             0, 0, 0, 0, manager_->GetPaintWindow(), nullptr, CPaintManagerUI::GetInstance(), nullptr);
     if (!edit_) return;
     SetWindowSubclass(edit_, EditSubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
     manager_->AddWindowedControl(this);
     SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(maxChars_), 0);
+    SendMessageW(edit_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(hint_.c_str()));
     UpdateFont();
 }
 
@@ -117,31 +127,58 @@ HBRUSH CEditUI::ChildWindowColors(HDC dc) {
     return editBrush_;
 }
 
+void CEditUI::PaintHint(HWND hwnd) {
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    RECT area = {};
+    SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    // The box's own cue banner (drawn in the system's grey) is painted over,
+    // so the hint always looks as the skin says; the caret is kept out of it.
+    HideCaret(hwnd);
+    HBRUSH background = ChildWindowColors(dc);
+    if (background) FillRect(dc, &area, background);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    ::SetTextColor(dc, ToColorRef(hintColor_));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, hint_.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, old);
+    ShowCaret(hwnd);
+    ReleaseDC(hwnd, dc);
+}
+
 LRESULT CALLBACK CEditUI::EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR refData) {
     auto* self = reinterpret_cast<CEditUI*>(refData);
     switch (msg) {
         case WM_PAINT: {
             LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
-            // The hint is drawn over the empty box in grey.
-            if (GetWindowTextLengthW(hwnd) == 0 && !self->hint_.empty()) {
-                HDC dc = GetDC(hwnd);
-                if (dc) {
-                    RECT area = {};
-                    SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-                    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-                    ::SetTextColor(dc, ToColorRef(self->hintColor_));
-                    SetBkMode(dc, TRANSPARENT);
-                    DrawTextW(dc, self->hint_.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-                    SelectObject(dc, old);
-                    ReleaseDC(hwnd, dc);
-                }
-            }
+            if (GetWindowTextLengthW(hwnd) == 0 && !self->hint_.empty()) self->PaintHint(hwnd);
             return result;
         }
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateRect(hwnd, nullptr, TRUE);
+            if (!self->manager_) break;
+            // Focus that came with a click (or from Windows) is the control's focus.
+            if (msg == WM_SETFOCUS) self->manager_->SetFocus(self);
+            self->manager_->InvalidateFocusRing();
+            break;
+        case WM_KEYDOWN:
+            // Tab leaves the box; Enter and Esc are the window's default and cancel keys.
+            if ((wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE) && self->manager_) {
+                self->manager_->HandleDialogKey(static_cast<UINT>(wParam), (lParam & (1 << 30)) != 0);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            // Their characters would only make a one-line box beep.
+            if (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B) return 0;
+            break;
+        case WM_GETOBJECT:
+            if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
+                LRESULT object = 0;
+                if (AnswerWithNamedObject(hwnd, wParam, self->AccessibleName(), self->hint_, object)) return object;
+            }
             break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, EditSubclassProc, id);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "accessible_window.h"
 #include "dpi.h"
 #include "foundation/log.h"
 #include "skin_images.h"
@@ -40,6 +41,7 @@ constexpr int kFallbackFontSize = 12;
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
+    DisconnectAccessible();
     // The controls tell the manager as they go; they go while it is whole.
     root_.reset();
 }
@@ -80,11 +82,14 @@ void CPaintManagerUI::MessageLoop() {
 void CPaintManagerUI::Init(HWND hwnd) {
     hwnd_ = hwnd;
     dpi_ = WindowDpi(hwnd);
+    BOOL cues = FALSE;
+    focusCues_ = SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0) && cues;
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     if (!root) return false;
-    hot_ = captured_ = nullptr;
+    hot_ = captured_ = focus_ = nullptr;
+    allControlsStale_ = true;
     root_.reset(root);
     root_->SetManager(this, nullptr);
     NeedUpdate();
@@ -196,6 +201,8 @@ void CPaintManagerUI::EnsureLayout() {
     GetClientRect(hwnd_, &client);
     root_->SetPos(client);
     SyncChildWindows();
+    TellPageChange();
+    ValidateFocus();
 }
 
 void CPaintManagerUI::SyncChildWindows() {
@@ -246,6 +253,8 @@ void CPaintManagerUI::ReapControl(CControlUI* control) {
                             windowedControls_.end());
     if (hot_ == control) hot_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
+    if (focus_ == control) focus_ = nullptr;
+    allControlsStale_ = true;
     KillTimers(control);
 }
 
@@ -270,10 +279,12 @@ void CPaintManagerUI::SetDpi(UINT dpi) {
 }
 
 void CPaintManagerUI::Paint() {
+    // Laid out (and the focus settled) first: that may add to what is painted.
+    EnsureLayout();
+    ValidateFocus();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     if (!dc) return;
-    EnsureLayout();
     RECT client = {};
     GetClientRect(hwnd_, &client);
     int width = std::max<int>(1, client.right), height = std::max<int>(1, client.bottom);
@@ -290,6 +301,7 @@ void CPaintManagerUI::Paint() {
         GdiFlush();
         FillArgb(target, ps.rcPaint, 0xFFFFFFFF);
         if (root_ && root_->IsVisible()) root_->DoPaint(target);
+        PaintFocusRing(target);
         BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                ps.rcPaint.bottom - ps.rcPaint.top, buffer_->Dc(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
     }
@@ -356,8 +368,9 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
         case WM_LBUTTONDBLCLK: {
             POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             CControlUI* target = MouseTargetAt(pt);
-            // A click outside the child windows takes the keyboard focus back to the window.
-            if (!target || !target->GetChildWindow()) SetFocus(hwnd_);
+            // A click on a control that takes the focus gives it the focus;
+            // a click anywhere else leaves the focus where it is.
+            if (target && TakesFocusNow(target)) SetFocus(target);
             SetHot(target, pt);
             if (target) {
                 captured_ = target;
@@ -434,11 +447,23 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
             result = reinterpret_cast<LRESULT>(brush);
             return true;
         }
+        case WM_KEYDOWN:
+            return HandleDialogKey(static_cast<UINT>(wParam), (lParam & (1 << 30)) != 0);
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            return OnFocusMessage(msg);
+        case WM_GETOBJECT:
+            return AnswerGetObject(wParam, lParam, result);
         case WM_DESTROY:
             for (const ControlTimer& timer : timers_) ::KillTimer(hwnd_, timer.windowTimer);
             timers_.clear();
+            DisconnectAccessible();
             return false;
         default:
+            if (msg == DefaultActionMessage()) {
+                RunDefaultAction(static_cast<LONG>(wParam));
+                return true;
+            }
             return false;
     }
 }

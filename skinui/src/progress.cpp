@@ -1,5 +1,7 @@
 #include "skinui/progress.h"
 
+#include <oleacc.h>
+
 #include "attributes.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
@@ -24,8 +26,21 @@ bool CProgressUI::SetValue(int value) {
     if (value_ != value) {
         value_ = value;
         Invalidate();
+        NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
     }
     return true;
+}
+
+DWORD CProgressUI::AccessibleRole() const { return ROLE_SYSTEM_PROGRESSBAR; }
+
+DWORD CProgressUI::AccessibleState() const {
+    // A bar is never "unavailable": it only shows how far something is.
+    return CLabelUI::AccessibleState() & ~static_cast<DWORD>(STATE_SYSTEM_UNAVAILABLE);
+}
+
+std::wstring CProgressUI::AccessibleValue() const {
+    int percent = max_ > min_ ? static_cast<int>((value_ - min_) * 100LL / (max_ - min_)) : 0;
+    return std::to_wstring(percent) + L"%";
 }
 
 void CProgressUI::SetForeImage(const std::wstring& image) {

@@ -159,3 +159,12 @@ int MeasureTextHeight(HDC dc, const std::wstring& text, HFONT font, int width, U
     SelectObject(dc, oldFont);
     return r.bottom - r.top;
 }
+
+SIZE MeasureTextLine(HDC dc, const std::wstring& text, HFONT font) {
+    if (text.empty()) return SIZE{};
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    RECT r = {};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}

@@ -1,5 +1,7 @@
 #include "skinui/rich_edit.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include "attributes.h"
@@ -53,6 +55,7 @@ void CRichEditUI::MeasureText() {
     HFONT font = manager_ ? manager_->GetFont(font_) : nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     textHeight_ = dc ? MeasureTextHeight(dc, text_, font, area.right - area.left, kTextFormat) : 0;
+    lineHeight_ = dc ? MeasureTextHeight(dc, L"X", font, area.right - area.left, kTextFormat) : 0;
     if (dc) DeleteDC(dc);
     scrollBar_.SetRange(area.bottom - area.top, hasScrollBar_ ? textHeight_ : 0);
 }
@@ -62,6 +65,44 @@ void CRichEditUI::SetText(const std::wstring& text) {
     scrollBar_.SetScrollPos(0);
     MeasureText();
     Invalidate();
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+bool CRichEditUI::OnKeyDown(UINT key) {
+    const int pos = scrollBar_.GetScrollPos();
+    const int line = std::max(1, lineHeight_);
+    RECT area = TextArea();
+    // A page keeps one line of the last page in view.
+    const int page = std::max(line, static_cast<int>(area.bottom - area.top) - line);
+    switch (key) {
+        case VK_UP:
+            SetScrollPos(pos - line);
+            return true;
+        case VK_DOWN:
+            SetScrollPos(pos + line);
+            return true;
+        case VK_PRIOR:
+            SetScrollPos(pos - page);
+            return true;
+        case VK_NEXT:
+            SetScrollPos(pos + page);
+            return true;
+        case VK_HOME:
+            SetScrollPos(0);
+            return true;
+        case VK_END:
+            SetScrollPos(scrollBar_.GetScrollRange());
+            return true;
+        default:
+            return false;
+    }
+}
+
+DWORD CRichEditUI::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
+
+DWORD CRichEditUI::AccessibleState() const {
+    // Disabled means "not editable" here: the text is still read and scrolled.
+    return (CLabelUI::AccessibleState() & ~static_cast<DWORD>(STATE_SYSTEM_UNAVAILABLE)) | STATE_SYSTEM_READONLY;
 }
 
 void CRichEditUI::SetScrollPos(int pos) {

@@ -1,9 +1,10 @@
 // The uninstaller as a user meets it: the client installed silently through
 // its updater, then the uninstaller started the way Windows starts it from the
 // uninstall entry's "UninstallString", Continue pressed with a real mouse
-// click (input_server.py), and the machine checked afterwards: what is gone
-// and what stays. Pages are told apart by what the screen shows; screenshots
-// of every page go to the build tree's screenshots folder.
+// click or real keys (input_server.py) or through a screen reader's call, and
+// the machine checked afterwards: what is gone and what stays. Pages are told
+// apart by what the screen shows; screenshots of every page go to the build
+// tree's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -24,6 +25,7 @@
 #include "log_reader.h"
 #include "machine_state.h"
 #include "real_input.h"
+#include "screen_reader.h"
 #include "setup_runner.h"
 #include "shell_links.h"
 #include "test_files.h"
@@ -158,6 +160,11 @@ public:
     HWND Window() const { return screen_.Window(); }
     POINT At(POINT skin) const { return screen_.At(skin); }
     void Click(POINT skin) { ASSERT_TRUE(screen_.Click(skin)) << RealInput::Error(); }
+    // Keys by their X names, one after the other, then a moment for the window.
+    void Press(const wchar_t* keys) {
+        ASSERT_TRUE(RealInput::Keys(keys)) << RealInput::Error();
+        Sleep(300);
+    }
     void Shot(const wchar_t* page) {
         std::wstring name = std::wstring(L"uninstall_") + page + (Chinese() ? L"_zh_" : L"_en_") +
                             std::to_wstring(ExpectedDpi());
@@ -175,10 +182,18 @@ private:
     OnScreenWindow screen_;
 };
 
+// How the user says Continue on the first page.
+enum class Confirm {
+    Click,
+    // Tab goes from Continue (which has the focus) to Cancel, the close button
+    // and round to Continue again; Enter presses it.
+    Keys,
+};
+
 // The first page, Continue, the farewell panel, the success page. The
 // window's first page is the question or, with a client program running,
 // the warning.
-void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
+void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm confirm = Confirm::Click) {
     EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
     EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
     EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
@@ -186,7 +201,15 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage) {
     EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
     uninstaller.Shot(firstPage);
 
-    uninstaller.Click(kContinue);
+    if (confirm == Confirm::Click) {
+        uninstaller.Click(kContinue);
+    } else {
+        for (const wchar_t* focused : {L"keys_cancel", L"keys_close", L"keys_continue"}) {
+            ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Tab"));
+            uninstaller.Shot(focused);
+        }
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Return"));
+    }
     ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 60000)) << "no farewell panel";
     Sleep(900);  // the bar has grown to its 64%
     // The panel stays for 3 s; a machine slow enough may already show the success page.
@@ -302,4 +325,57 @@ TEST(UninstallWindow, RunningClientIsEndedAndTheRemovalOutlivesTheWindow) {
     } else {
         std::printf("note: the removal had already finished when the window was closed\n");
     }
+}
+
+// The removal with the keyboard alone: no mouse event at all.
+TEST(UninstallWindow, KeyboardAloneRemovesTheClient) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"keys_confirm", Confirm::Keys));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
+}
+
+// A screen reader alone, from a process of its own: it reads the question
+// page in the user's language, presses Continue through its default action,
+// hears the bar move and reads the success page; the window closes by itself
+// and the client is gone.
+TEST(UninstallWindow, ScreenReaderAloneRemovesTheClient) {
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+    const bool chinese = Chinese();
+    const std::vector<std::pair<LONG, std::wstring>> expected = {
+        {ROLE_SYSTEM_STATICTEXT, chinese ? L"相伴这么久，真的要说再见了吗?" : L"Do you really want to uninstall?"},
+        {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"取消" : L"Cancel"},
+        {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"继续" : L"Continue"},
+        {ROLE_SYSTEM_STATICTEXT, chinese ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation"},
+        {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"关闭" : L"Close"},
+    };
+    std::vector<ReadChild> page = reader.Children();
+    ASSERT_EQ(page.size(), expected.size()) << DescribeChildren(page);
+    for (size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].role, expected[i].first) << DescribeChildren(page);
+        EXPECT_EQ(page[i].name, expected[i].second) << DescribeChildren(page);
+    }
+    const ReadChild& goOn = page[2];
+    EXPECT_TRUE(goOn.Has(STATE_SYSTEM_DEFAULT | STATE_SYSTEM_FOCUSABLE));
+    EXPECT_EQ(goOn.location.right - goOn.location.left, Scaled(100));
+
+    ASSERT_EQ(reader.DoDefaultAction(goOn), S_OK);
+    const std::wstring succeeded = chinese ? L"卸载成功" : L"Uninstallation succeeded!";
+    ASSERT_TRUE(reader.WaitFor([&] { return reader.Find(ROLE_SYSTEM_STATICTEXT, succeeded).has_value(); }, 60000))
+        << "no success page: " << DescribeChildren(reader.Children());
+    uninstaller.Shot(L"reader_success");
+    EXPECT_GE(reader.AnnouncedValues().size(), 2u) << "the bar's moves were not announced";
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
 }

@@ -1,10 +1,12 @@
 // The installer window as a user meets it: the real KestranoSetup.exe started
 // without switches, driven only by real mouse clicks and keys at the controls'
-// positions (input_server.py), with what the user sees read off the screen.
+// positions (input_server.py), or by the keyboard alone, or by a screen
+// reader's calls alone, with what the user sees read off the screen.
 // Screenshots of every page go to the build tree's screenshots folder.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "machine_state.h"
 #include "real_input.h"
 #include "report_peer_records.h"
+#include "screen_reader.h"
 #include "setup_runner.h"
 #include "test_files.h"
 #include "test_log.h"
@@ -96,8 +99,17 @@ public:
     }
     void TypeFolder(const std::wstring& folder) {
         Click(Points().folderField);
+        ReplaceFieldText(folder);
+    }
+    // Replaces the text of the field that has the keyboard focus.
+    void ReplaceFieldText(const std::wstring& text) {
         ASSERT_TRUE(RealInput::Keys(L"End shift+Home Delete")) << RealInput::Error();
-        ASSERT_TRUE(RealInput::Type(folder)) << RealInput::Error();
+        ASSERT_TRUE(RealInput::Type(text)) << RealInput::Error();
+    }
+    // Keys by their X names, one after the other, then a moment for the window.
+    void Press(const wchar_t* keys) {
+        ASSERT_TRUE(RealInput::Keys(keys)) << RealInput::Error();
+        Sleep(300);
     }
     bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
     // The program ends by itself, with exit code 0, within the time.
@@ -120,6 +132,38 @@ std::wstring LaunchRecordFile() {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     return std::wstring(temp) + L"kestrano-launch.txt";
+}
+
+// After the success page: the program ends by itself, the client's launcher
+// was started, the client is installed into the folder chosen in the window
+// ("Kestrano" added to it unless it is there) and registered, and the
+// usage-data server heard of the installation's start and end.
+void ExpectInstalledAndClientStarted(WindowedSetup& setup, const std::wstring& chosenFolder) {
+    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000));
+    EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
+
+    MachineState expected;
+    expected.installFolder = chosenFolder;
+    if (chosenFolder.find(L"Kestrano\\") == std::wstring::npos) expected.installFolder += L"Kestrano\\";
+    ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
+    expected.payloadInstalled = true;
+    expected.absent = {expected.installFolder + L"Active.7z"};
+    expected.setupLog = {"Begin install thread installpath=" + WideToUtf8(chosenFolder), "~~~Unzip7zip, res = 1"};
+    for (const std::string& line : FirewallLogLines(expected.installFolder)) expected.setupLog.push_back(line);
+    ExpectMachineState(expected);
+
+    if (ReportPeerRunning()) {
+        int collects = 0;
+        for (const PeerRequest& request : ReadPeerRequests()) {
+            if (request.path != "/api/data-collect") continue;
+            ++collects;
+            EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
+            EXPECT_FALSE(request.keySeen);
+        }
+        EXPECT_EQ(collects, 2);
+    }
+    KillProcessByName(L"Launch.exe", {expected.installFolder});
 }
 
 }  // namespace
@@ -153,31 +197,144 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
     setup.Shot(L"success");
 
-    EXPECT_TRUE(setup.EndsCleanly(60000));
-    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000));
-    EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
+    ExpectInstalledAndClientStarted(setup, L"C:\\Apps\\");
+}
 
-    MachineState expected;
-    expected.installFolder = L"C:\\Apps\\Kestrano\\";
-    ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
-    expected.payloadInstalled = true;
-    expected.absent = {expected.installFolder + L"Active.7z"};
-    expected.setupLog = {"Begin install thread installpath=C:\\Apps\\", "~~~Unzip7zip, res = 1"};
-    for (const std::string& line : FirewallLogLines(expected.installFolder)) expected.setupLog.push_back(line);
-    ExpectMachineState(expected);
+// The same installation with the keyboard alone, not one mouse event: the
+// licence link reached with Tab and opened with Enter, the licence scrolled
+// and accepted with Enter, the folder row opened with Space on the custom
+// option (reached with Shift+Tab, which wraps past the first control), the
+// folder typed into the field, Enter on Install. Screenshots show the focus
+// ring on each page.
+TEST(WindowedInstall, KeyboardAloneInstalls) {
+    ASSERT_TRUE(RealInput::Available());
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Shot(L"keys_start");
 
-    // The start and the end of the installation reached the usage-data server.
-    if (ReportPeerRunning()) {
-        int collects = 0;
-        for (const PeerRequest& request : ReadPeerRequests()) {
-            if (request.path != "/api/data-collect") continue;
-            ++collects;
-            EXPECT_EQ(request.signatureOk, std::optional<bool>(true));
-            EXPECT_FALSE(request.keySeen);
-        }
-        EXPECT_EQ(collects, 2);
+    // The focus starts on the licence option (Install is still disabled).
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Tab"));
+    setup.Shot(L"keys_link");
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    // The licence page; its text has the focus and scrolls.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Next End"));
+    setup.Shot(L"keys_licence");
+    // Enter is the licence page's OK: the licence is accepted and Install,
+    // now enabled, has the focus.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    ASSERT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 60000)) << "the licence was not accepted";
+    setup.Shot(L"keys_install");
+
+    // Install, licence option, link, custom option, close: backwards from the first wraps to the last.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"shift+Tab shift+Tab"));
+    setup.Shot(L"keys_custom_option");
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"space"));
+    ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000))
+        << "Space did not open the folder row: " << setup.Size().cy;
+    // Back through the link, the licence option and the folder button to the field.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"shift+Tab shift+Tab shift+Tab shift+Tab"));
+    ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
+    Sleep(300);
+    setup.Shot(L"keys_folder_typed");
+
+    // Enter in the field presses the page's default button, Install.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
+    setup.Shot(L"keys_success");
+    ExpectInstalledAndClientStarted(setup, L"C:\\Apps\\");
+}
+
+namespace {
+
+// What a screen reader reads on the start page, in the user's language.
+struct StartPageNames {
+    const wchar_t* caption;
+    const wchar_t* close;
+    const wchar_t* install;
+    const wchar_t* licenceOption;
+    const wchar_t* licenceLink;
+    const wchar_t* customOption;
+    const wchar_t* progress;
+    const wchar_t* succeeded;
+};
+
+StartPageNames NamesRead() {
+    if (Chinese()) {
+        return {L"岚雀外教安装程序", L"关闭", L"开始安装", L"我已阅读并接受《安装许可协议》", L"《安装许可协议》",
+                L"自定义安装", L"安装进度", L"安装完成!"};
     }
-    KillProcessByName(L"Launch.exe", {expected.installFolder});
+    return {L"Kestrano Installation", L"Close", L"Install", L"I have read and accepted the installation licence",
+            L"Read the installation licence", L"Custom installation", L"Installation progress",
+            L"Installation succeeded!"};
+}
+
+
+}  // namespace
+
+// A screen reader alone, from a process of its own: it reads the start page
+// (roles and names in the user's language, the licence option unchecked,
+// Install unavailable, the places at the window's DPI), checks the licence
+// option and presses Install through their default actions, follows the
+// progress bar's value as it moves, and the installation completes.
+TEST(WindowedInstall, ScreenReaderAloneInstalls) {
+    const StartPageNames names = NamesRead();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
+
+    std::vector<ReadChild> page = reader.Children();
+    const std::vector<std::pair<LONG, std::wstring>> expected = {
+        {ROLE_SYSTEM_STATICTEXT, names.caption}, {ROLE_SYSTEM_PUSHBUTTON, names.close},
+        {ROLE_SYSTEM_PUSHBUTTON, names.install}, {ROLE_SYSTEM_CHECKBUTTON, names.licenceOption},
+        {ROLE_SYSTEM_LINK, names.licenceLink},   {ROLE_SYSTEM_CHECKBUTTON, names.customOption},
+    };
+    ASSERT_EQ(page.size(), expected.size()) << DescribeChildren(page);
+    for (size_t i = 0; i < page.size(); ++i) {
+        EXPECT_EQ(page[i].role, expected[i].first) << DescribeChildren(page);
+        EXPECT_EQ(page[i].name, expected[i].second) << DescribeChildren(page);
+    }
+    const ReadChild& close = page[1];
+    const ReadChild& install = page[2];
+    const ReadChild& licence = page[3];
+    EXPECT_TRUE(install.Has(STATE_SYSTEM_UNAVAILABLE));
+    EXPECT_FALSE(licence.Has(STATE_SYSTEM_CHECKED));
+    EXPECT_TRUE(licence.Has(STATE_SYSTEM_FOCUSABLE));
+    // The close button's place on the screen, at the window's DPI.
+    POINT closeCorner = setup.At(POINT{452, 3});
+    EXPECT_NEAR(close.location.left, closeCorner.x, 1);
+    EXPECT_NEAR(close.location.top, closeCorner.y, 1);
+    EXPECT_EQ(close.location.right - close.location.left, Scaled(24));
+
+    ASSERT_EQ(reader.DoDefaultAction(licence), S_OK);
+    ASSERT_TRUE(reader.WaitFor([&] {
+        auto option = reader.Find(ROLE_SYSTEM_CHECKBUTTON, names.licenceOption);
+        auto button = reader.Find(ROLE_SYSTEM_PUSHBUTTON, names.install);
+        // Install is enabled now, and Enter would press it.
+        return option && option->Has(STATE_SYSTEM_CHECKED) && button && !button->Has(STATE_SYSTEM_UNAVAILABLE) &&
+               button->Has(STATE_SYSTEM_DEFAULT);
+    }, 60000)) << "the licence option was not checked: " << DescribeChildren(reader.Children());
+    setup.Shot(L"reader_accepted");
+
+    ASSERT_EQ(reader.DoDefaultAction(*reader.Find(ROLE_SYSTEM_PUSHBUTTON, names.install)), S_OK);
+    std::vector<std::wstring> read;
+    ASSERT_TRUE(reader.WaitFor([&] {
+        if (auto bar = reader.Find(ROLE_SYSTEM_PROGRESSBAR, names.progress)) {
+            if (read.empty() || read.back() != bar->value) read.push_back(bar->value);
+        }
+        return reader.Find(ROLE_SYSTEM_STATICTEXT, names.succeeded).has_value();
+    }, 60000)) << "no success page: " << DescribeChildren(reader.Children());
+    setup.Shot(L"reader_success");
+    // The bar was read on the way, and it told of its moves as it made them.
+    EXPECT_FALSE(read.empty()) << "the progress bar was never read";
+    EXPECT_GE(reader.AnnouncedValues().size(), 2u) << "the bar's moves were not announced";
+    for (const std::wstring& value : reader.AnnouncedValues()) {
+        EXPECT_TRUE(value.size() >= 2 && value.back() == L'%') << WideToUtf8(value);
+    }
+    wchar_t programFiles[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    ExpectInstalledAndClientStarted(setup, std::wstring(programFiles) + L"\\Kestrano\\");
 }
 
 TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {

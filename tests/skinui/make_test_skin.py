@@ -1,6 +1,9 @@
 """Makes the toolkit's test skins: a window with every kind of control, in
 Chinese (Skin.xml) and English (Skin-en.xml), its pictures drawn with cairo,
-and three broken variants for the failure tests.
+and three broken variants for the failure tests. The start button is the
+window's default control, the cancel button its cancel control; the close
+button comes last in the tab order; the picture-only controls have names
+for screen readers.
 
     make_test_skin.py OUT_DIR
 writes test_skin.zip, test_skin_damaged.zip (its directory overwritten: no
@@ -65,9 +68,11 @@ def pictures():
 TEXTS = {
     "zh": dict(title="皮肤演示程序", heading="欢迎使用在线课堂", sub="轻松上课，随时随地",
                primary="开始", hint="请选择文件夹", agree="我已阅读并同意", secondary="取消",
+               close="关闭", browse="浏览", folder="文件夹", progress="进度", licence_name="使用许可",
                licence="使用许可\n\n" + "本程序仅用于演示窗口控件的绘制与交互。" * 12),
     "en": dict(title="Skin demo", heading="Welcome to live classes", sub="Learn anywhere, any time",
                primary="Start", hint="Please choose a folder", agree="I have read and agree", secondary="Cancel",
+               close="Close", browse="Browse", folder="Folder", progress="Progress", licence_name="Licence",
                licence="Licence\n\n" + "This program only shows how the window's controls are drawn and used. " * 10),
 }
 
@@ -84,7 +89,8 @@ SKIN = """<?xml version="1.0" encoding="utf-8"?>
     <VerticalLayout name="Content">
       <HorizontalLayout name="CaptionRow" height="40">
         <Label name="LabelTitle" float="10,10" width="300" height="20" font="0" textcolor="#CCFFFFFF" text="{title}"/>
-        <Button name="BtnClose" float="452,3" width="24" height="24" normalimage="close_btn.png" hotimage="close_btn_hot.png"/>
+        <Button name="BtnClose" float="452,3" width="24" height="24" normalimage="close_btn.png" hotimage="close_btn_hot.png"
+                taborder="1" accname="{close}"/>
       </HorizontalLayout>
       <HorizontalLayout name="LogoRow" height="64">
         <Control name="Logo" float="40,6" width="56" height="56" bkimage="logo.png"/>
@@ -94,26 +100,28 @@ SKIN = """<?xml version="1.0" encoding="utf-8"?>
       <HorizontalLayout name="ButtonRow" height="50" padding="0,10,0,0">
         <Button name="BtnPrimary" float="140,0" width="200" height="44" font="3" textcolor="#FFFFFFFF"
                 normalimage="btn_primary.png" hotimage="btn_primary_hot.png" pushedimage="btn_primary_pushed.png"
-                disabledimage="btn_primary_disabled.png" text="{primary}"/>
+                disabledimage="btn_primary_disabled.png" text="{primary}" default="true"/>
         <Control name="HiddenCover" float="140,0" width="200" height="44" visible="false" bkcolor="#80FF0000"/>
       </HorizontalLayout>
       <HorizontalLayout name="PathRow" height="32" padding="40,14,40,0">
-        <Edit name="EditPath" width="360" bkimage="bg_input.png" font="0" textcolor="#FF1F2D3D" textpadding="8,0,8,0" hint="{hint}"/>
-        <Button name="BtnBrowse" width="32" padding="8,4,0,4" normalimage="more.png"/>
+        <Edit name="EditPath" width="360" bkimage="bg_input.png" font="0" textcolor="#FF1F2D3D" textpadding="8,0,8,0" hint="{hint}"
+              accname="{folder}"/>
+        <Button name="BtnBrowse" width="32" padding="8,4,0,4" normalimage="more.png" accname="{browse}"/>
       </HorizontalLayout>
       <HorizontalLayout name="ProgressRow" height="24" padding="40,14,40,0">
         <Progress name="ProgressDemo" width="340" height="10" padding="0,7,0,7" hor="true" min="0" max="100" value="40"
-                  bkimage="progress_bg.png" foreimage="progress bar_normal.png"/>
+                  bkimage="progress_bg.png" foreimage="progress bar_normal.png" accname="{progress}"/>
         <Label name="LabelPercent" padding="10,0,0,0" font="0" textcolor="#FF2266E0" text="40%"/>
       </HorizontalLayout>
       <RichEdit name="Licence" height="60" padding="40,12,40,0" font="0" textcolor="#FF3D4B5C" bkcolor="#FFFFFFFF"
-                textpadding="8,6,8,6" enabled="false" vscrollbar="true" text="{licence}"/>
+                textpadding="8,6,8,6" enabled="false" vscrollbar="true" text="{licence}" accname="{licence_name}"/>
       <HorizontalLayout name="BottomRow" height="30" padding="40,8,40,0">
         <Option name="OptAgree" width="200" font="0" textcolor="#FF3D4B5C" normalimage="unchecked.png"
                 selectedimage="check.png" imagebox="0,7,16,23" textpadding="22,0,0,0" align="left" text="{agree}"/>
         <Control name="Spacer"/>
         <Label name="MissingPicture" width="30" bkimage="missing.png"/>
-        <Button name="BtnSecondary" width="100" font="0" textcolor="#FF3D4B5C" normalimage="btn_secondary.png" text="{secondary}"/>
+        <Button name="BtnSecondary" width="100" font="0" textcolor="#FF3D4B5C" normalimage="btn_secondary.png" text="{secondary}"
+                cancel="true"/>
       </HorizontalLayout>
     </VerticalLayout>
   </Container>

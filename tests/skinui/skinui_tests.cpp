@@ -4,77 +4,15 @@
 // and broken skins that must not bring the window down.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <map>
 #include <stdexcept>
 
 #include "foundation/log.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
-#include "test_files.h"
-#include "test_frame.h"
+#include "skin_window_test.h"
 #include "test_log.h"
-#include "test_paths.h"
 
 namespace {
-
-// The DPI the test prefix runs at (LogPixels), given by the test runner.
-int ExpectedDpi() {
-    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
-    return dpi ? std::atoi(dpi) : 96;
-}
-
-int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
-
-// Every zip read in this process stays alive: the toolkit keeps reading it.
-void UseSkinZip(const std::wstring& fileName) {
-    static std::map<std::wstring, std::vector<uint8_t>> zips;
-    std::vector<uint8_t>& bytes = zips[fileName];
-    if (bytes.empty()) bytes = ReadBytes(HostPathFromEnvironment("KESTRANO_SKIN_FIXTURES") + L"\\" + fileName);
-    ASSERT_FALSE(bytes.empty()) << "missing fixture " << WideToUtf8(fileName);
-    CPaintManagerUI::SetResourceZip(bytes.data(), static_cast<unsigned>(bytes.size()));
-}
-
-void PumpMessages() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
-class SkinWindowTest : public ::testing::Test {
-protected:
-    void Open(const std::wstring& zip = L"test_skin.zip", const std::wstring& skin = L"Skin-en.xml") {
-        UseSkinZip(zip);
-        frame_ = std::make_unique<CTestFrame>(skin);
-        ASSERT_TRUE(frame_->Create(nullptr, L"SkinTest", WS_THICKFRAME, 0, 0, 0, 430, 430));
-        frame_->CenterWindow();
-        frame_->ShowWindow();
-        PumpMessages();
-    }
-    void TearDown() override {
-        if (frame_ && frame_->GetHWND()) DestroyWindow(frame_->GetHWND());
-        PumpMessages();
-    }
-
-    CControlUI* Find(const wchar_t* name) { return frame_->Manager().FindControl(std::wstring(name)); }
-    POINT CentreOf(const wchar_t* name) {
-        const RECT& r = Find(name)->GetPos();
-        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    void Click(POINT pt) {
-        LPARAM at = MAKELPARAM(pt.x, pt.y);
-        SendMessageW(frame_->GetHWND(), WM_MOUSEMOVE, 0, at);
-        SendMessageW(frame_->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageW(frame_->GetHWND(), WM_LBUTTONUP, 0, at);
-    }
-
-    std::unique_ptr<CTestFrame> frame_;
-};
 
 TEST_F(SkinWindowTest, WindowTakesTheSkinsSizeAndDpi) {
     Open();

@@ -1,5 +1,7 @@
 #include "window_probe.h"
 
+#include <oleacc.h>
+
 #include "foundation/text.h"
 
 bool PumpMessages(DWORD forMs) {
@@ -48,4 +50,30 @@ std::wstring WindowProbe::Text(const wchar_t* name) {
     SendMessageW(window_, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(window_, WM_LBUTTONUP, 0, at);
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+std::wstring NameOf(CControlUI* control) { return control ? control->GetName() : std::wstring(); }
+}  // namespace
+
+std::wstring WindowProbe::FocusName() {
+    manager_.EnsureLayout();
+    return NameOf(manager_.GetFocus());
+}
+
+std::wstring WindowProbe::DefaultName() { return NameOf(manager_.GetDefaultControl()); }
+
+std::wstring WindowProbe::CancelName() { return NameOf(manager_.GetCancelControl()); }
+
+std::vector<std::wstring> WindowProbe::Unnamed() {
+    std::vector<CControlUI*> all;
+    if (manager_.GetRoot()) manager_.GetRoot()->CollectControls(all);
+    std::vector<std::wstring> unnamed;
+    for (CControlUI* control : all) {
+        DWORD role = control->AccessibleRole();
+        bool needsName = role == ROLE_SYSTEM_PUSHBUTTON || role == ROLE_SYSTEM_CHECKBUTTON || role == ROLE_SYSTEM_LINK ||
+                         role == ROLE_SYSTEM_PROGRESSBAR || role == ROLE_SYSTEM_TEXT;
+        if (needsName && control->AccessibleName().empty()) unnamed.push_back(control->GetName());
+    }
+    return unnamed;
 }

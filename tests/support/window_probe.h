@@ -1,6 +1,7 @@
 // In-process window tests: the test thread's message pump, and a skinned
 // window's controls looked at and clicked through the window's own mouse
-// messages at the controls' positions.
+// messages at the controls' positions, with what the keyboard and screen
+// readers meet on the page shown.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "skinui/skinui.h"
 
@@ -26,6 +28,14 @@ public:
     std::wstring Text(const wchar_t* name);
     // Moves the mouse over the control's centre, presses and releases it.
     ::testing::AssertionResult Click(const wchar_t* name);
+    // The names of the controls that have the focus and that Enter and Esc
+    // press on the page shown ("" for none).
+    std::wstring FocusName();
+    std::wstring DefaultName();
+    std::wstring CancelName();
+    // The controls a screen reader would meet without a name to read
+    // (pictures that lack the skin's "accname"), shown or not.
+    std::vector<std::wstring> Unnamed();
 
 private:
     CPaintManagerUI& manager_;

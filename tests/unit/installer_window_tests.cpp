@@ -480,6 +480,49 @@ TEST_F(InstallerWindowTest, FailureShowsItsReasonAndRetryLeadsBackToTheStartPage
     EXPECT_EQ(Find(L"LabelProgress")->GetText(), L"42%");
 }
 
+// On every page: which control has the focus, which one Enter presses and
+// which one Esc presses; and a name for every control a screen reader meets,
+// in the user's language.
+TEST_F(InstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControlItsName) {
+    struct Keys {
+        const char* page;
+        std::function<void()> reach;
+        const wchar_t* focus;
+        const wchar_t* enter;
+        const wchar_t* esc;
+    };
+    const Keys pages[] = {
+        // Install is disabled until the licence is accepted: Enter does nothing yet.
+        {"start", [] {}, L"OptReadProtocol", L"", L"BtnUIClose"},
+        {"licence accepted", [&] { Click(L"OptReadProtocol"); }, L"OptReadProtocol", L"BtnStartInstall", L"BtnUIClose"},
+        // No Esc on the licence page: it has no way back but OK, which accepts.
+        {"licence", [&] { Click(L"BtnProtocol"); }, L"EditProtocol", L"BtnReadProtocolContinue", L""},
+        {"start again", [&] { Click(L"BtnReadProtocolContinue"); }, L"BtnStartInstall", L"BtnStartInstall",
+         L"BtnUIClose"},
+        {"folder row", [&] { Click(L"OptCustomInstall"); }, L"OptCustomInstall", L"BtnStartInstall", L"BtnUIClose"},
+        {"failure", [&] { frame_->OnInstallFinish(false); }, L"BtnFailedRetry", L"BtnFailedRetry", L"BtnUIClose"},
+        {"retry", [&] { Click(L"BtnFailedRetry"); }, L"BtnStartInstall", L"BtnStartInstall", L"BtnUIClose"},
+    };
+    Open();
+    EXPECT_EQ(Probe().Unnamed(), std::vector<std::wstring>{});
+    for (const Keys& page : pages) {
+        SCOPED_TRACE(page.page);
+        page.reach();
+        PumpMessages();
+        EXPECT_EQ(Probe().FocusName(), page.focus);
+        EXPECT_EQ(Probe().DefaultName(), page.enter);
+        EXPECT_EQ(Probe().CancelName(), page.esc);
+    }
+    DestroyWindow(frame_->GetHWND());
+    PumpMessages();
+
+    SetInstalledVersion(L"2.0.0.0");
+    Open();
+    EXPECT_EQ(Probe().FocusName(), L"BtnQORInfoContinue");
+    EXPECT_EQ(Probe().DefaultName(), L"BtnQORInfoContinue");
+    EXPECT_EQ(Probe().CancelName(), L"BtnQORInfoCancel");
+}
+
 TEST_F(InstallerWindowTest, AltF4HidesTheWindowAndQuitsWithoutDestroyingIt) {
     Open();
     SendMessageW(frame_->GetHWND(), WM_CLOSE, 0, 0);

@@ -362,6 +362,30 @@ TEST_F(UninstallerWindowTest, IncompleteRemovalIsSaidOnTheLastPage) {
     EXPECT_EQ(frame_->CloseTimer(), 0u);
 }
 
+// On every page: which control has the focus, which one Enter presses and
+// which one Esc presses; and a name for every control a screen reader meets.
+TEST_F(UninstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControlItsName) {
+    Open();
+    EXPECT_EQ(Probe().Unnamed(), std::vector<std::wstring>{});
+    EXPECT_EQ(Probe().FocusName(), L"BtnUIGoOn");
+    EXPECT_EQ(Probe().DefaultName(), L"BtnUIGoOn");
+    EXPECT_EQ(Probe().CancelName(), L"BtnUICancelfour");
+    Click(L"BtnUIGoOn");
+    PumpMessages();
+    // The farewell panel: nothing to press, the close button disabled.
+    EXPECT_EQ(Probe().FocusName(), L"");
+    EXPECT_EQ(Probe().DefaultName(), L"");
+    EXPECT_EQ(Probe().CancelName(), L"");
+    standIn_->Finish();
+    ASSERT_TRUE(WaitUntil([&] {
+        PumpMessages();
+        return SuccessPageShown();
+    }, 60000));
+    EXPECT_EQ(Probe().FocusName(), L"BtnUIClose");
+    EXPECT_EQ(Probe().DefaultName(), L"");
+    EXPECT_EQ(Probe().CancelName(), L"BtnUIClose");
+}
+
 TEST_F(UninstallerWindowTest, CaptionBandDragsTheWindowExceptOverTheCloseButton) {
     Open();
     auto hitTest = [&](int x, int y) {

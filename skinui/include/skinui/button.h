@@ -1,7 +1,9 @@
 // Buttons and options. A button shows its normal, hot (mouse over), pushed or
 // disabled image and sends "click" when the mouse is pressed and released on
-// it. An option is a button with a selected state: a click sends "click" first
-// and then toggles the selection, which sends "selectchanged".
+// it, or when Space or Enter is pressed while it has the focus. An option is a
+// button with a selected state: a click (or Space) sends "click" first and
+// then toggles the selection, which sends "selectchanged". A button the skin
+// marks role="link" is read as a link by screen readers.
 #pragma once
 
 #include "skinui/label.h"
@@ -16,6 +18,16 @@ public:
     void DoEvent(TEventUI& event) override;
     void SetEnabled(bool enabled = true) override;
     void SetVisible(bool visible = true) override;
+    bool IsFocusable() const override { return enabled_; }
+    bool OnKeyDown(UINT key) override;
+    bool DoDefaultAction() override;
+    // A button drawn as one picture: the whole button. A link, or an option's
+    // check mark and text: what is drawn, so that the ring leaves the texts
+    // beside it alone.
+    RECT FocusRect() const override;
+    DWORD AccessibleRole() const override;
+    DWORD AccessibleState() const override;
+    std::wstring DefaultActionName() const override;
 
     bool IsPushed() const { return pushed_; }
     bool IsHot() const { return hot_; }
@@ -34,6 +46,7 @@ protected:
     RECT imageBox_ = {};
     bool hasImageBox_ = false;
     bool pushed_ = false;
+    bool link_ = false;
 };
 
 class COptionUI : public CButtonUI {
@@ -45,6 +58,11 @@ public:
     // Changes the selection; a change sends "selectchanged" when asked to.
     void Selected(bool selected, bool sendNotify = true);
     void Activate() override;
+    // Enter is the default control's, not the option's.
+    bool OnKeyDown(UINT key) override;
+    DWORD AccessibleRole() const override;
+    DWORD AccessibleState() const override;
+    std::wstring DefaultActionName() const override;
 
 protected:
     const std::wstring& StateImage() const override;

@@ -25,6 +25,7 @@ public:
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     CControlUI* FindControlAt(POINT pt) override;
     CControlUI* FindControlByName(const std::wstring& name) override;
+    void CollectControls(std::vector<CControlUI*>& controls) override;
     void DoPaint(RenderTarget& target) override;
 
 protected:

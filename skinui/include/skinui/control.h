@@ -2,11 +2,14 @@
 // floating at x,y), padding, size, background, text with font, colour and
 // alignment, visibility and enabled state. Geometry given by the skin is in
 // 96-DPI units; the paint manager scales it to the window's DPI when it lays
-// the tree out, and GetPos answers in the window's pixels.
+// the tree out, and GetPos answers in the window's pixels. Each kind of
+// control also says how the keyboard reaches it (focus, its keys, its default
+// action) and how a screen reader sees it (role, name, state, value).
 #pragma once
 
 #include <windows.h>
 #include <string>
+#include <vector>
 
 #include "skinui/types.h"
 
@@ -78,10 +81,45 @@ public:
     // Whether mouse input goes to this control (buttons, options, scrolling text).
     virtual bool WantsMouse() const { return false; }
 
+    // Keyboard. Whether the control takes the focus in its present state
+    // (the manager adds: shown in the tree); a click on it gives it the focus.
+    virtual bool IsFocusable() const { return false; }
+    // A key pressed while the control has the focus; true when it used it.
+    virtual bool OnKeyDown(UINT key) { return false; }
+    // What the focus ring goes round, in client pixels: the whole control
+    // unless it knows better.
+    virtual RECT FocusRect() const { return rect_; }
+    // Does what Space on it, the default key or a screen reader asks of it
+    // (press, toggle); false when it has nothing to do.
+    virtual bool DoDefaultAction() { return false; }
+    // The skin's "taborder": lower numbers come first in the tab order, equal
+    // ones in the skin's order.
+    int GetTabOrder() const { return tabOrder_; }
+    // The skin's "default" and "cancel": Enter presses the window's first
+    // shown and enabled default control, Esc its first such cancel control.
+    bool IsDefaultControl() const { return default_; }
+    bool IsCancelControl() const { return cancel_; }
+
+    // Screen readers. The control's role (ROLE_SYSTEM_...), or 0 when it is
+    // not shown to them (layouts, pictures, empty labels).
+    virtual DWORD AccessibleRole() const { return 0; }
+    // The skin's "accname" (for pictures without text), else the text.
+    virtual std::wstring AccessibleName() const;
+    // STATE_SYSTEM_... flags of the control itself; the manager adds focus,
+    // invisibility and the default control.
+    virtual DWORD AccessibleState() const;
+    // The value read out after the name: a bar's percentage, a text view's text.
+    virtual std::wstring AccessibleValue() const { return std::wstring(); }
+    // The name of what DoDefaultAction does ("Press", "Check"), in the user's language.
+    virtual std::wstring DefaultActionName() const { return std::wstring(); }
+
+    // Appends the control and its subtree in the skin's order.
+    virtual void CollectControls(std::vector<CControlUI*>& controls) { controls.push_back(this); }
+
     // Controls that place a real child window over themselves (the edit box)
     // register with the manager (AddWindowedControl) and answer these. The
-    // child window: null for drawn controls. A click on a control without one
-    // takes the keyboard focus back to the window.
+    // child window: null for drawn controls; it takes the focus in the
+    // control's place and passes the window's keys to the manager.
     virtual HWND GetChildWindow() const { return nullptr; }
     // Shows or hides the child window with the control's place in the tree.
     virtual void ShowChildWindow(bool visibleInTree) {}
@@ -107,6 +145,8 @@ protected:
     UINT TextFormat() const;
     int Scale(int value) const;
     ARGB CurrentTextColor() const;
+    // Tells screen readers that the control changed (EVENT_OBJECT_...).
+    void NotifyAccessible(DWORD event);
 
     CPaintManagerUI* manager_ = nullptr;
     CContainerUI* parent_ = nullptr;
@@ -131,4 +171,8 @@ protected:
     int width_ = 0;
     int height_ = 0;
     RECT rect_ = {};
+    std::wstring accName_;
+    int tabOrder_ = 0;
+    bool default_ = false;
+    bool cancel_ = false;
 };

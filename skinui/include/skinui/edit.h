@@ -1,6 +1,9 @@
 // A one-line edit field: a real Windows edit box placed over the control, so
 // the user types, selects and pastes as everywhere else. While it is empty it
-// shows its hint text in grey.
+// shows its hint text in grey (also given to the box as its cue banner). The
+// box is reached with Tab like any other control and hands Tab, Enter and
+// Esc to the window. Screen readers see the box's own standard object, named
+// by the skin's "accname" and described by the hint.
 #pragma once
 
 #include "skinui/label.h"
@@ -25,6 +28,10 @@ public:
     void ShowChildWindow(bool visibleInTree) override;
     HBRUSH ChildWindowColors(HDC dc) override;
     void ChildWindowFontChanged() override { UpdateFont(); }
+    bool IsFocusable() const override { return enabled_ && edit_ != nullptr; }
+    DWORD AccessibleRole() const override;
+    // The skin's "accname", else the hint: never the typed text.
+    std::wstring AccessibleName() const override { return accName_.empty() ? hint_ : accName_; }
 
 protected:
     void PaintText(RenderTarget& target) override {}
@@ -32,6 +39,7 @@ protected:
 private:
     void CreateEditWindow();
     void UpdateFont();
+    void PaintHint(HWND hwnd);
     static LRESULT CALLBACK EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                                              UINT_PTR id, DWORD_PTR refData);
 

@@ -1,8 +1,11 @@
 // The paint manager of one skinned window: owns the control tree built from
 // the skin, lays it out at the window's DPI, paints it double-buffered, turns
 // mouse messages into control events and sends the controls' notifications to
-// the registered receivers. It also holds the process-wide instance handle and
-// the skin zip that skins and their images are read from.
+// the registered receivers. It keeps the keyboard focus among the controls
+// (tab order, focus ring, Enter and Esc) and shows the controls to screen
+// readers (an IAccessible for the window's client area, WinEvents). It also
+// holds the process-wide instance handle and the skin zip that skins and
+// their images are read from.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +21,7 @@ class CControlUI;
 class DibSection;
 class SkinImages;
 struct FontInfo;
+struct AccessibleLink;
 
 class CPaintManagerUI {
 public:
@@ -89,12 +93,57 @@ public:
     // A control that places a child window over itself (see
     // CControlUI::GetChildWindow); the manager shows, colours and re-fonts it.
     void AddWindowedControl(CControlUI* control);
+    // A control joined a container: the list screen readers see is made anew.
+    void ControlAdded();
     // A control is being destroyed: the manager forgets it.
     void ReapControl(CControlUI* control);
     SkinImages& Images();
 
-    // Handles painting, mouse, size, DPI, timers it owns and edit colours;
-    // true when the message was handled (with its result).
+    // Keyboard focus. The control that gets the keys, or null.
+    CControlUI* GetFocus() const { return focus_; }
+    // Gives the control the focus (null: no control has it). A control with a
+    // child window hands the keyboard focus on to that window. The window's
+    // keyboard focus is moved only while the window (or a child) has it.
+    void SetFocus(CControlUI* control);
+    // The controls that take the focus now (focusable, shown in the tree), in
+    // tab order: the skin's "taborder", then the skin's order.
+    std::vector<CControlUI*> GetTabOrder();
+    // The first shown and enabled control in tab order that the skin marks
+    // "default" (Enter) or "cancel" (Esc), or null.
+    CControlUI* GetDefaultControl();
+    CControlUI* GetCancelControl();
+    // A key for the window as a dialog: Tab and Shift+Tab move the focus
+    // through the tab order and wrap; Enter presses the focused button or
+    // else the default control; Esc presses the cancel control; other keys go
+    // to the focused control. True when the key was used. Child windows hand
+    // their Tab, Enter and Esc here.
+    bool HandleDialogKey(UINT key, bool repeated);
+    // Whether the focus ring is drawn: once the keyboard has been used in the
+    // window, or from the start when Windows is set to show keyboard cues.
+    bool FocusCuesShown() const { return focusCues_; }
+    // The rectangle the focus ring of a control takes, in client pixels.
+    RECT FocusRingRect(const CControlUI& control) const;
+    // Paints the focused control's ring again (a child window got or lost
+    // the keyboard focus).
+    void InvalidateFocusRing();
+
+    // Screen readers. Every control of the tree has a child id of its own,
+    // its place in the skin's order plus one, which stays while the window
+    // lives; 0 for none.
+    LONG AccessibleId(CControlUI* control);
+    CControlUI* AccessibleControl(LONG id);
+    // The controls screen readers see now: shown in the tree, with a role.
+    std::vector<CControlUI*> AccessibleChildren();
+    // Raises the WinEvent for a control (EVENT_OBJECT_...); a control shown or
+    // hidden also marks a change of page, told once the tree is laid out.
+    void NotifyAccessibleEvent(DWORD event, CControlUI* control);
+    // Carries out the control's default action from the message loop, so
+    // that the screen reader that asked for it does not wait for it.
+    void PostDefaultAction(CControlUI* control);
+
+    // Handles painting, mouse, keys, focus, size, DPI, timers it owns, edit
+    // colours and screen readers' requests; true when the message was
+    // handled (with its result).
     bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
@@ -104,6 +153,22 @@ private:
     CControlUI* MouseTargetAt(POINT pt);
     void SetHot(CControlUI* control, POINT pt);
     void SendEvent(CControlUI* control, EventType type, POINT pt, WPARAM wParam = 0);
+    // Focus (paint_manager_focus.cpp).
+    bool TakesFocusNow(CControlUI* control);
+    // A focused control that no longer takes the focus (hidden with its page,
+    // disabled) passes it to the first control of the tab order.
+    void ValidateFocus();
+    void MoveFocus(int step);
+    void ShowFocusCues();
+    bool HasKeyboardFocus() const;
+    void PaintFocusRing(struct RenderTarget& target);
+    bool OnFocusMessage(UINT msg);
+    // Screen readers (paint_manager_accessible.cpp).
+    const std::vector<CControlUI*>& AllControls();
+    bool AnswerGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void RunDefaultAction(LONG id);
+    void TellPageChange();
+    void DisconnectAccessible();
 
     HWND hwnd_ = nullptr;
     std::unique_ptr<CControlUI> root_;
@@ -129,4 +194,12 @@ private:
     UINT_PTR nextTimer_ = 0xF000;
     // The back buffer the tree is painted into, then copied to the window.
     std::unique_ptr<DibSection> buffer_;
+    CControlUI* focus_ = nullptr;
+    bool focusCues_ = false;
+    // Every control in the skin's order (the screen readers' child ids).
+    std::vector<CControlUI*> allControls_;
+    bool allControlsStale_ = true;
+    bool pageChanged_ = false;
+    // Shared with the accessible objects handed out; cleared when the window goes.
+    std::shared_ptr<AccessibleLink> accessibleLink_;
 };

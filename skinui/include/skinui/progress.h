@@ -1,5 +1,6 @@
 // A horizontal progress bar: the background (image or colour) for the track
 // and the fore image revealed from the left in proportion to the value.
+// Screen readers read its value as a percentage of its range.
 #pragma once
 
 #include "skinui/label.h"
@@ -18,6 +19,9 @@ public:
     void SetForeImage(const std::wstring& image);
 
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    DWORD AccessibleRole() const override;
+    DWORD AccessibleState() const override;
+    std::wstring AccessibleValue() const override;
 
 protected:
     void PaintBackground(RenderTarget& target) override;

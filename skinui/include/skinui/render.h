@@ -66,3 +66,5 @@ void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& te
                   UINT format);
 // The height the text takes when wrapped to the width.
 int MeasureTextHeight(HDC dc, const std::wstring& text, HFONT font, int width, UINT format);
+// The width and height of the text on one line.
+SIZE MeasureTextLine(HDC dc, const std::wstring& text, HFONT font);

@@ -1,7 +1,9 @@
 // A multi-line text view with a vertical scroll bar: plain text of a few
 // thousand characters wrapped at word boundaries, scrolled with the wheel, the
-// scroll bar's thumb or a click on its track. It only shows its text, never
-// edits it, so a disabled text view still scrolls.
+// scroll bar's thumb, a click on its track, or, while it has the focus, the
+// arrow keys, Page Up/Down, Home and End. It only shows its text, never edits
+// it, so a disabled text view still takes the focus and scrolls; screen
+// readers read it as read-only text.
 #pragma once
 
 #include "skinui/label.h"
@@ -22,6 +24,11 @@ public:
     void SetPos(const RECT& rect) override;
     bool WantsMouse() const override { return true; }
     void DoEvent(TEventUI& event) override;
+    bool IsFocusable() const override { return true; }
+    bool OnKeyDown(UINT key) override;
+    DWORD AccessibleRole() const override;
+    DWORD AccessibleState() const override;
+    std::wstring AccessibleValue() const override { return text_; }
 
 protected:
     void PaintText(RenderTarget& target) override;
@@ -32,5 +39,6 @@ private:
 
     bool hasScrollBar_ = false;
     int textHeight_ = 0;
+    int lineHeight_ = 0;
     CScrollBarUI scrollBar_;
 };

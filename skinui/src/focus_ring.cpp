@@ -1,0 +1,38 @@
+#include "focus_ring.h"
+
+#include "skinui/render.h"
+
+namespace {
+
+constexpr ARGB kRingEdge = 0xE6FFFFFF;
+constexpr ARGB kRingBand = 0xFF14233A;
+
+// At 96 DPI: a light edge of 1 pixel, a dark band of 2, a light edge of 1.
+int EdgeWidth(UINT dpi) { return MulDiv(1, static_cast<int>(dpi), 96); }
+int BandWidth(UINT dpi) { return MulDiv(2, static_cast<int>(dpi), 96); }
+
+// The frame of the given width just inside the rectangle.
+void FillFrame(RenderTarget& target, const RECT& outer, int width, ARGB color) {
+    const RECT sides[] = {
+        {outer.left, outer.top, outer.right, outer.top + width},
+        {outer.left, outer.bottom - width, outer.right, outer.bottom},
+        {outer.left, outer.top + width, outer.left + width, outer.bottom - width},
+        {outer.right - width, outer.top + width, outer.right, outer.bottom - width},
+    };
+    for (const RECT& side : sides) FillArgb(target, side, color);
+}
+
+}  // namespace
+
+int FocusRingWidth(UINT dpi) { return 2 * EdgeWidth(dpi) + BandWidth(dpi); }
+
+void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi) {
+    const int edge = EdgeWidth(dpi);
+    const int band = BandWidth(dpi);
+    RECT r = ring;
+    FillFrame(target, r, edge, kRingEdge);
+    InflateRect(&r, -edge, -edge);
+    FillFrame(target, r, band, kRingBand);
+    InflateRect(&r, -band, -band);
+    FillFrame(target, r, edge, kRingEdge);
+}

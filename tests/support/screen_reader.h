@@ -1,0 +1,65 @@
+// A screen reader's view of another process's window, for the end-to-end
+// tests: the window's client object reached with AccessibleObjectFromWindow
+// (across the process boundary, as Narrator and NVDA reach it), its children
+// read with their role, name, state, value and place, default actions asked
+// for, and the value changes the window announces collected from WinEvents.
+#pragma once
+
+#include <windows.h>
+#include <oleacc.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/handles.h"
+
+// One child of the client object as it was read.
+struct ReadChild {
+    LONG id = 0;  // the child id; CHILDID_SELF for a child with an object of its own
+    LONG role = 0;
+    std::wstring name;
+    std::wstring value;
+    LONG state = 0;
+    RECT location = {};  // screen pixels
+    bool Has(LONG flag) const { return (state & flag) == flag; }
+};
+
+class ScreenReader {
+public:
+    ScreenReader();
+    ~ScreenReader();
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // Reaches the window's client object; false when the window gives none.
+    bool Attach(HWND window);
+    // The children as they are now, in the window's order.
+    std::vector<ReadChild> Children();
+    // The shown child with that role and name, if any.
+    std::optional<ReadChild> Find(LONG role, const std::wstring& name);
+    // Asks the window to carry out the child's default action.
+    HRESULT DoDefaultAction(const ReadChild& child);
+    // Waits, pumping this thread's messages (WinEvents arrive with them),
+    // until the condition holds or the time is up.
+    bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
+    // The values the window announced with EVENT_OBJECT_VALUECHANGE, read
+    // when the events arrived.
+    const std::vector<std::wstring>& AnnouncedValues() const;
+
+private:
+    ScopedCoInit com_;
+    ComPtr<IAccessible> client_;
+    HWND window_ = nullptr;
+    HWINEVENTHOOK hook_ = nullptr;
+};
+
+// A child id as the IAccessible calls take it (CHILDID_SELF: the object itself).
+VARIANT ChildIdVariant(LONG id);
+// One object (or, with its id, one simple element of it) as it reads now.
+ReadChild ReadAccessible(IAccessible* object, LONG id);
+// The text of a BSTR a call returned, which is freed.
+std::wstring TakeBstr(BSTR text);
+// The children's roles and names, for messages.
+std::string DescribeChildren(const std::vector<ReadChild>& children);
