@@ -235,7 +235,12 @@ TEST(WindowedInstall, KeyboardAloneInstalls) {
     // Back through the link, the licence option and the folder button to the field.
     ASSERT_NO_FATAL_FAILURE(setup.Press(L"shift+Tab shift+Tab shift+Tab shift+Tab"));
     ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
-    Sleep(300);
+    HWND field = FindWindowExW(setup.Window(), nullptr, L"Edit", nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        wchar_t text[MAX_PATH] = {};
+        SendMessageW(field, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
+        return std::wstring(text) == L"C:\\Apps";
+    }, 60000)) << "the folder typed did not reach the field";
     setup.Shot(L"keys_folder_typed");
 
     // Enter in the field presses the page's default button, Install.
@@ -381,8 +386,10 @@ TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
     ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"Q:\\Classes"));
     setup.Click(p.start);
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindMessageBoxOf(setup.ProcessId())) != nullptr; }, 60000));
-    Sleep(300);
+    ASSERT_TRUE(WaitUntil([&] {
+        box = FindMessageBoxOf(setup.ProcessId());
+        return box && !MessageBoxText(box).empty();
+    }, 60000));
     EXPECT_EQ(MessageBoxText(box), Chinese() ? L"您选择的磁盘分区不存在，请重新选择磁盘分区!"
                                              : L"selected disk partitioin is unavailable, please select another disk partition!");
     EXPECT_EQ(WindowTitle(box), Chinese() ? L"安装程序提示" : L"setup prompt");
