@@ -6,12 +6,12 @@
 
 #include <cwctype>
 
-#include "foundation/acl.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "main_frame.h"
+#include "payload/folders.h"
 #include "skinui/control_refs.h"
 
 namespace {
@@ -61,21 +61,6 @@ bool IsFolderEmpty(const wchar_t* pattern) {
 int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM, LPARAM) {
     if (msg == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(g_lastPickedFolder));
     return 0;
-}
-
-// Creates the folder with every missing folder above it, from the drive down;
-// each folder made gets the "Users" entry on Vista and later.
-void CreateFolderPath(const std::wstring& folder) {
-    std::wstring path = folder;
-    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-    for (size_t at = path.find(L'\\');; at = path.find(L'\\', at + 1)) {
-        std::wstring part = at == std::wstring::npos ? path : path.substr(0, at);
-        if (!part.empty() && part.back() != L':' && !PathIsDirectoryW(part.c_str()) &&
-            CreateDirectoryW(part.c_str(), nullptr) && IsVistaOrLater()) {
-            GrantUsersFullAccess(part.c_str());
-        }
-        if (at == std::wstring::npos) break;
-    }
 }
 
 }  // namespace
@@ -188,12 +173,10 @@ bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
                       L"insufficient disc space, please select another disk for installation!");
     }
     if (!PathIsDirectoryW(trimmed.c_str())) {
-        bool created = CreateDirectoryW(trimmed.c_str(), nullptr) != FALSE;
-        if (created) {
-            if (IsVistaOrLater()) GrantUsersFullAccess(trimmed.c_str());
-        } else if (GetLastError() == ERROR_PATH_NOT_FOUND) {
-            CreateFolderPath(trimmed);
-        }
+        // The program folder gets default security, the same as the unpacking
+        // gives it: what administrators run from it must not be replaceable
+        // by other users.
+        CreateFolderPath(trimmed.c_str());
         if (!PathIsDirectoryW(trimmed.c_str())) {
             return refuse(L"您选择的安装路径权限不足，请尝试更换安装目录重试!",
                           L"insufficient permission for selected installation path, please try changing to another "
