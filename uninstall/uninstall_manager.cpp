@@ -1,5 +1,6 @@
 #include "uninstall_manager.h"
 
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include "foundation/log.h"
@@ -42,7 +43,7 @@ bool HoldsClientProgram(const std::wstring& folder) {
 
 void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
-    desktopDir(path);
+    if (!desktopDir(path)) return;  // no desktop folder: nothing to look at
     PathAddBackslashW(path);
     PathAppendW(path, name);
     if (PathFileExistsW(path)) DeleteFileForce(path);
@@ -82,11 +83,17 @@ std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
 }
 
 std::wstring CKVUnInstallMgr::InstallPathFromCommandLine() {
-    const wchar_t* commandLine = commandLine_.empty() ? GetCommandLineW() : commandLine_.c_str();
-    const wchar_t* space = wcschr(commandLine, L' ');
-    const wchar_t* argument = space ? space + 1 : commandLine;
+    const std::wstring commandLine = commandLine_.empty() ? GetCommandLineW() : commandLine_;
+    // The first argument after the program's name, quoted or not: a quoted
+    // folder with blanks in it is one argument. A line of one argument only is
+    // taken as it stands.
     wchar_t path[MAX_PATH] = {};
-    lstrcpynW(path, argument, MAX_PATH);  // at most 259 characters
+    int count = 0;
+    LocalMemory arguments(CommandLineToArgvW(commandLine.c_str(), &count));
+    if (arguments.Get() && count >= 1) {
+        const wchar_t* argument = static_cast<wchar_t**>(arguments.Get())[count >= 2 ? 1 : 0];
+        lstrcpynW(path, argument, MAX_PATH);  // at most 259 characters
+    }
     WriteLog(3, L"command=%s", path);
     return path;
 }
@@ -110,16 +117,19 @@ void CKVUnInstallMgr::StopClientProcesses(const std::wstring& installPath) {
 void CKVUnInstallMgr::RemoveUserData() {
     // While this handle is open, testmode.ini cannot be deleted; it and the
     // data root stay, as does this program's own open log in the logs folder.
-    testModeFile_.Reset(CreateFileW(GetTestModeIniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    // An unknown data root (the special folder could not be named) is skipped.
     std::wstring root = GetUserDataDir(false);
-    if (PathIsDirectoryW(root.c_str())) CrtRecurseRemoveDirectory(root.c_str(), kRemoveFilesAndFolders);
+    if (!root.empty()) {
+        testModeFile_.Reset(CreateFileW(GetTestModeIniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (PathIsDirectoryW(root.c_str())) CrtRecurseRemoveDirectory(root.c_str(), kRemoveFilesAndFolders);
+    }
     WriteLog(3, L"DeleteAppDataFile end");
 }
 
 void CKVUnInstallMgr::RemoveCommonClientData() {
     std::wstring folder = GetCommonClientDir();
-    if (PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    if (!folder.empty() && PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
     WriteLog(3, L"DelConfigFile end");
 }
 
@@ -129,9 +139,10 @@ void CKVUnInstallMgr::RemoveShortcuts() {
         DeleteDesktopLink(GetUserDesktopDir, name);
     }
     wchar_t startMenu[MAX_PATH] = {};
-    GetCommonProgramsDir(startMenu);
-    wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
-    CrtRecurseRemoveDirectory(startMenu, kRemoveFilesAndFolders);
+    if (GetCommonProgramsDir(startMenu)) {
+        wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
+        CrtRecurseRemoveDirectory(startMenu, kRemoveFilesAndFolders);
+    }
     WriteLog(3, L"DelShortcut end");
 }
 
