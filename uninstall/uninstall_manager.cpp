@@ -1,11 +1,14 @@
 #include "uninstall_manager.h"
 
+#include "private_copy.h"
+
 #include <shellapi.h>
 #include <shlwapi.h>
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
+#include "foundation/protected_folders.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
@@ -41,6 +44,11 @@ bool HoldsClientProgram(const std::wstring& folder) {
     return false;
 }
 
+bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
+    const std::wstring left = NormaliseFolderPath(a.c_str()), right = NormaliseFolderPath(b.c_str());
+    return !left.empty() && CompareStringOrdinal(left.c_str(), -1, right.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
     if (!desktopDir(path)) return;  // no desktop folder: nothing to look at
@@ -73,17 +81,28 @@ void CKVUnInstallMgr::Uninstall() {
     if (notify_) notify_->OnUnInstallEnd(1);
 }
 
-std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
+std::wstring RecordedInstallPath() {
     wchar_t path[MAX_PATH] = {};
     DWORD size = kInstallPathReadBytes;
     if (SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size) != ERROR_SUCCESS)
         path[0] = L'\0';
-    WriteLog(3, L"regedit path=%s", path);
+    return path;
+}
+
+std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
+    std::wstring path = RecordedInstallPath();
+    WriteLog(3, L"regedit path=%s", path.c_str());
     return path;
 }
 
 std::wstring CKVUnInstallMgr::InstallPathFromCommandLine() {
-    const std::wstring commandLine = commandLine_.empty() ? GetCommandLineW() : commandLine_;
+    // A private copy names the folder its original was started from.
+    const UninstallerRun& run = CurrentUninstallerRun();
+    if (commandLine_.empty() && run.isPrivateCopy) {
+        WriteLog(3, L"command=%s", run.installFolder.c_str());
+        return run.installFolder;
+    }
+    const std::wstring commandLine = commandLine_.empty() ? run.commandLine : commandLine_;
     // The first argument after the program's name, quoted or not: a quoted
     // folder with blanks in it is one argument. A line of one argument only is
     // taken as it stands.
@@ -153,6 +172,13 @@ void CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
         WriteLog(3, L"command path holds neither uninst.exe nor Launch.exe, not removed: %s", installPath.c_str());
         WriteLog(3, L"CrtRecurseRemoveDirectory end");
         return;
+    }
+    // A private copy's original waits in the install folder and cannot be
+    // deleted there; moved out, it no longer keeps the folder.
+    const UninstallerRun& run = CurrentUninstallerRun();
+    if (run.isPrivateCopy && IsSameFolder(installPath, run.installFolder)) {
+        std::wstring moved = MoveOriginalOutOfInstallFolder(run.installFolder, OwnProgramPath());
+        if (!moved.empty()) WriteLog(3, L"the original uninstaller is now %s", moved.c_str());
     }
     CrtRecurseRemoveDirectory(installPath.c_str(), kRemoveFilesAndFolders);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");

@@ -4,6 +4,8 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
+#include "private_copy.h"
+#include "uninstall_manager.h"
 #include "uninstall_thread.h"
 #include "uninstaller_window.h"
 
@@ -21,6 +23,16 @@ std::wstring UninstallLogPath() {
 }
 
 int RunUninstallEntry(HINSTANCE instance) {
+    // Started from the install folder, the removal runs in a private copy;
+    // this process only waits for it and ends with its exit code. Where no
+    // copy can be made, the work is done here (leaving this file behind).
+    if (!CurrentUninstallerRun().isPrivateCopy) {
+        const std::wstring own = OwnProgramPath();
+        int exitCode = kExitSuccess;
+        if (RunsFromInstallFolder(own, RecordedInstallPath()) &&
+            RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), exitCode))
+            return exitCode;
+    }
     if (!AcquireUninstallInstance(instance)) return 0;
     InitLog(false, UninstallLogPath().c_str(), kLogCapMB);
 

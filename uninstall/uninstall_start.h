@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <string>
 
-// The whole entry; always returns 0.
+// The whole entry; returns the exit code (a private copy's, when one did the work).
 int RunUninstallEntry(HINSTANCE instance);
 // The log file for this run: "KestranoUninstall_<pid>_<ticks>.log" in the logs folder.
 std::wstring UninstallLogPath();
