@@ -6,6 +6,10 @@
 # every core at once. When the folder brings no "uninst.exe" of its own,
 # UNINSTALLER_EXE is packed under that name at the archive's root.
 #   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [UNINSTALLER_EXE] [BLOCK]
+# Every file of the folder is packed, dot-files at its top included. The build
+# fails when 7-Zip has packed any entry with a method other than LZMA2, with or
+# without the x86 BCJ filter in front (it picks Delta for WAV sound, for
+# example): the setup program decodes only those two in bounded memory.
 # UNINSTALLER_EXE may be empty. BLOCK is a 7-Zip size, or "solid" for one
 # solid block per kind of file. The default, 48m, keeps the archive within 5%
 # of the solid one: the benchmark's client of 32-bit DLLs packs 3.5% larger
@@ -29,4 +33,15 @@ if [ -n "$uninstaller" ] && [ ! -e "$source_dir/uninst.exe" ]; then
 fi
 
 cd "$source_dir"
-7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" ./* ${extra[@]+"${extra[@]}"}
+# 7-Zip's own wildcard, unlike the shell's, takes dot-files too.
+7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" '*' ${extra[@]+"${extra[@]}"}
+
+# The entries' methods (the lines after the listing's separator; folders have none).
+other_methods=$(7zz l -slt "$output" | sed -n '/^----------$/,$p' | sed -n 's/^Method = //p' |
+    grep -Evx '(BCJ )?LZMA2:[0-9a-z]+' | grep -v '^$' | sort -u || true)
+if [ -n "$other_methods" ]; then
+    rm -f "$output"
+    echo "make-payload.sh: entries packed with methods other than LZMA2 (with or without BCJ): $other_methods" >&2
+    echo "make-payload.sh: the setup program cannot decode those in bounded memory; repack or remove those files" >&2
+    exit 1
+fi

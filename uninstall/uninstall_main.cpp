@@ -1,8 +1,12 @@
 // KestranoUninstall: the wide-character entry point of the uninstaller.
 #include <windows.h>
 
+#include "foundation/system_libraries.h"
+
 #include "uninstall_start.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    // Before anything can load a DLL: only the system folder's.
+    RestrictDllLoadingToSystemFolder();
     return RunUninstallEntry(instance, commandLine);
 }

@@ -1,10 +1,14 @@
 #include "uninstall_manager.h"
 
+#include "private_copy.h"
+
+#include <shellapi.h>
 #include <shlwapi.h>
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
+#include "foundation/protected_folders.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
@@ -40,9 +44,14 @@ bool HoldsClientProgram(const std::wstring& folder) {
     return false;
 }
 
+bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
+    const std::wstring left = NormaliseFolderPath(a.c_str()), right = NormaliseFolderPath(b.c_str());
+    return !left.empty() && CompareStringOrdinal(left.c_str(), -1, right.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
-    desktopDir(path);
+    if (!desktopDir(path)) return;  // no desktop folder: nothing to look at
     PathAddBackslashW(path);
     PathAppendW(path, name);
     if (PathFileExistsW(path)) DeleteFileForce(path);
@@ -85,21 +94,38 @@ bool CKVUnInstallMgr::Uninstall() {
     return clean;
 }
 
-std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
+std::wstring RecordedInstallPath() {
     wchar_t path[MAX_PATH] = {};
     DWORD size = kInstallPathReadBytes;
     if (SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size) != ERROR_SUCCESS)
         path[0] = L'\0';
-    WriteLog(3, L"regedit path=%s", path);
+    return path;
+}
+
+std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
+    std::wstring path = RecordedInstallPath();
+    WriteLog(3, L"regedit path=%s", path.c_str());
     return path;
 }
 
 std::wstring CKVUnInstallMgr::InstallPathFromCommandLine() {
-    const wchar_t* commandLine = commandLine_.empty() ? GetCommandLineW() : commandLine_.c_str();
-    const wchar_t* space = wcschr(commandLine, L' ');
-    const wchar_t* argument = space ? space + 1 : commandLine;
+    // A private copy names the folder its original was started from.
+    const UninstallerRun& run = CurrentUninstallerRun();
+    if (commandLine_.empty() && run.isPrivateCopy) {
+        WriteLog(3, L"command=%s", run.installFolder.c_str());
+        return run.installFolder;
+    }
+    const std::wstring commandLine = commandLine_.empty() ? run.commandLine : commandLine_;
+    // The first argument after the program's name, quoted or not: a quoted
+    // folder with blanks in it is one argument. A line of one argument only is
+    // taken as it stands.
     wchar_t path[MAX_PATH] = {};
-    lstrcpynW(path, argument, MAX_PATH);  // at most 259 characters
+    int count = 0;
+    LocalMemory arguments(CommandLineToArgvW(commandLine.c_str(), &count));
+    if (arguments.Get() && count >= 1) {
+        const wchar_t* argument = static_cast<wchar_t**>(arguments.Get())[count >= 2 ? 1 : 0];
+        lstrcpynW(path, argument, MAX_PATH);  // at most 259 characters
+    }
     WriteLog(3, L"command=%s", path);
     return path;
 }
@@ -123,16 +149,19 @@ void CKVUnInstallMgr::StopClientProcesses(const std::wstring& installPath) {
 void CKVUnInstallMgr::RemoveUserData() {
     // While this handle is open, testmode.ini cannot be deleted; it and the
     // data root stay, as does this program's own open log in the logs folder.
-    testModeFile_.Reset(CreateFileW(GetTestModeIniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    // An unknown data root (the special folder could not be named) is skipped.
     std::wstring root = GetUserDataDir(false);
-    if (PathIsDirectoryW(root.c_str())) CrtRecurseRemoveDirectory(root.c_str(), kRemoveFilesAndFolders);
+    if (!root.empty()) {
+        testModeFile_.Reset(CreateFileW(GetTestModeIniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (PathIsDirectoryW(root.c_str())) CrtRecurseRemoveDirectory(root.c_str(), kRemoveFilesAndFolders);
+    }
     WriteLog(3, L"DeleteAppDataFile end");
 }
 
 void CKVUnInstallMgr::RemoveCommonClientData() {
     std::wstring folder = GetCommonClientDir();
-    if (PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    if (!folder.empty() && PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
     WriteLog(3, L"DelConfigFile end");
 }
 
@@ -142,9 +171,10 @@ void CKVUnInstallMgr::RemoveShortcuts() {
         DeleteDesktopLink(GetUserDesktopDir, name);
     }
     wchar_t startMenu[MAX_PATH] = {};
-    GetCommonProgramsDir(startMenu);
-    wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
-    CrtRecurseRemoveDirectory(startMenu, kRemoveFilesAndFolders);
+    if (GetCommonProgramsDir(startMenu)) {
+        wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
+        CrtRecurseRemoveDirectory(startMenu, kRemoveFilesAndFolders);
+    }
     WriteLog(3, L"DelShortcut end");
 }
 
@@ -155,6 +185,13 @@ void CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
         WriteLog(3, L"command path holds neither uninst.exe nor Launch.exe, not removed: %s", installPath.c_str());
         WriteLog(3, L"CrtRecurseRemoveDirectory end");
         return;
+    }
+    // A private copy's original waits in the install folder and cannot be
+    // deleted there; moved out, it no longer keeps the folder.
+    const UninstallerRun& run = CurrentUninstallerRun();
+    if (run.isPrivateCopy && IsSameFolder(installPath, run.installFolder)) {
+        std::wstring moved = MoveOriginalOutOfInstallFolder(run.installFolder, OwnProgramPath());
+        if (!moved.empty()) WriteLog(3, L"the original uninstaller is now %s", moved.c_str());
     }
     CrtRecurseRemoveDirectory(installPath.c_str(), kRemoveFilesAndFolders);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");

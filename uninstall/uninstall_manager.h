@@ -10,6 +10,9 @@
 #include "foundation/handles.h"
 #include "uninstall_notify.h"
 
+// The "InstallPath" value of the uninstall entry (at most 257 characters); empty when missing.
+std::wstring RecordedInstallPath();
+
 class CKVUnInstallMgr {
 public:
     CKVUnInstallMgr();

@@ -5,7 +5,9 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
+#include "private_copy.h"
 #include "silent_uninstall.h"
+#include "uninstall_manager.h"
 #include "uninstall_thread.h"
 #include "uninstaller_window.h"
 
@@ -23,7 +25,21 @@ std::wstring UninstallLogPath() {
 }
 
 int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
-    ProgramSwitches switches = ParseProgramSwitches(arguments);
+    // Started from the install folder, the removal runs in a private copy;
+    // this process only waits for it and ends with its exit code. Where no
+    // copy can be made, the work is done here (leaving this file behind).
+    if (!CurrentUninstallerRun().isPrivateCopy) {
+        const std::wstring own = OwnProgramPath();
+        int exitCode = kExitSuccess;
+        if (RunsFromInstallFolder(own, RecordedInstallPath()) &&
+            RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), exitCode))
+            return exitCode;
+    }
+    // A copy reads the switches the original was given (without the install
+    // folder the original added).
+    const UninstallerRun& run = CurrentUninstallerRun();
+    std::wstring given = run.isPrivateCopy ? ArgumentsOf(run.commandLine) : std::wstring(arguments ? arguments : L"");
+    ProgramSwitches switches = ParseProgramSwitches(given.c_str());
     if (!AcquireUninstallInstance(instance, !switches.silent)) {
         return switches.silent ? kExitAlreadyRunning : kExitSuccess;
     }

@@ -1,5 +1,9 @@
 #include "foundation/acl.h"
 
+#include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/protected_folders.h"
+
 namespace {
 
 // The SID an access-allowed or access-denied entry is for; null for other entry types.
@@ -14,6 +18,22 @@ PSID AceSid(ACE_HEADER* ace) {
         default:
             return nullptr;
     }
+}
+
+// True when the path or a folder above it, up to the data root's parent, is a
+// link: a junction planted in the user's own folders could lead the grant to
+// the program folder.
+bool PassesThroughLink(const wchar_t* path) {
+    std::wstring part = NormaliseFolderPath(path);
+    const std::wstring root = NormaliseFolderPath(GetUserDataDir(false).c_str());
+    while (part.size() >= root.size()) {
+        DWORD attributes = GetFileAttributesW(part.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+        size_t slash = part.find_last_of(L'\\');
+        if (slash == std::wstring::npos) break;
+        part.resize(slash);
+    }
+    return false;
 }
 
 }  // namespace
@@ -86,8 +106,21 @@ bool BuildUsersFullAccessDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID use
     return MakeSelfRelativeSD(&absolute, newDescriptor.data(), &relativeSize) != FALSE;
 }
 
+bool IsInsideUserDataRoot(const wchar_t* path) {
+    const std::wstring root = NormaliseFolderPath(GetUserDataDir(false).c_str());
+    const std::wstring full = NormaliseFolderPath(path);
+    if (root.empty() || full.size() < root.size()) return false;
+    if (full.size() > root.size() && full[root.size()] != L'\\') return false;
+    return CompareStringOrdinal(full.c_str(), static_cast<int>(root.size()), root.c_str(), static_cast<int>(root.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
 bool GrantUsersFullAccess(const wchar_t* path) {
     if (!path) return false;
+    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) {
+        WriteLog(3, L"GrantUsersFullAccess refused %s: outside the per-user data folder", path);
+        return false;
+    }
     std::vector<BYTE> usersSid;
     if (!LookupUsersSid(usersSid)) return false;
 

@@ -13,6 +13,7 @@
 #include "foundation/config.h"
 #include "foundation/text.h"
 #include "foundation/log_clock.h"
+#include "foundation/log_file_open.h"
 #include "foundation/log_record.h"
 #include "foundation/product.h"
 
@@ -204,14 +205,8 @@ void CLogBase::OpenFile() {
     file_ = INVALID_HANDLE_VALUE;
     open_ = 0;
 
-    // The folder: the path itself when it has no extension or is a folder, else its parent.
-    wchar_t folder[MAX_PATH] = {};
-    lstrcpynW(folder, path_.c_str(), MAX_PATH);
-    if (*PathFindExtensionW(folder) != L'\0' && !PathIsDirectoryW(folder)) PathRemoveFileSpecW(folder);
-    if (folder[0]) SHCreateDirectoryExW(nullptr, folder, nullptr);
-
-    file_ = CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Refused when a link or someone else's file stands where the log goes.
+    file_ = OpenLogFileForWriting(path_);
     if (file_ == INVALID_HANDLE_VALUE) return;
 
     LARGE_INTEGER size;

@@ -7,34 +7,56 @@ namespace {
 
 constexpr wchar_t kDataFolderName[] = L"KestranoData";
 
+// A special folder's full path; empty when Windows gives no full path for it,
+// so that no caller goes on with a path relative to the current folder. (A
+// folder that does not exist yet may still be named.)
 std::wstring SpecialFolder(int csidl, bool create) {
     wchar_t buffer[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, buffer, csidl, create ? TRUE : FALSE);
+    if (!buffer[0] || PathIsRelativeW(buffer)) return std::wstring();
     return buffer;
 }
 
-std::wstring DataRoot(int csidl, bool withSlash) {
+// The special folder with a name appended; empty when the folder is unknown.
+std::wstring InSpecialFolder(int csidl, const wchar_t* name, bool withSlash) {
+    std::wstring folder = SpecialFolder(csidl, false);
+    if (folder.empty()) return folder;
     wchar_t buffer[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, buffer, csidl, FALSE);
-    PathAppendW(buffer, kDataFolderName);
+    lstrcpynW(buffer, folder.c_str(), MAX_PATH);
+    if (!PathAppendW(buffer, name)) return std::wstring();
     if (withSlash) PathAddBackslashW(buffer);
     return buffer;
 }
 
 std::wstring UserDataSubfolder(const wchar_t* name, bool withSlash) {
-    std::wstring path = GetUserDataDir(true) + name;
+    std::wstring root = GetUserDataDir(true);
+    if (root.empty()) return root;
+    std::wstring path = root + name;
     if (withSlash) path += L'\\';
     return path;
+}
+
+std::wstring UserDataFile(const wchar_t* name) {
+    std::wstring root = GetUserDataDir(false);
+    return root.empty() ? root : root + L"\\" + name;
+}
+
+// Fills a buffer of MAX_PATH characters; FALSE, with the buffer emptied, when
+// Windows cannot name the folder.
+BOOL SpecialFolderInto(int csidl, wchar_t* buffer) {
+    std::wstring folder = SpecialFolder(csidl, true);
+    lstrcpynW(buffer, folder.c_str(), MAX_PATH);
+    return folder.empty() ? FALSE : TRUE;
 }
 
 }  // namespace
 
 std::wstring GetUserDataDir(bool withSlash) {
-    return DataRoot(CSIDL_APPDATA, withSlash);
+    return InSpecialFolder(CSIDL_APPDATA, kDataFolderName, withSlash);
 }
 
 std::wstring GetCommonDataDir(bool withSlash) {
-    return DataRoot(CSIDL_COMMON_APPDATA, withSlash);
+    return InSpecialFolder(CSIDL_COMMON_APPDATA, kDataFolderName, withSlash);
 }
 
 std::wstring GetLogsDir(bool withSlash) {
@@ -54,18 +76,15 @@ std::wstring GetUploadDir(bool withSlash) {
 }
 
 std::wstring GetConfigIniPath() {
-    return GetUserDataDir(false) + L"\\config.ini";
+    return UserDataFile(L"config.ini");
 }
 
 std::wstring GetTestModeIniPath() {
-    return GetUserDataDir(false) + L"\\testmode.ini";
+    return UserDataFile(L"testmode.ini");
 }
 
 std::wstring GetCommonClientDir() {
-    wchar_t buffer[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_COMMON_APPDATA, FALSE);
-    PathAppendW(buffer, L"Kestrano");
-    return buffer;
+    return InSpecialFolder(CSIDL_COMMON_APPDATA, L"Kestrano", false);
 }
 
 std::wstring GetRoamingAppDataDir() {
@@ -73,13 +92,13 @@ std::wstring GetRoamingAppDataDir() {
 }
 
 BOOL GetCommonDesktopDir(wchar_t* buffer) {
-    return SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_COMMON_DESKTOPDIRECTORY, TRUE);
+    return SpecialFolderInto(CSIDL_COMMON_DESKTOPDIRECTORY, buffer);
 }
 
 BOOL GetUserDesktopDir(wchar_t* buffer) {
-    return SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_DESKTOPDIRECTORY, TRUE);
+    return SpecialFolderInto(CSIDL_DESKTOPDIRECTORY, buffer);
 }
 
 BOOL GetCommonProgramsDir(wchar_t* buffer) {
-    return SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_COMMON_PROGRAMS, TRUE);
+    return SpecialFolderInto(CSIDL_COMMON_PROGRAMS, buffer);
 }

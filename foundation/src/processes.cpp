@@ -18,14 +18,17 @@ constexpr const wchar_t* kSetupTerminationList[] = {
     L"PxScreenRec.exe", L"rdwk34.exe", L"HallkitScreenShare.exe", L"Hallkit_Vast.exe",
 };
 
-// Calls visit for every process in a snapshot until it returns false.
-void ForEachProcess(const std::function<bool(const PROCESSENTRY32W&)>& visit) {
+// Calls visit for every process in a snapshot until it returns false; takenAt
+// is the time just before the snapshot was taken.
+void ForEachProcess(const std::function<bool(const PROCESSENTRY32W&, const FILETIME& takenAt)>& visit) {
+    FILETIME takenAt{};
+    GetSystemTimeAsFileTime(&takenAt);
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-        if (!visit(entry)) return;
+        if (!visit(entry, takenAt)) return;
     }
 }
 
@@ -63,9 +66,23 @@ bool WindowBelongsTo(HWND window, DWORD processId) {
 
 }  // namespace
 
+UniqueHandle OpenListedProcess(DWORD processId, const wchar_t* listedExeName, const FILETIME& listedAt, DWORD rights) {
+    UniqueHandle process(OpenProcess(rights | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return process;
+    const std::wstring image = ImagePathOf(process.Get());
+    const size_t slash = image.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? image : image.substr(slash + 1);
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (name.empty() || !SameExeName(name.c_str(), listedExeName) ||
+        !GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) || CompareFileTime(&created, &listedAt) > 0) {
+        process.Reset();
+    }
+    return process;
+}
+
 bool IsProcessRunning(const wchar_t* exeName) {
     bool found = false;
-    ForEachProcess([&](const PROCESSENTRY32W& entry) {
+    ForEachProcess([&](const PROCESSENTRY32W& entry, const FILETIME&) {
         found = SameExeName(entry.szExeFile, exeName);
         return !found;
     });
@@ -89,10 +106,9 @@ void KillProcessByName(const wchar_t* exeName, const std::vector<std::wstring>& 
         if (!folder.empty() && !IsProtectedFolder(folder.c_str())) folders.push_back(folder);
     if (!anywhere && folders.empty()) return;
 
-    const DWORD rights = PROCESS_TERMINATE | SYNCHRONIZE | (anywhere ? 0 : PROCESS_QUERY_LIMITED_INFORMATION);
-    ForEachProcess([&](const PROCESSENTRY32W& entry) {
+    ForEachProcess([&](const PROCESSENTRY32W& entry, const FILETIME& takenAt) {
         if (SameExeName(entry.szExeFile, exeName)) {
-            UniqueHandle process(OpenProcess(rights, FALSE, entry.th32ProcessID));
+            UniqueHandle process = OpenListedProcess(entry.th32ProcessID, entry.szExeFile, takenAt, PROCESS_TERMINATE | SYNCHRONIZE);
             if (process && (anywhere || ImageInsideAny(process.Get(), folders))) TerminateAndWait(process.Get());
         }
         return true;
@@ -100,9 +116,9 @@ void KillProcessByName(const wchar_t* exeName, const std::vector<std::wstring>& 
 }
 
 void KillMainClient() {
-    ForEachProcess([&](const PROCESSENTRY32W& entry) {
+    ForEachProcess([&](const PROCESSENTRY32W& entry, const FILETIME& takenAt) {
         if (!SameExeName(entry.szExeFile, kClientExeName)) return true;
-        UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        UniqueHandle process = OpenListedProcess(entry.th32ProcessID, entry.szExeFile, takenAt, PROCESS_TERMINATE | SYNCHRONIZE);
         if (!process) return true;
         HWND mainWindow = FindWindowExW(nullptr, nullptr, kClientMainWindowClass, nullptr);
         HWND loginWindow = FindWindowExW(nullptr, nullptr, kClientLoginWindowClass, nullptr);

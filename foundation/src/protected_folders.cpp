@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <userenv.h>
 
+#include <cwctype>
 #include <functional>
 
 namespace {
@@ -167,6 +168,28 @@ std::vector<std::wstring> ProtectedFolders() {
     return folders;
 }
 
+bool IsNetworkOrDevicePath(const wchar_t* path) {
+    if (!path) return false;
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (!separator(path[0]) || !separator(path[1])) return false;
+    // "\\?\C:\..." is a drive path in its long form.
+    const bool longDrivePath = path[2] == L'?' && separator(path[3]) && std::iswalpha(path[4]) && path[5] == L':' &&
+                               (path[6] == L'\0' || separator(path[6]));
+    return !longDrivePath;
+}
+
+bool IsInsideWindowsFolder(const std::wstring& normalised) {
+    for (const std::wstring& raw : {FilledBy([](wchar_t* b, DWORD s) { return GetWindowsDirectoryW(b, s); }),
+                                    FilledBy([](wchar_t* b, DWORD s) { return GetSystemWindowsDirectoryW(b, s); })}) {
+        const std::wstring windows = NormaliseFolderPath(raw.c_str());
+        if (windows.empty() || normalised.size() <= windows.size() || normalised[windows.size()] != L'\\') continue;
+        if (SameTextIgnoringCase(normalised.c_str(), windows.size(), windows.c_str(), windows.size())) return true;
+    }
+    return false;
+}
+
 bool IsProtectedFolder(const wchar_t* path) {
-    return IsProtectedAmong(NormaliseFolderPath(path), ProtectedFolders());
+    if (IsNetworkOrDevicePath(path)) return true;
+    const std::wstring normalised = NormaliseFolderPath(path);
+    return IsProtectedAmong(normalised, ProtectedFolders()) || IsInsideWindowsFolder(normalised);
 }

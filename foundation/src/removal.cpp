@@ -3,94 +3,89 @@
 #include <shlwapi.h>
 
 #include <string>
+#include <vector>
 
-#include "foundation/handles.h"
+#include "foundation/file_handles.h"
 #include "foundation/log.h"
 #include "foundation/protected_folders.h"
 
 namespace {
 
-void ClearReadOnly(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
+// The rights an entry is opened with: deletion only where the mode deletes
+// entries of its kind, so that mode 1 also empties folders held open by others.
+DWORD AccessFor(bool folder, int mode) {
+    DWORD access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+    if (folder) access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+    if (folder ? mode != kRemoveFilesOnly : mode != kRemoveEmptyFoldersOnly) access |= DELETE;
+    return access;
 }
 
-bool IsDotEntry(const wchar_t* name) {
-    return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0;
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-int RemoveFolderWithAttributes(const wchar_t* folder, DWORD attributes, int mode);
+bool IsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
-// Empties a real folder (not a link) as the mode says and, in modes 0 and 2,
-// removes it.
-int RemoveFolderContent(const std::wstring& folder, int mode) {
-    WIN32_FIND_DATAW entry;
+void LogRefusal(const wchar_t* path) {
+    WriteLog(3, L"CrtRecurseRemoveDirectory refused %s: a drive root or protected folder", path);
+}
+
+// Clears the read-only attribute of the opened entry, marks it for deletion
+// and closes it; 1 when it was marked (Windows refuses a folder that is not
+// empty and an entry that others hold without sharing its deletion).
+int DeleteAndClose(UniqueHandle& entry) {
+    ClearReadOnlyByHandle(entry.Get());
+    int result = DeleteByHandle(entry.Get()) ? 1 : 0;
+    entry.Reset();
+    return result;
+}
+
+int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry, int mode);
+
+// Empties an opened real folder (not a link) as the mode says, and in modes 0
+// and 2 deletes it. It is listed through its handle, each entry is opened
+// relative to it and acted on through the entry's own handle; folderPath only
+// names the folder in log lines and for Wine's links (see RemoveEntry).
+int RemoveOpenedFolder(UniqueHandle& folder, const std::wstring& folderPath, int mode) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolderByHandle(folder.Get(), entries)) return 0;
     int result = 1;
-    {
-        FindHandle search(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
-        if (!search.Valid()) return 0;
-        do {
-            if (IsDotEntry(entry.cFileName)) continue;
-            std::wstring child = folder + L"\\" + entry.cFileName;
-            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                int childResult = RemoveFolderWithAttributes(child.c_str(), entry.dwFileAttributes, mode);
-                // A link kept in mode 1 is no failure.
-                if (mode != kRemoveFilesOnly || !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                    result = childResult;
-            } else if (mode != kRemoveEmptyFoldersOnly) {
-                ClearReadOnly(child);
-                result = DeleteFileW(child.c_str());
-            }
-        } while (FindNextFileW(search.Get(), &entry));
+    for (const FolderEntry& entry : entries) {
+        if (!IsFolder(entry.attributes) && mode == kRemoveEmptyFoldersOnly) continue;
+        // A folder link kept in mode 1 is no failure.
+        if (IsFolder(entry.attributes) && IsLink(entry.attributes) && mode == kRemoveFilesOnly) continue;
+        result = RemoveEntry(folder.Get(), folderPath, entry, mode);
     }
-
     if (mode == kRemoveFilesOnly) return result;
-    ClearReadOnly(folder);
-    return RemoveDirectoryW(folder.c_str());
+    return DeleteAndClose(folder);
 }
 
-// Where a folder path really leads, with the links on its way followed; empty
-// when the folder cannot be opened.
-std::wstring FinalPathOf(const std::wstring& folder) {
-    UniqueHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle) return std::wstring();
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle.Get(), &path[0], static_cast<DWORD>(path.size()), 0);
-    if (length >= path.size()) {
-        path.assign(length + 1, L'\0');
-        length = GetFinalPathNameByHandleW(handle.Get(), &path[0], static_cast<DWORD>(path.size()), 0);
-        if (length >= path.size()) return std::wstring();
+int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry, int mode) {
+    const std::wstring path = parentPath + L"\\" + entry.name;
+    const bool listedAsFolder = IsFolder(entry.attributes);
+    UniqueHandle child = OpenChildWithoutFollowing(parent, entry.name, AccessFor(listedAsFolder, mode));
+    const DWORD attributes = child ? AttributesOfHandle(child.Get()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (IsLink(entry.attributes) && !IsLink(attributes)) {
+        // Listed as a link but opened as what it leads to (Wine cannot open a
+        // link itself), or swapped for a folder since the listing: only the
+        // name goes, by RemoveDirectoryW, which takes a link or an empty
+        // folder and never what a link leads to.
+        child.Reset();
+        if (listedAsFolder) return RemoveDirectoryW(LongFormOf(path).c_str()) ? 1 : 0;
+        WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: not the link that was listed", path.c_str());
+        return 0;
     }
-    path.resize(length);
-    return path;
-}
-
-// A drive root or protected folder, named directly or reached through a link
-// on the way (a planted junction above the folder).
-bool IsProtectedTarget(const std::wstring& folder, DWORD attributes) {
-    // Checked as the walk uses the path: "C:" lists "C:\*.*", the root.
-    if (IsProtectedFolder((folder + L"\\").c_str())) return true;
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-    std::wstring finalPath = FinalPathOf(folder);
-    return !finalPath.empty() && IsProtectedFolder(finalPath.c_str());
-}
-
-// One folder whose attributes are already known (from a search or from
-// GetFileAttributesW), as the removal treats every folder it meets: a link is
-// removed as a link (or kept in mode 1), any other folder is walked. 0 for
-// invalid attributes or a file.
-int RemoveFolderWithAttributes(const wchar_t* folder, DWORD attributes, int mode) {
-    if (!folder || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // A junction or folder link: remove the link itself, never what it points to.
-        if (mode == kRemoveFilesOnly) return 1;
-        return RemoveDirectoryW(folder);
+    if (IsLink(attributes)) {
+        // A junction or symbolic link goes as a link, never followed.
+        if (IsFolder(attributes) && mode == kRemoveFilesOnly) return 1;
+        return DeleteAndClose(child);
     }
-    return RemoveFolderContent(folder, mode);
+    if (IsFolder(attributes)) return RemoveOpenedFolder(child, path, mode);
+    if (mode == kRemoveEmptyFoldersOnly) return 1;
+    return DeleteAndClose(child);
 }
 
 }  // namespace
@@ -102,12 +97,32 @@ int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
     std::wstring folder(path);
     if (folder.back() == L'\\' || folder.back() == L'/') folder.pop_back();
 
-    DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (IsProtectedTarget(folder, attributes)) {
-        WriteLog(3, L"CrtRecurseRemoveDirectory refused %s: a drive root or protected folder", path);
+    // Checked as the walk uses the path: "C:" names the root. Network and
+    // device paths count as protected.
+    if (IsProtectedFolder((folder + L"\\").c_str())) {
+        LogRefusal(path);
         return 0;
     }
-    return RemoveFolderWithAttributes(folder.c_str(), attributes, mode);
+    const DWORD namedAttributes = GetFileAttributesW(LongFormOf(folder).c_str());
+    UniqueHandle top = OpenWithoutFollowing(folder, AccessFor(true, mode));
+    if (!top) return 0;
+    const DWORD attributes = AttributesOfHandle(top.Get());
+    if (!IsFolder(attributes)) return 0;
+    if (IsLink(attributes) || IsLink(namedAttributes)) {
+        // The folder given is itself a link: it goes as a link.
+        if (mode == kRemoveFilesOnly) return 1;
+        if (IsLink(attributes)) return DeleteAndClose(top);
+        top.Reset();
+        return RemoveDirectoryW(LongFormOf(folder).c_str()) ? 1 : 0;
+    }
+    // Where the folder really is, with every link above it followed; a place
+    // that cannot be learnt is refused like a protected one.
+    const std::wstring finalPath = FinalPathOfHandle(top.Get());
+    if (finalPath.empty() || IsProtectedFolder(finalPath.c_str())) {
+        LogRefusal(path);
+        return 0;
+    }
+    return RemoveOpenedFolder(top, finalPath, mode);
 }
 
 BOOL DeleteFileForce(const wchar_t* path) {

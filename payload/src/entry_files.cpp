@@ -29,31 +29,22 @@ void PrepareFolderOf(const std::wstring& path, const UnzipLog& log) {
     log.Write(L"%s %s", path.c_str(), folder);
 }
 
-// The attributes SetFileAttributesW sets; the others a file keeps.
+// The attributes a file can be given; the others it keeps.
 constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// True when the open file already carries exactly the stored attributes (a
-// new file is marked for archiving, which is what most archives store), so
-// setting them again, which opens the file once more, would change nothing.
-bool HasStoredAttributes(HANDLE file, DWORD stored) {
-    FILE_BASIC_INFO info = {};
-    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof(info))) return false;
-    return (info.FileAttributes & kSettableAttributes) == (stored & kSettableAttributes);
-}
-
-// Closes the entry's file and gives it the attributes the archive stores for it.
-void CloseWithStoredAttributes(const PayloadArchive& archive, UInt32 entry, UniqueHandle& file,
-                               const std::wstring& path) {
-    bool apply = false;
-    DWORD stored = 0;
+// Gives the open file the attributes the archive stores for its entry, through
+// its handle (opened for writing, which includes the right to set attributes),
+// and closes it. Zero times leave the file's times as they are.
+void CloseWithStoredAttributes(const PayloadArchive& archive, UInt32 entry, UniqueHandle& file) {
     if (archive.HasAttributes(entry)) {
-        stored = WindowsAttributesOf(archive.Attributes(entry));
-        apply = !HasStoredAttributes(file.Get(), stored);
+        FILE_BASIC_INFO info = {};
+        info.FileAttributes = WindowsAttributesOf(archive.Attributes(entry)) & kSettableAttributes;
+        if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file.Get(), FileBasicInfo, &info, sizeof(info));
     }
     file.Reset();
-    if (apply) SetFileAttributesW(path.c_str(), stored);
 }
 
 bool WriteAll(HANDLE file, const Byte* data, size_t size) {
@@ -102,7 +93,7 @@ SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const w
         LogUnwritable(path, log);
         return kUnzipWriteFailed;
     }
-    CloseWithStoredAttributes(archive, entry, file, path);
+    CloseWithStoredAttributes(archive, entry, file);
     return SZ_OK;
 }
 
@@ -189,7 +180,7 @@ SRes BlockFileWriter::CompleteEntry() {
         return Fail(SZ_ERROR_CRC, true);
     }
     open_ = false;
-    CloseWithStoredAttributes(archive_, entry, file_, path_);
+    CloseWithStoredAttributes(archive_, entry, file_);
     return SZ_OK;
 }
 

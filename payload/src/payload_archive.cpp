@@ -1,6 +1,7 @@
 #include "payload_archive.h"
 
 #include <cstdlib>
+#include <unordered_map>
 
 namespace {
 
@@ -49,7 +50,24 @@ bool PayloadArchive::OpenFile(const wchar_t* path) {
 }
 
 SRes PayloadArchive::OpenDatabase() {
-    return SzArEx_Open(&db_, input_.Stream(), &kDecoderAlloc, &kDecoderAlloc);
+    SRes result = SzArEx_Open(&db_, input_.Stream(), &kDecoderAlloc, &kDecoderAlloc);
+    if (result != SZ_OK) return result;
+    // Two entries that land on one path (in two blocks, two threads would
+    // write the same file at once) make the archive unusable.
+    return HasEntriesOfOnePath() ? SZ_ERROR_ARCHIVE : SZ_OK;
+}
+
+bool PayloadArchive::HasEntriesOfOnePath() const {
+    // Windows compares names without regard to case. Folder entries may
+    // repeat: they only make sure a folder exists.
+    std::unordered_map<std::wstring, bool> seen;  // path -> is a folder
+    for (UInt32 entry = 0; entry < EntryCount(); ++entry) {
+        std::wstring path = Name(entry);
+        if (!path.empty()) CharUpperBuffW(&path[0], static_cast<DWORD>(path.size()));
+        auto [at, added] = seen.emplace(path, IsDir(entry));
+        if (!added && !(at->second && IsDir(entry))) return true;
+    }
+    return false;
 }
 
 std::wstring PayloadArchive::Name(UInt32 entry) const {

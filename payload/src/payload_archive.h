@@ -46,7 +46,8 @@ public:
     PayloadArchive& operator=(const PayloadArchive&) = delete;
 
     bool OpenFile(const wchar_t* path);
-    // Reads the database; the decoder's result code.
+    // Reads the database; the decoder's result code, or SZ_ERROR_ARCHIVE when
+    // two entries name the same path (case ignored), unless both are folders.
     SRes OpenDatabase();
 
     const CSzArEx& Database() const { return db_; }
@@ -69,6 +70,8 @@ public:
     UInt64 UnpackedSizeOfBlock(UInt32 block) const { return SzAr_GetFolderUnpackSize(&db_.db, block); }
 
 private:
+    bool HasEntriesOfOnePath() const;
+
     ArchiveInput input_;
     CSzArEx db_;
 };

@@ -12,6 +12,7 @@
 #include "foundation/system_info.h"
 #include "install/install_folder.h"
 #include "main_frame.h"
+#include "payload/folders.h"
 #include "skinui/control_refs.h"
 
 namespace {

@@ -97,19 +97,6 @@ void InstallTheClient() {
     SetText(HKEY_CURRENT_USER, L"Software\\Kestrano", L"user", L"1");
 }
 
-// The names in a folder, without "." and "..".
-std::vector<std::wstring> FolderContent(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
-    if (!search.Valid()) return names;
-    do {
-        std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search.Get(), &entry));
-    return names;
-}
-
 // The newest of the uninstaller's logs in the logs folder.
 std::wstring UninstallLog() {
     WIN32_FIND_DATAW entry;
@@ -135,13 +122,53 @@ std::string LogTimeOf(const std::wstring& log, const std::string& message) {
     return std::string();
 }
 
+// The program file of a running process; empty when it cannot be read.
+std::wstring ProgramOf(DWORD processId) {
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return std::wstring();
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!QueryFullProcessImageNameW(process.Get(), 0, path, &size)) return std::wstring();
+    return path;
+}
+
+// The uninstaller window of a process other than the one given, once shown.
+DWORD OtherUninstallerWindowProcess(DWORD startedId, DWORD timeoutMs) {
+    DWORD owner = 0;
+    WaitUntil(
+        [&] {
+            for (HWND window = FindWindowExW(nullptr, nullptr, L"UIKVUnInstallMainFrame", nullptr); window;
+                 window = FindWindowExW(nullptr, window, L"UIKVUnInstallMainFrame", nullptr)) {
+                GetWindowThreadProcessId(window, &owner);
+                if (owner != startedId && IsWindowVisible(window)) return true;
+            }
+            owner = 0;
+            return false;
+        },
+        timeoutMs);
+    return owner;
+}
+
+// The first message box of any process whose text is the given one, or null.
+HWND MessageBoxWithText(const std::wstring& text) {
+    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+         box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+        if (MessageBoxText(box) == text) return box;
+    }
+    return nullptr;
+}
+
 // The uninstaller started from the uninstall entry, as Windows starts it:
-// "UninstallString" is the whole command line.
+// "UninstallString" is the whole command line (with arguments added, where a
+// deployment tool would add them). The program copies itself out of the
+// install folder and the copy shows the window; the program started waits
+// for it.
 class Uninstaller {
 public:
-    void Start() {
+    void Start(const std::wstring& arguments = L"") {
         commandLine_ = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString");
         ASSERT_EQ(commandLine_, L"\"" + DefaultInstallFolder() + L"uninst.exe\"");
+        if (!arguments.empty()) commandLine_ += L" " + arguments;
         std::wstring mutableLine = commandLine_;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -152,9 +179,14 @@ public:
         CloseHandle(info.hThread);
         process_.process.Reset(info.hProcess);
         process_.processId = info.dwProcessId;
-        ASSERT_TRUE(screen_.Find(process_.processId, L"UIKVUnInstallMainFrame", kWindowTimeoutMs))
-            << "no uninstaller window";
+        copyId_ = OtherUninstallerWindowProcess(process_.processId, kWindowTimeoutMs);
+        ASSERT_NE(copyId_, 0u) << "no uninstaller window of a private copy";
+        copyProgram_ = ProgramOf(copyId_);
+        ASSERT_TRUE(screen_.Find(copyId_, L"UIKVUnInstallMainFrame", kWindowTimeoutMs)) << "no uninstaller window";
     }
+    // The copy that shows the window and does the work.
+    DWORD CopyId() const { return copyId_; }
+    const std::wstring& CopyProgram() const { return copyProgram_; }
     ~Uninstaller() { EndProcess(process_); }
 
     HWND Window() const { return screen_.Window(); }
@@ -179,6 +211,8 @@ public:
 private:
     std::wstring commandLine_;
     StartedProcess process_;
+    DWORD copyId_ = 0;
+    std::wstring copyProgram_;
     OnScreenWindow screen_;
 };
 
@@ -227,16 +261,16 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm
     uninstaller.Shot(L"success");
 }
 
-// What an uninstallation leaves: the uninstaller alone in the install folder,
-// the URL protocol, the App Paths entry "Kestrano.exe" and (not checked here:
+// What an uninstallation leaves: no install folder at all (the uninstaller
+// worked from a private copy and moved its original out), the URL protocol, the App Paths entry "Kestrano.exe" and (not checked here:
 // Wine keeps no firewall entries) the firewall entries; everything else of the
 // client is gone.
 MachineState Uninstalled() {
     const std::wstring install = DefaultInstallFolder();
     MachineState state;
-    state.present = {install + L"uninst.exe", GetLogsDir(false)};
+    state.present = {GetLogsDir(false)};
     const bool chinese = Chinese();
-    state.absent = {install + L"Launch.exe", install + L"1.27.0.786", StartMenuFolder(), GetConfigIniPath(),
+    state.absent = {install, install + L"uninst.exe", install + L"Launch.exe", install + L"1.27.0.786", StartMenuFolder(), GetConfigIniPath(),
                     CommonDesktop() + (chinese ? L"\\岚雀外教.lnk" : L"\\Kestrano.lnk")};
     const std::wstring launcher = install + L"Launch.exe";
     state.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe", std::nullopt, launcher, ""});
@@ -253,7 +287,7 @@ MachineState Uninstalled() {
 
 void ExpectUninstalled() {
     ExpectMachineState(Uninstalled());
-    EXPECT_EQ(FolderContent(DefaultInstallFolder()), std::vector<std::wstring>{L"uninst.exe"});
+    EXPECT_FALSE(FolderExists(DefaultInstallFolder()));
     // The setup's logs went with the per-user data; the uninstaller's own log stays.
     EXPECT_EQ(NewestSetupLog(), L"");
     const std::wstring log = UninstallLog();
@@ -267,7 +301,6 @@ void ExpectUninstalled() {
                                             "DelConfigFile end",
                                             "DelShortcut end",
                                             "CrtRecurseRemoveDirectory end",
-                                            "CrtRecurseRemoveDirectory not Empty, try again",
                                             "DelRegValue end",
                                             "DelRegValueOld end"};
     size_t next = 0;
@@ -308,9 +341,8 @@ TEST(UninstallWindow, RunningClientIsEndedAndTheRemovalOutlivesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"running"));
     EXPECT_TRUE(WaitForExit(client, 60000)) << "the client still runs";
 
-    // The success page comes after 3 s; the removal takes longer (a second
-    // try at the install folder, which holds the running uninstaller, 3 s
-    // after the first), so it normally still goes on when the window goes.
+    // The success page comes after 3 s; the removal, which first waits for
+    // the client's programs to end, may still go on when the window goes.
     uninstaller.Click(kClose);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(uninstaller.Window()); }, 60000)) << "the window stays";
     const std::string hiddenAt = LogTimeNow();
@@ -378,4 +410,52 @@ TEST(UninstallWindow, ScreenReaderAloneRemovesTheClient) {
     ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
     EXPECT_EQ(exitCode, 0u);
     ExpectUninstalled();
+}
+
+// Started from the install folder, the uninstaller works from a private copy
+// under the temporary folder: the copy gets the command line with the install
+// folder added, shows the window and holds the single-instance guard, so a
+// second uninstaller started meanwhile shows the "already running" message and
+// ends; the program started waits for its copy and ends with its exit code;
+// afterwards neither the install folder nor the copy's file is left.
+TEST(UninstallWindow, RemovalRunsInAPrivateCopyThatTheOriginalWaitsFor) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start(L"/probe \"an argument\""));
+    const std::wstring copy = uninstaller.CopyProgram();
+    ASSERT_FALSE(copy.empty());
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    EXPECT_TRUE(IsPathInsideFolder(copy, temp)) << WideToUtf8(copy);
+    EXPECT_FALSE(IsPathInsideFolder(copy, DefaultInstallFolder())) << WideToUtf8(copy);
+
+    // A second uninstaller, started the same way, is refused by the first one's copy.
+    StartedProcess secondRun = StartProgram(DefaultInstallFolder() + L"uninst.exe", L"");
+    ASSERT_TRUE(secondRun.process);
+    const std::wstring running = Chinese() ? L"卸载程序已经在运行!" : L"The uninstall program is running!";
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = MessageBoxWithText(running)) != nullptr; }, 60000))
+        << "no \"already running\" message";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD secondExit = 1;
+    EXPECT_TRUE(WaitForExit(secondRun, 60000, &secondExit));
+    EXPECT_EQ(secondExit, 0u);
+    EXPECT_TRUE(IsWindowVisible(uninstaller.Window())) << "the first uninstaller was disturbed";
+
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"confirm"));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(60000, &exitCode)) << "the program started did not end after its copy";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
+    EXPECT_FALSE(FileExists(copy)) << "the copy's file stays";
+
+    // The copy got the command line the program was started with, and the folder.
+    std::string header;
+    for (const std::string& message : LogMessages(UninstallLog()))
+        if (message.find("CommandLine:[") != std::string::npos) header = message;
+    EXPECT_NE(header.find("/probe \"an argument\""), std::string::npos) << header;
+    EXPECT_NE(header.find("/InstallFolder=" + WideToUtf8(DefaultInstallFolder().substr(0, DefaultInstallFolder().size() - 1))),
+              std::string::npos)
+        << header;
 }

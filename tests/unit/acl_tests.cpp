@@ -1,13 +1,20 @@
 // The full-access entry for "Users", built on security descriptors in memory
 // (Wine does not keep file ACLs, so the file round trip is checked only as far
-// as Wine goes).
+// as Wine goes), and the grant refusing everything outside the per-user data
+// root.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <sddl.h>
 
+#include <shlobj.h>
+
+#include "folder_links.h"
 #include "foundation/acl.h"
+#include "foundation/config.h"
+#include "foundation/paths.h"
 #include "test_files.h"
+#include "test_log.h"
 #include "test_paths.h"
 
 namespace {
@@ -157,12 +164,57 @@ TEST_F(UsersAccessTest, ControlStateIsCarriedOver) {
     }
 }
 
-TEST_F(UsersAccessTest, GrantOnRealFilesAndFoldersSucceeds) {
-    std::wstring dir = MakeScratchDir(L"acl");
+// Inside the per-user data root the grant goes through; the data root's own
+// parent folders, the program folder or any other folder are refused with a
+// log line and keep their permissions.
+TEST_F(UsersAccessTest, GrantOnRealFilesAndFoldersSucceedsOnlyInsideTheUserDataRoot) {
+    const std::wstring dataRoot = GetUserDataDir(false);
+    CreateFolderChainWithUsersAccess(dataRoot);
+    const std::wstring dir = dataRoot + L"\\acl-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     std::wstring file = dir + L"\\file.txt";
     ASSERT_TRUE(WriteText(file, "x"));
     EXPECT_TRUE(GrantUsersFullAccess(file.c_str()));
     EXPECT_TRUE(GrantUsersFullAccess(dir.c_str()));
+    EXPECT_TRUE(GrantUsersFullAccess((dataRoot + L"\\").c_str()));
     EXPECT_FALSE(GrantUsersFullAccess((dir + L"\\missing").c_str()));
     EXPECT_FALSE(GrantUsersFullAccess(nullptr));
+
+    const std::wstring scratch = MakeScratchDir(L"acl");
+    ASSERT_TRUE(WriteText(scratch + L"\\uninst.exe", "x"));
+    wchar_t programFiles[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    const std::wstring programFolder = std::wstring(programFiles) + L"\\Kestrano";
+    CreateDirectoryW(programFolder.c_str(), nullptr);
+    const std::wstring refused[] = {
+        scratch, scratch + L"\\uninst.exe", programFolder, programFiles,
+        dataRoot.substr(0, dataRoot.rfind(L'\\')),  // the folder that holds the data root
+        dataRoot + L"Other",                          // a sibling whose name starts alike
+        dir + L"\\..\\..\\KestranoDataOther",
+    };
+    ScopedTestLog log(L"acl-log");
+    for (const std::wstring& path : refused) EXPECT_FALSE(GrantUsersFullAccess(path.c_str())) << WideToUtf8(path);
+    std::vector<std::string> messages = log.Messages();
+    for (const std::wstring& path : refused) {
+        EXPECT_TRUE(HasMessage(messages, "GrantUsersFullAccess refused " + WideToUtf8(path) +
+                                             ": outside the per-user data folder"))
+            << WideToUtf8(path);
+    }
+    RemoveDirectoryW(programFolder.c_str());
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(dir.c_str());
+}
+
+// A link inside the data root, which the user can plant in their own folders,
+// does not carry the grant to where it leads.
+TEST_F(UsersAccessTest, GrantRefusesAPathThroughALink) {
+    const std::wstring dataRoot = GetUserDataDir(false);
+    CreateFolderChainWithUsersAccess(dataRoot);
+    const std::wstring target = MakeScratchDir(L"acl-link-target");
+    ASSERT_TRUE(WriteText(target + L"\\Launch.exe", "x"));
+    const std::wstring link = dataRoot + L"\\acl-link-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(MakeFolderLink(link, target));
+    EXPECT_FALSE(GrantUsersFullAccess(link.c_str()));
+    EXPECT_FALSE(GrantUsersFullAccess((link + L"\\Launch.exe").c_str()));
+    RemoveDirectoryW(link.c_str());
 }

@@ -9,9 +9,12 @@
 #include <shlwapi.h>
 #include <commctrl.h>
 
+#include <aclapi.h>
+
 #include <functional>
 
 #include "dialog_answerer.h"
+#include "foundation/acl.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
@@ -23,6 +26,8 @@
 #include "test_paths.h"
 #include "test_processes.h"
 #include "install/version_check.h"
+#include "payload/folders.h"
+#include "test_log.h"
 #include "window_probe.h"
 
 namespace {
@@ -327,6 +332,58 @@ TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
     }
     EXPECT_TRUE(FolderExists(scratch + L"\\new\\deeper\\Kestrano"));
     EXPECT_TRUE(FolderExists(scratch + L"\\spaced"));
+}
+
+// True when the object's DACL holds an entry of its own (not inherited) for
+// the local group "Users". Wine keeps a DACL only where its file system can
+// store one; there every entry reads back as none.
+bool HasOwnUsersEntry(const std::wstring& path) {
+    std::vector<BYTE> users;
+    if (!LookupUsersSid(users)) return false;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool found = false;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
+        if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && !(ace->Header.AceFlags & INHERITED_ACE) &&
+            EqualSid(&ace->SidStart, users.data()))
+            found = true;
+    }
+    LocalFree(descriptor);
+    return found;
+}
+
+// The program folder, made by the window's folder check and filled by the
+// unpacking, gets default security: no folder or file of it is ever handed to
+// GrantUsersFullAccess (which logs each path it refuses), and none carries a
+// "Users" entry of its own where the file system keeps one.
+TEST_F(InstallerWindowTest, ProgramFolderNeverGetsTheUsersEntry) {
+    Open();
+    const std::wstring scratch = MakeScratchDir(L"program-folder-acl");
+    const std::wstring folder = scratch + L"\\made\\by\\check\\Kestrano";
+    ScopedTestLog log(L"program-folder-acl-log");
+    {
+        DialogAnswerer answerer([](HWND box, const SeenDialog&) { DialogAnswerer::PressButton(box, IDOK); });
+        ASSERT_TRUE(frame_->ValidateInstallPath(folder + L"\\"));
+        EXPECT_TRUE(answerer.Seen().empty());
+    }
+    CreateFolderPath((folder + L"\\1.27.0.786\\html").c_str());
+    HANDLE file = CreateFileForWrite((folder + L"\\1.27.0.786\\res\\a.dll").c_str(), GENERIC_WRITE, 0,
+                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+
+    for (const std::wstring& made : {scratch + L"\\made", scratch + L"\\made\\by", folder, folder + L"\\1.27.0.786",
+                                     folder + L"\\1.27.0.786\\html", folder + L"\\1.27.0.786\\res\\a.dll"}) {
+        EXPECT_TRUE(FileExists(made) || FolderExists(made)) << WideToUtf8(made);
+        EXPECT_FALSE(HasOwnUsersEntry(made)) << WideToUtf8(made);
+    }
+    for (const std::string& message : log.Messages())
+        EXPECT_EQ(message.find("GrantUsersFullAccess"), std::string::npos) << message;
 }
 
 ULONGLONG g_stagedFreeBytes = 0;

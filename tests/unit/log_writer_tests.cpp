@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/log_record.h"
 #include "foundation/paths.h"
+#include "folder_links.h"
 #include "log_reader.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -127,6 +128,38 @@ TEST_F(LogWriterTest, OpenFailuresAndDroppedLines) {
     WriteLog(3, L"dropped");
     WriteLogA(3, "dropped");
     CLogBase::Instance().Close();
+}
+
+// The log is written with administrator rights into the user's own folders:
+// a file that is not a log, a second name of another file, or a logs folder
+// that is a link, standing where the log goes, is left untouched and the run
+// logs nothing.
+TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
+    const std::wstring victims = MakeScratchDir(L"log-victims");
+    const std::wstring victim = victims + L"\\settings.ini";
+    ASSERT_TRUE(WriteText(victim, "[section]\r\nkey=value\r\n"));
+    const std::vector<uint8_t> victimBytes = ReadBytes(victim);
+
+    const std::wstring notALog = dir_ + L"\\not-a-log.log";
+    ASSERT_TRUE(WriteText(notALog, "somebody else's text"));
+    const std::wstring secondName = dir_ + L"\\second-name.log";
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), victim.c_str(), nullptr));
+    const std::wstring linkedFolder = dir_ + L"\\linked-logs";
+    ASSERT_TRUE(MakeFolderLink(linkedFolder, victims));
+
+    for (const std::wstring& path : {notALog, secondName, linkedFolder + L"\\run.log", linkedFolder + L"\\settings.ini"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        const bool existed = FileExists(path);
+        const std::vector<uint8_t> before = existed ? ReadBytes(path) : std::vector<uint8_t>();
+        EXPECT_EQ(CLogBase::Instance().Reopen(path.c_str(), L"v", 3, 10), 0);  // the thread starts
+        EXPECT_FALSE(CLogBase::Instance().IsOpen());
+        WriteLog(3, L"must not be written");
+        CLogBase::Instance().Close();
+        if (existed) EXPECT_EQ(ReadBytes(path), before);
+    }
+    EXPECT_EQ(ReadBytes(victim), victimBytes);
+    EXPECT_FALSE(FileExists(victims + L"\\run.log"));
+    RemoveDirectoryW(linkedFolder.c_str());
 }
 
 TEST_F(LogWriterTest, OpeningCreatesMissingFolders) {

@@ -271,6 +271,38 @@ TEST_F(UnzipTest, EntriesThatLeaveTheFolderAreNotWritten) {
     }
 }
 
+// Names Windows would not write as they stand: a device name (which would
+// "succeed" into the device, with no file on disk), also as a folder, and a
+// name ending in a dot (which Windows would write without it).
+TEST_F(UnzipTest, DeviceNamesAndTrailingDotsAreNotWritten) {
+    const struct {
+        const wchar_t* archive;
+        const char* refusedName;  // how the refused name ends
+    } cases[] = {{L"device-name.7z", "nul.txt.txt"}, {L"device-folder.7z", "\\ev.txt"},
+                 {L"trailing-dot.7z", "xx_evil.tx."}};
+    for (const auto& c : cases) {
+        std::wstring dest = MakeScratchDir(L"device-names");
+        ScopedTestLog log(L"device-names-log");
+        EXPECT_FALSE(Unzip7z(Fixture(c.archive).c_str(), dest.c_str(), nullptr)) << WideToUtf8(c.archive);
+        const std::string prefix = "fssNewFile.good() Error, szFileAbsFullName = ";
+        bool refused = false;
+        for (const std::string& message : log.Messages()) {
+            const std::string name = c.refusedName;
+            refused |= message.rfind(prefix, 0) == 0 && message.size() >= name.size() &&
+                       message.compare(message.size() - name.size(), name.size(), name) == 0;
+        }
+        EXPECT_TRUE(refused) << WideToUtf8(c.archive);
+        EXPECT_FALSE(FileExists(dest + L"\\xx_evil.tx")) << WideToUtf8(c.archive);
+    }
+}
+
+// Two entries that land on one file (here in two blocks, which two threads
+// would write at once) make the archive fail as it is opened: nothing is written.
+TEST_F(UnzipTest, TwoEntriesOfOneNameFailTheArchiveBeforeAnythingIsWritten) {
+    EXPECT_FALSE(Unzip7z(Fixture(L"duplicate-names.7z").c_str(), dest_.c_str(), nullptr));
+    for (const wchar_t* name : {L"aa_dup.txt", L"other.txt"}) EXPECT_FALSE(FileExists(dest_ + L"\\" + name));
+}
+
 TEST_F(UnzipTest, FilesAcrossWindowAndBlockBoundariesMatch7zz) {
     // Files of up to three windows, in three blocks; also packed with LZMA, which
     // is decoded a whole block at a time.
@@ -357,7 +389,14 @@ TEST(ArchiveNames, SafeAndUnsafe) {
                  {L"..", false},                 {L"..\\x", false},                {L"a\\..\\..\\x", false},
                  {L"a\\...\\x", false},          {L"\\windows\\x", false},         {L"\\\\server\\share", false},
                  {L"C:\\x", false},              {L"C:x", false},                  {L"file.txt:stream", false},
-                 {L"", false},                   {L"..a\\b", true}};
+                 {L"", false},                   {L"..a\\b", true},
+                 // Device names, with or without an extension, in any part and letter case.
+                 {L"NUL", false}, {L"nul.txt", false}, {L"a\\CON\\b", false}, {L"Aux.dll", false},
+                 {L"prn .txt", false}, {L"COM1", false}, {L"lpt9.log", false}, {L"COM\u00B9", false},
+                 {L"COM0", true}, {L"COM10", true}, {L"CONSOLE.txt", true}, {L"nul_.txt", true},
+                 {L"x\\null\\y", true}, {L"LPT", true},
+                 // Parts that end in a dot or a blank.
+                 {L"a.", false}, {L"a \\b", false}, {L"dir\\file. ", false}, {L"a.b", true}};
     for (const Case& c : cases) EXPECT_EQ(IsSafeArchiveEntryName(c.name), c.safe) << WideToUtf8(c.name);
 }
 

@@ -120,6 +120,41 @@ TEST_F(ProcessTest, IsProcessRunningComparesTheWholeExecutableNameIgnoringCase) 
     EXPECT_FALSE(IsProcessRunning(L"KstProbeCompanion.exe")) << "an ended process no longer counts";
 }
 
+// A process id taken from a snapshot is checked again once the process is
+// open: the process must still carry the listed program name and must have
+// started before the snapshot, since by then the id may belong to another
+// program that started later.
+TEST_F(ProcessTest, ProcessOpenedByIdMustStillBeTheOneListed) {
+    std::wstring companion = CopySample(L"Report.exe", L"listed", L"KstProbeListed.exe");
+    FILETIME beforeStart{}, now{};
+    GetSystemTimeAsFileTime(&beforeStart);
+    // The process starts on a later clock tick than the one noted.
+    do GetSystemTimeAsFileTime(&now);
+    while (CompareFileTime(&now, &beforeStart) <= 0);
+    ProcessGuard guard;
+    StartedProcess& running = StartListed(guard, companion);
+    ASSERT_FALSE(HasFailure());
+    FILETIME afterStart{};
+    GetSystemTimeAsFileTime(&afterStart);
+
+    struct Case {
+        const char* what;
+        const wchar_t* listedName;
+        FILETIME listedAt;
+        bool opened;
+    } cases[] = {
+        {"the listed process", L"KstProbeListed.exe", afterStart, true},
+        {"the name in another case", L"kstprobelisted.EXE", afterStart, true},
+        {"an id listed under another name", L"Kestrano.exe", afterStart, false},
+        {"an id listed before this process started", L"KstProbeListed.exe", beforeStart, false},
+    };
+    for (const Case& c : cases) {
+        UniqueHandle process = OpenListedProcess(running.processId, c.listedName, c.listedAt, SYNCHRONIZE);
+        EXPECT_EQ(process.Valid(), c.opened) << c.what;
+    }
+    EXPECT_TRUE(StillRunning(running));
+}
+
 TEST_F(ProcessTest, KillProcessByNameEndsEveryProcessOfThatNameAndNoOther) {
     std::wstring clientOne = CopySample(L"Kestrano.exe", L"one", L"Kestrano.exe");
     std::wstring clientTwo = CopySample(L"Kestrano.exe", L"two", L"Kestrano.exe");

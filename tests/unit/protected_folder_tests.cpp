@@ -100,6 +100,24 @@ TEST(ProtectedFolders, RootsSystemProgramAndUserFoldersAreProtected) {
     EXPECT_TRUE(IsProtectedFolder(L""));
 }
 
+// Everything below the Windows folder is protected, not only the folders
+// named in the list; so is every network or device path, whatever it leads to.
+TEST(ProtectedFolders, WholeWindowsTreeAndNetworkAndDevicePathsAreProtected) {
+    const std::wstring windows = WindowsFolder();
+    const std::wstring scratch = MakeScratchDir(L"protected-paths");
+    const std::vector<std::wstring> folders = {
+        windows + L"\\Temp", windows + L"\\Fonts", windows + L"\\Installer", windows + L"\\WinSxS",
+        windows + L"\\System32\\drivers\\etc", windows + L"\\NoSuchFolderYet", Lower(windows) + L"\\temp\\",
+        L"\\\\localhost\\C$\\Windows", L"\\\\server\\share\\folder", L"//server/share/folder",
+        L"\\\\?\\UNC\\server\\share\\folder", L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Kestrano",
+        L"\\\\.\\C:\\Kestrano", L"\\\\.\\" + scratch, L"\\\\?\\Volume{00000000-0000-0000-0000-000000000000}\\Kestrano",
+    };
+    for (const std::wstring& folder : folders) EXPECT_TRUE(IsProtectedFolder(folder.c_str())) << WideToUtf8(folder);
+    // A drive path in its long form is judged by where it leads.
+    EXPECT_FALSE(IsProtectedFolder((L"\\\\?\\" + scratch).c_str()));
+    EXPECT_FALSE(IsProtectedFolder((windows + L"Other\\Kestrano").c_str()));
+}
+
 TEST(ProtectedFolders, TheClientsOwnFoldersAreNot) {
     const std::vector<std::wstring> folders = {
         Csidl(CSIDL_PROGRAM_FILES) + L"\\Kestrano",
@@ -143,18 +161,27 @@ TEST(ProtectedFolders, RemovalRefusesThemAndLogsIt) {
     const std::wstring throughLink = rootLink + programData.substr(2);
     ASSERT_TRUE(FolderExists(throughLink + L"\\KestranoProbe")) << WideToUtf8(throughLink);
 
+    // The same scratch folder named as a device or network path.
+    const std::wstring deviceNamed = L"\\\\.\\" + scratch;
+    const std::wstring shareNamed = L"\\\\localhost\\" + scratch.substr(0, 1) + L"$" + scratch.substr(2);
+    ASSERT_TRUE(WriteText(scratch + L"\\probe.txt", "stays"));
     const std::vector<std::wstring> refused = {
         programFiles,
         programData + L"\\",
         WithSlashes(programData) + L"/KestranoProbe/..",
         Lower(programFiles),
         throughLink,
+        deviceNamed,
+        shareNamed,
+        L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Kestrano",
+        WindowsFolder() + L"\\Temp",
     };
     ScopedTestLog log(L"protected-log");
     for (const std::wstring& path : refused) {
         EXPECT_EQ(CrtRecurseRemoveDirectory(path.c_str(), kRemoveFilesAndFolders), 0) << WideToUtf8(path);
         for (const std::wstring& probe : probes) ASSERT_TRUE(FileExists(probe)) << "removed by " << WideToUtf8(path);
     }
+    EXPECT_TRUE(FileExists(scratch + L"\\probe.txt"));
     std::vector<std::string> messages = log.Messages();
     for (const std::wstring& path : refused) EXPECT_TRUE(HasMessage(messages, RefusalLine(path))) << WideToUtf8(path);
 

@@ -180,6 +180,24 @@ TEST_F(Removal, PathLengthLimitIs260Characters) {
     EXPECT_FALSE(FolderExists(path260));
 }
 
+// A tree deeper than any path of 260 characters: the walk goes by the real
+// places of the folders it has opened, in their long form, and takes it all;
+// read-only files on the way go too.
+TEST_F(Removal, TreeDeeperThanAPathOf260CharactersIsRemoved) {
+    std::wstring folder = L"\\\\?\\" + scratch_ + L"\\deep";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    for (int level = 0; level < 30; ++level) {
+        folder += L"\\level-" + std::to_wstring(level) + L"-" + std::wstring(20, L'x');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << level;
+        ASSERT_TRUE(WriteText(folder + L"\\file.txt", "content"));
+    }
+    ASSERT_GT(folder.size(), 800u);
+    ASSERT_TRUE(SetFileAttributesW((folder + L"\\file.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+
+    EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\deep").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_FALSE(FolderExists(scratch_ + L"\\deep"));
+}
+
 TEST_F(Removal, RefusedOrMissingPathsGiveZero) {
     EXPECT_EQ(CrtRecurseRemoveDirectory(nullptr, kRemoveFilesAndFolders), 0);
     EXPECT_EQ(CrtRecurseRemoveDirectory(L"", kRemoveFilesAndFolders), 0);

@@ -304,8 +304,9 @@ TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
 }
 
 // Without a recorded folder that exists, the folder comes from the command
-// line: the text after its first blank, or the whole line without one. It is
-// removed only when it holds the uninstaller or the launcher.
+// line: its first argument after the program's name (a quoted folder with
+// blanks in it is one argument), or the whole line when it has one argument
+// only. It is removed only when it holds the uninstaller or the launcher.
 TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
     struct Case {
         const char* what;
@@ -313,7 +314,11 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
         const wchar_t* program;                // the client program the folder holds, or none
         bool withProgramName;                  // "uninst.exe <folder>" or just "<folder>"
         bool removed;
+        const wchar_t* name = L"Named";        // the folder's name below the scratch folder
     } cases[] = {
+        {"a quoted folder with blanks", std::nullopt, L"uninst.exe", true, true, L"Named with blanks"},
+        {"a folder with blanks, unquoted, is cut at its blank", std::nullopt, L"uninst.exe", true, false,
+         L"Named with blanks"},
         {"no recorded folder, folder with the uninstaller", std::nullopt, L"uninst.exe", true, true},
         {"recorded folder missing, folder with the launcher", base_ + L"\\Gone\\", L"Launch.exe", true, true},
         {"a command line without a blank is the folder", std::nullopt, L"uninst.exe", false, true},
@@ -322,7 +327,7 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         recorder_ = EndRecorder();
-        const std::wstring folder = base_ + L"\\Named";
+        const std::wstring folder = base_ + L"\\" + c.name;
         CreateDirectoryW(folder.c_str(), nullptr);
         WriteText(folder + L"\\data.txt", "data");
         if (c.program) WriteText(folder + L"\\" + c.program, "program");
@@ -331,7 +336,9 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
         ScopedTestLog log(L"uninstall-command-line");
 
         CKVUnInstallMgr manager;
-        manager.SetCommandLineForTesting(c.withProgramName ? L"uninst.exe " + folder : folder);
+        const bool quoted = c.removed && folder.find(L' ') != std::wstring::npos;
+        const std::wstring argument = quoted ? L"\"" + folder + L"\"" : folder;
+        manager.SetCommandLineForTesting(c.withProgramName ? L"\"C:\\Program Files\\uninst.exe\" " + argument : argument);
         RunUninstall(manager);
 
         EXPECT_EQ(FolderExists(folder), !c.removed);
@@ -339,8 +346,9 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
             EXPECT_TRUE(FileExists(folder + L"\\data.txt"));
         }
         std::vector<std::string> messages = log.Messages();
+        const std::wstring named = quoted || folder.find(L' ') == std::wstring::npos ? folder : folder.substr(0, folder.find(L' '));
         EXPECT_TRUE(InOrder(messages, {"regedit path=" + WideToUtf8(c.recorded.value_or(L"")),
-                                       "command=" + WideToUtf8(folder), "KillMainProcess",
+                                       "command=" + WideToUtf8(named), "KillMainProcess",
                                        "CrtRecurseRemoveDirectory end"}));
         EXPECT_EQ(HasMessageStartingWith(messages, "command path holds neither uninst.exe nor Launch.exe"), !c.removed);
         ExpectEndedOnceOnTheUninstallThread();

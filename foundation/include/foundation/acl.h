@@ -1,12 +1,20 @@
 // Full access for the local group "Users" on a file or folder: the entry is
-// placed before the inherited entries and replaces older explicit ones.
+// placed before the inherited entries and replaces older explicit ones. Only
+// the per-user data root and what lies below it (config.ini, the client's
+// per-user folders) may get it: the programs run with administrator rights,
+// and a "Users" entry on the program folder would let any local user replace
+// the programs that administrators run from it.
 #pragma once
 
 #include <windows.h>
 #include <vector>
 
-// Adds the entry to the object's DACL; false when any step fails (nothing changed).
+// Adds the entry to the object's DACL; false when any step fails (nothing
+// changed). A path outside the per-user data root is refused with the log line
+// "GrantUsersFullAccess refused %s: outside the per-user data folder".
 bool GrantUsersFullAccess(const wchar_t* path);
+// True for the per-user data root itself and everything below it.
+bool IsInsideUserDataRoot(const wchar_t* path);
 
 // The building step, on descriptors in memory: from an existing security
 // descriptor, makes a self-relative one whose DACL holds the old explicit

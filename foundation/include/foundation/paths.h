@@ -1,6 +1,8 @@
 // Where the client's data lives: the per-user and machine-wide data roots,
 // their subfolders and files, and the special folders used for shortcuts.
 // Every folder function has a form without and one with a trailing backslash.
+// Each path is empty when Windows cannot name the special folder it lies in:
+// callers skip their step then, rather than act on a relative path.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +22,7 @@ std::wstring GetCommonClientDir();
 std::wstring GetRoamingAppDataDir();
 
 // Fill a buffer of MAX_PATH characters; the folder is created when missing.
+// FALSE, with an empty buffer, when Windows cannot name the folder.
 BOOL GetCommonDesktopDir(wchar_t* buffer);
 BOOL GetUserDesktopDir(wchar_t* buffer);
 BOOL GetCommonProgramsDir(wchar_t* buffer);

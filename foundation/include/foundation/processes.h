@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/handles.h"
+
 // True when some process has this executable file name (case ignored).
 bool IsProcessRunning(const wchar_t* exeName);
 // Ends every process with this executable file name, waiting up to 10 s for
@@ -23,6 +25,13 @@ void StopClient(const std::vector<std::wstring>& installFolders);
 // True when path names something below folder (both made full and compared
 // without regard to case); false when either is empty.
 bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder);
+
+// Opens a process found in a snapshot taken at listedAt (with the rights asked
+// and PROCESS_QUERY_LIMITED_INFORMATION) and checks through the handle that it
+// is still the process listed, since an id freed after the snapshot may belong
+// to another program by now: its program file must be named listedExeName (case
+// ignored) and it must have started no later than listedAt. Invalid otherwise.
+UniqueHandle OpenListedProcess(DWORD processId, const wchar_t* listedExeName, const FILETIME& listedAt, DWORD rights);
 
 // The registered message that carries the install result to the updater.
 UINT RegisterUpdaterResultMessage();

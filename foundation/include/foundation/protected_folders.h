@@ -7,11 +7,19 @@
 #include <string>
 #include <vector>
 
-// True for a drive or share root ("C:", "C:\"), a protected folder, or a folder
-// that holds a protected folder. Paths are compared case-insensitively after
-// normalising (see NormaliseFolderPath); an empty or unusable path counts as
-// protected, since nothing can be said about what it names.
+// True for a drive or share root ("C:", "C:\"), a protected folder, a folder
+// that holds a protected folder, and every folder below the Windows folder.
+// Paths are compared case-insensitively after normalising (see
+// NormaliseFolderPath); an empty or unusable path, and every network or device
+// path, count as protected, since nothing can be said about what they name.
 bool IsProtectedFolder(const wchar_t* path);
+
+// True for a path that starts with two separators and is not a drive path in
+// its long form ("\\?\C:\..."): "\\server\share\...", "\\?\UNC\...",
+// "\\?\GLOBALROOT\...", "\\.\...".
+bool IsNetworkOrDevicePath(const wchar_t* path);
+// True for a normalised path strictly below the Windows folder.
+bool IsInsideWindowsFolder(const std::wstring& normalised);
 
 // The protected folders of this machine and user, normalised: the Windows and
 // system folders, the program-files roots of both views (and their common-files

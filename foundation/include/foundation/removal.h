@@ -11,10 +11,15 @@ inline constexpr int kRemoveEmptyFoldersOnly = 2;
 
 // Nonzero on success. Paths shorter than 2 or longer than 260 characters give 0
 // without touching anything; a trailing backslash or slash is ignored. A drive
-// root or protected folder (see IsProtectedFolder), named as such or reached
-// through a link above the folder, is refused with a log line and gives 0. A
-// folder that is a junction or symbolic link is removed as a link, never
-// followed, whether it is the one given or one met on the way.
+// root or protected folder (see IsProtectedFolder: also network and device
+// paths and everything below the Windows folder), named as such or reached
+// through a link above the folder, and a folder whose real place cannot be
+// learnt, are refused with a log line and give 0. The walk goes by handle:
+// each folder is opened without following a link, checked through its handle,
+// listed through it, each child is opened below its parent's real place and
+// acted on only when its handle shows it is still there, and deleted through
+// its handle. A junction or symbolic link, whether the folder given or one met
+// on the way, is removed as a link, never followed.
 int CrtRecurseRemoveDirectory(const wchar_t* path, int mode);
 // DeleteFileW, then once more after clearing the read-only attribute.
 BOOL DeleteFileForce(const wchar_t* path);

@@ -1,0 +1,52 @@
+// Files and folders through their handles, for code that runs with
+// administrator rights in folders other users can write: an entry is opened
+// without following a link, checked through its handle (attributes, where it
+// really is) and changed or deleted through that same handle, so that nothing
+// swapped in between a check and an action is acted on.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/handles.h"
+
+// The full path of a drive path in its long form ("\\?\C:\..."), which
+// no length limit applies to; other paths as they are.
+std::wstring LongFormOf(const std::wstring& path);
+
+// Opens a file or folder itself, never what a link leads to
+// (FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS), sharing
+// reading, writing and deleting with others, by the long form of its path.
+// Invalid when it cannot be opened.
+UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access);
+
+// Opens the entry of an opened folder (which needs FILE_TRAVERSE) by its name
+// relative to that folder's handle, so that no folder above can be swapped for
+// a link on the way; the entry itself is opened, never what a link leads to.
+// Invalid when it cannot be opened or the name is not a single name.
+UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, DWORD access);
+
+// The attributes of the opened entry; INVALID_FILE_ATTRIBUTES when they cannot be read.
+DWORD AttributesOfHandle(HANDLE handle);
+// Where the opened entry really is, as "\\?\C:\..." (every link on the way
+// resolved); empty when Windows cannot tell, or the entry has no drive path.
+std::wstring FinalPathOfHandle(HANDLE handle);
+// The number of names (hard links) the opened file has; 0 when unknown.
+DWORD LinkCountOfHandle(HANDLE handle);
+// Clears the read-only attribute when it is set (the handle needs FILE_WRITE_ATTRIBUTES).
+bool ClearReadOnlyByHandle(HANDLE handle);
+// Marks the opened entry for deletion (the handle needs DELETE); it goes when
+// its last handle closes. A folder must be empty, a link goes as a link.
+bool DeleteByHandle(HANDLE handle);
+
+struct FolderEntry {
+    std::wstring name;
+    DWORD attributes;
+};
+// The entries of an opened folder (FILE_LIST_DIRECTORY), without "." and "..".
+bool ListFolderByHandle(HANDLE folder, std::vector<FolderEntry>& entries);
+
+// True when both paths name the same place, ignoring case and a "\\?\" prefix.
+bool SamePath(const std::wstring& a, const std::wstring& b);

@@ -1,0 +1,175 @@
+#include "foundation/file_handles.h"
+
+#include <winternl.h>
+
+namespace {
+
+constexpr DWORD kListBufferBytes = 64 * 1024;
+constexpr ULONG kOpenForBackup = 0x00004000;             // FILE_OPEN_FOR_BACKUP_INTENT
+constexpr ULONG kSynchronousNonAlert = 0x00000020;       // FILE_SYNCHRONOUS_IO_NONALERT
+
+using NtQueryObjectCall = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+using NtOpenFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+
+// The native open, which alone opens a name relative to a folder handle;
+// ntdll is part of every process, so it is looked up rather than imported.
+NtOpenFileCall NativeOpen() {
+    static const NtOpenFileCall open = reinterpret_cast<NtOpenFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtOpenFile")));
+    return open;
+}
+
+std::wstring WithoutLongPrefix(const std::wstring& path) {
+    if (path.compare(0, 4, L"\\\\?\\") == 0 && path.compare(0, 8, L"\\\\?\\UNC\\") != 0) return path.substr(4);
+    return path;
+}
+
+}  // namespace
+
+std::wstring LongFormOf(const std::wstring& path) {
+    if (path.compare(0, 4, L"\\\\?\\") == 0) return path;
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length >= full.size()) {
+        full.assign(length + 1, L'\0');
+        length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    }
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    // Drive paths only; anything else stays as it was given.
+    if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return path;
+    return L"\\\\?\\" + full;
+}
+
+UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access) {
+    return UniqueHandle(CreateFileW(LongFormOf(path).c_str(), access | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+NtQueryObjectCall NativeQueryObject() {
+    static const NtQueryObjectCall query = reinterpret_cast<NtQueryObjectCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    return query;
+}
+
+// The drive path of an object name: "\??\C:\..." (as Wine names files) or
+// "\Device\HarddiskVolume1\..." with a drive letter that leads to that device.
+std::wstring DrivePathOfObjectName(const std::wstring& name) {
+    if (name.compare(0, 4, L"\\??\\") == 0 && name.size() >= 6 && name[5] == L':') return L"\\\\?\\" + name.substr(4);
+    wchar_t drive[] = L"A:";
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        drive[0] = letter;
+        wchar_t device[MAX_PATH] = {};
+        if (!QueryDosDeviceW(drive, device, MAX_PATH)) continue;
+        const size_t length = wcslen(device);
+        if (name.size() > length && name[length] == L'\\' && name.compare(0, length, device) == 0)
+            return std::wstring(L"\\\\?\\") + drive + name.substr(length);
+    }
+    return std::wstring();
+}
+
+// The object's name as Windows keeps it, for paths longer than the final-path
+// call takes under Wine.
+std::wstring ObjectNameOf(HANDLE handle) {
+    NtQueryObjectCall query = NativeQueryObject();
+    if (!query) return std::wstring();
+    std::vector<LONGLONG> buffer(8192);
+    ULONG needed = 0;
+    const ULONG size = static_cast<ULONG>(buffer.size() * sizeof(LONGLONG));
+    if (query(handle, ObjectNameInformation, buffer.data(), size, &needed) < 0) return std::wstring();
+    const auto* info = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+    if (!info->Name.Buffer) return std::wstring();
+    return std::wstring(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
+}
+
+UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, DWORD access) {
+    NtOpenFileCall open = NativeOpen();
+    if (!open || name.empty() || name.size() > 0x7FFF || name.find(L'\\') != std::wstring::npos) return UniqueHandle();
+    UNICODE_STRING objectName;
+    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
+    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE child = nullptr;
+    NTSTATUS result = open(&child, access | SYNCHRONIZE, &attributes, &status,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           kOpenForBackup | kSynchronousNonAlert | FILE_OPEN_REPARSE_POINT);
+    if (result < 0) return UniqueHandle();
+    return UniqueHandle(child);
+}
+
+DWORD AttributesOfHandle(HANDLE handle) {
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof(info))) return INVALID_FILE_ATTRIBUTES;
+    return info.FileAttributes;
+}
+
+std::wstring FinalPathOfHandle(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()), 0);
+    if (length >= path.size()) {
+        path.assign(length + 1, L'\0');
+        length = GetFinalPathNameByHandleW(handle, &path[0], static_cast<DWORD>(path.size()), 0);
+        if (length >= path.size()) length = 0;
+    }
+    path.resize(length);
+    // Wine's final-path call stops at MAX_PATH characters; the object's own
+    // name, with its device turned into a drive, is the same answer.
+    if (path.empty()) path = DrivePathOfObjectName(ObjectNameOf(handle));
+    // Only drive paths: a volume without a drive letter or a network share is no place to walk.
+    if (path.compare(0, 4, L"\\\\?\\") == 0 && path.size() >= 6 && path[5] == L':') return path;
+    return std::wstring();
+}
+
+DWORD LinkCountOfHandle(HANDLE handle) {
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof(info))) return 0;
+    return info.NumberOfLinks;
+}
+
+bool ClearReadOnlyByHandle(HANDLE handle) {
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof(info))) return false;
+    if (!(info.FileAttributes & FILE_ATTRIBUTE_READONLY)) return true;
+    info.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    // Zero times leave the entry's times as they are.
+    info.CreationTime.QuadPart = info.LastAccessTime.QuadPart = info.LastWriteTime.QuadPart =
+        info.ChangeTime.QuadPart = 0;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info)) != FALSE;
+}
+
+bool DeleteByHandle(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
+bool ListFolderByHandle(HANDLE folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    std::vector<LONGLONG> buffer(kListBufferBytes / sizeof(LONGLONG));
+    FILE_INFO_BY_HANDLE_CLASS infoClass = FileIdBothDirectoryRestartInfo;
+    for (;;) {
+        if (!GetFileInformationByHandleEx(folder, infoClass, buffer.data(), kListBufferBytes)) {
+            return GetLastError() == ERROR_NO_MORE_FILES;
+        }
+        infoClass = FileIdBothDirectoryInfo;
+        const BYTE* at = reinterpret_cast<const BYTE*>(buffer.data());
+        for (;;) {
+            const auto* info = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+            std::wstring name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+            if (name != L"." && name != L"..") entries.push_back({name, info->FileAttributes});
+            if (info->NextEntryOffset == 0) break;
+            at += info->NextEntryOffset;
+        }
+    }
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    const std::wstring left = WithoutLongPrefix(a), right = WithoutLongPrefix(b);
+    return CompareStringOrdinal(left.c_str(), static_cast<int>(left.size()), right.c_str(),
+                                static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}

@@ -1,0 +1,91 @@
+// The uninstaller's private copy, the parts that need no second process: the
+// command line passed to the copy and read back by it, and when a program
+// counts as started from the install folder. (The copy itself, its waiting
+// original and the exit code are shown end to end by the uninstaller window
+// tests.)
+#include <gtest/gtest.h>
+
+#include "private_copy.h"
+#include "test_files.h"
+#include "test_paths.h"
+
+TEST(PrivateCopy, ArgumentsAreWhatFollowsTheProgramsName) {
+    const struct {
+        const wchar_t* commandLine;
+        const wchar_t* arguments;
+    } cases[] = {
+        {L"\"C:\\Program Files\\Kestrano\\uninst.exe\"", L""},
+        {L"\"C:\\Program Files\\Kestrano\\uninst.exe\" /S", L"/S"},
+        {L"\"C:\\Program Files\\Kestrano\\uninst.exe\"   /S  \"D:\\a b\"", L"/S  \"D:\\a b\""},
+        {L"C:\\Kestrano\\uninst.exe /S", L"/S"},
+        {L"uninst.exe", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ArgumentsOf(c.commandLine), c.arguments) << WideToUtf8(c.commandLine);
+}
+
+// What the original passes on, the copy reads back: the original's command
+// line (its program in the install folder, its arguments unchanged) and the
+// install folder.
+TEST(PrivateCopy, CommandLineRoundTrip) {
+    const std::wstring copy = L"C:\\Temp\\Kestrano-uninstall-1a2b\\uninst.exe";
+    const struct {
+        const wchar_t* original;
+        const wchar_t* folder;
+        const wchar_t* seenByCopy;
+    } cases[] = {
+        {L"\"C:\\Program Files\\Kestrano\\uninst.exe\"", L"C:\\Program Files\\Kestrano\\",
+         L"\"C:\\Program Files\\Kestrano\\uninst.exe\""},
+        {L"\"C:\\Program Files\\Kestrano\\uninst.exe\" /S \"x y\"", L"C:\\Program Files\\Kestrano",
+         L"\"C:\\Program Files\\Kestrano\\uninst.exe\" /S \"x y\""},
+        {L"C:\\K\\uninst.exe D:\\Kestrano", L"C:\\K", L"\"C:\\K\\uninst.exe\" D:\\Kestrano"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.original));
+        const std::wstring line = PrivateCopyCommandLine(copy, c.original, c.folder);
+        const UninstallerRun run = ReadUninstallerRun(line, copy);
+        EXPECT_TRUE(run.isPrivateCopy);
+        std::wstring folder = c.folder;
+        if (folder.back() == L'\\') folder.pop_back();
+        EXPECT_EQ(run.installFolder, folder);
+        EXPECT_EQ(run.commandLine, c.seenByCopy);
+    }
+    // The original itself is no copy.
+    const UninstallerRun original = ReadUninstallerRun(L"\"C:\\K\\uninst.exe\" /S", L"C:\\K\\uninst.exe");
+    EXPECT_FALSE(original.isPrivateCopy);
+    EXPECT_EQ(original.commandLine, L"\"C:\\K\\uninst.exe\" /S");
+}
+
+// Started from the folder the uninstall entry records, or, with none recorded,
+// from a folder that holds the launcher too; from anywhere else (a build
+// folder, a copy made by hand) the program does the work itself.
+TEST(PrivateCopy, StartedFromTheInstallFolder) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy");
+    const std::wstring install = scratch + L"\\Kestrano";
+    const std::wstring elsewhere = scratch + L"\\Downloads";
+    CreateDirectoryW(install.c_str(), nullptr);
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    ASSERT_TRUE(WriteText(install + L"\\Launch.exe", "launcher"));
+    const std::wstring program = install + L"\\uninst.exe";
+    EXPECT_TRUE(RunsFromInstallFolder(program, install));
+    EXPECT_TRUE(RunsFromInstallFolder(program, install + L"\\"));
+    EXPECT_TRUE(RunsFromInstallFolder(program, L""));
+    EXPECT_FALSE(RunsFromInstallFolder(program, elsewhere)) << "another folder is recorded";
+    EXPECT_FALSE(RunsFromInstallFolder(elsewhere + L"\\uninst.exe", L"")) << "no launcher beside it";
+    EXPECT_FALSE(RunsFromInstallFolder(elsewhere + L"\\uninst.exe", install));
+}
+
+// In the copy, the original (which waits and so cannot be deleted) leaves the
+// install folder for the copy's own folder.
+TEST(PrivateCopy, OriginalIsMovedOutOfTheInstallFolder) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-move");
+    const std::wstring install = scratch + L"\\Kestrano";
+    const std::wstring privateFolder = scratch + L"\\private";
+    CreateDirectoryW(install.c_str(), nullptr);
+    CreateDirectoryW(privateFolder.c_str(), nullptr);
+    ASSERT_TRUE(WriteText(install + L"\\uninst.exe", "original"));
+    const std::wstring moved = MoveOriginalOutOfInstallFolder(install, privateFolder + L"\\uninst.exe");
+    EXPECT_EQ(moved, MovedOriginalPath(privateFolder, L"uninst.exe"));
+    EXPECT_FALSE(FileExists(install + L"\\uninst.exe"));
+    EXPECT_TRUE(FileExists(moved));
+    EXPECT_TRUE(RemoveDirectoryW(install.c_str())) << "the install folder is empty now";
+}
