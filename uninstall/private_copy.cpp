@@ -33,11 +33,6 @@ std::wstring WithoutTrailingSeparators(std::wstring path) {
     return path;
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b) {
-    const std::wstring left = NormaliseFolderPath(a.c_str()), right = NormaliseFolderPath(b.c_str());
-    return !left.empty() && CompareStringOrdinal(left.c_str(), -1, right.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
 // A fresh folder of a random name under the temporary folder, made by this
 // call (an existing one of that name is never taken); empty when none could be made.
 std::wstring MakePrivateFolder() {
@@ -108,7 +103,7 @@ bool RunsFromInstallFolder(const std::wstring& ownProgram, const std::wstring& r
     const std::wstring folder = FolderOf(ownProgram);
     if (folder.empty()) return false;
     if (!recordedInstallPath.empty() && PathIsDirectoryW(recordedInstallPath.c_str()))
-        return SameFolder(folder, recordedInstallPath);
+        return IsSameFolder(folder, recordedInstallPath);
     const std::wstring launcher = folder + L"\\" + kLauncherExeName;
     return PathFileExistsW(launcher.c_str()) && !PathIsDirectoryW(launcher.c_str());
 }

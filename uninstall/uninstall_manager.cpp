@@ -44,11 +44,6 @@ bool HoldsClientProgram(const std::wstring& folder) {
     return false;
 }
 
-bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
-    const std::wstring left = NormaliseFolderPath(a.c_str()), right = NormaliseFolderPath(b.c_str());
-    return !left.empty() && CompareStringOrdinal(left.c_str(), -1, right.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
 void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
     wchar_t path[MAX_PATH] = {};
     if (!desktopDir(path)) return;  // no desktop folder: nothing to look at

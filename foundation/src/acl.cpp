@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/processes.h"
 #include "foundation/protected_folders.h"
 
 namespace {
@@ -107,12 +108,9 @@ bool BuildUsersFullAccessDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID use
 }
 
 bool IsInsideUserDataRoot(const wchar_t* path) {
-    const std::wstring root = NormaliseFolderPath(GetUserDataDir(false).c_str());
-    const std::wstring full = NormaliseFolderPath(path);
-    if (root.empty() || full.size() < root.size()) return false;
-    if (full.size() > root.size() && full[root.size()] != L'\\') return false;
-    return CompareStringOrdinal(full.c_str(), static_cast<int>(root.size()), root.c_str(), static_cast<int>(root.size()),
-                                TRUE) == CSTR_EQUAL;
+    if (!path) return false;
+    const std::wstring root = GetUserDataDir(false);
+    return IsSameFolder(path, root) || IsPathInsideFolder(path, root);
 }
 
 bool GrantUsersFullAccess(const wchar_t* path) {

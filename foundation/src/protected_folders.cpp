@@ -111,6 +111,12 @@ std::wstring NormaliseFolderPath(const wchar_t* path) {
     return full;
 }
 
+bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
+    const std::wstring left = NormaliseFolderPath(a.c_str()), right = NormaliseFolderPath(b.c_str());
+    return !left.empty() && !right.empty() &&
+           SameTextIgnoringCase(left.c_str(), left.size(), right.c_str(), right.size());
+}
+
 bool IsRootPath(const std::wstring& normalised) {
     if (normalised.size() == 2 && normalised[1] == L':') return true;
     if (StartsWith(normalised, L"\\\\")) {

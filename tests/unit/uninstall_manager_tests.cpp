@@ -355,3 +355,55 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
         CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
     }
 }
+
+// A special folder that Windows cannot name (here the user's application-data
+// and desktop folders set to relative paths, which the shell hands back with
+// a failure) skips its step: nothing below the current folder that happens to
+// have the same relative path is removed.
+TEST_F(UninstallTest, SpecialFoldersThatCannotBeNamedSkipTheirSteps) {
+    constexpr wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    struct Saved {
+        const wchar_t* name;
+        std::vector<BYTE> value;
+        DWORD type = REG_EXPAND_SZ;
+    } saved[] = {{L"AppData", {}}, {L"Desktop", {}}};
+    for (Saved& s : saved) {
+        DWORD size = 0;
+        if (SHGetValueW(HKEY_CURRENT_USER, kShellFolders, s.name, &s.type, nullptr, &size) == ERROR_SUCCESS) {
+            s.value.resize(size);
+            SHGetValueW(HKEY_CURRENT_USER, kShellFolders, s.name, &s.type, s.value.data(), &size);
+        }
+        SetText(HKEY_CURRENT_USER, kShellFolders, s.name, L"KestranoRelative");
+    }
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(base_.c_str()));
+    const std::wstring bait = base_ + L"\\KestranoRelative";
+    CreateDirectoryW(bait.c_str(), nullptr);
+    CreateDirectoryW((bait + L"\\KestranoData").c_str(), nullptr);
+    ASSERT_TRUE(WriteText(bait + L"\\KestranoData\\keep.txt", "not the user's data"));
+    ASSERT_TRUE(WriteText(bait + L"\\Kestrano.lnk", "not a desktop link"));
+
+    EXPECT_EQ(GetUserDataDir(false), L"");
+    EXPECT_EQ(GetTestModeIniPath(), L"");
+    ScopedTestLog log(L"uninstall-unnamed-folders");
+    CKVUnInstallMgr manager;
+    RunUninstall(manager);
+    std::vector<std::string> messages = log.Messages();
+
+    SetCurrentDirectoryW(previous);
+    for (const Saved& s : saved) {
+        if (s.value.empty()) {
+            SHDeleteValueW(HKEY_CURRENT_USER, kShellFolders, s.name);
+        } else {
+            SHSetValueW(HKEY_CURRENT_USER, kShellFolders, s.name, s.type, s.value.data(),
+                        static_cast<DWORD>(s.value.size()));
+        }
+    }
+    EXPECT_TRUE(FileExists(bait + L"\\KestranoData\\keep.txt"));
+    EXPECT_TRUE(FileExists(bait + L"\\Kestrano.lnk"));
+    EXPECT_TRUE(HasMessage(messages, "DeleteAppDataFile end"));
+    EXPECT_TRUE(HasMessage(messages, "DelShortcut end"));
+    EXPECT_FALSE(FolderExists(install_)) << "the other steps still ran";
+    ExpectEndedOnceOnTheUninstallThread();
+}

@@ -34,6 +34,10 @@ std::vector<std::wstring> ProtectedFolders();
 // "C:\Windows\..\Windows\" becomes "C:\Windows". Empty when it cannot be made.
 std::wstring NormaliseFolderPath(const wchar_t* path);
 
+// True when both paths name the same folder once normalised (case ignored);
+// false when either cannot be normalised.
+bool IsSameFolder(const std::wstring& a, const std::wstring& b);
+
 // True when a normalised path is a drive or share root.
 bool IsRootPath(const std::wstring& normalised);
 
