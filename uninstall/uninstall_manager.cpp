@@ -1,5 +1,6 @@
 #include "uninstall_manager.h"
 
+#include "client_files_removal.h"
 #include "private_copy.h"
 
 #include <shellapi.h>
@@ -52,12 +53,14 @@ void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
     if (PathFileExistsW(path)) DeleteFileForce(path);
 }
 
-// The client's own programs in a folder: the launcher or the version folder.
+// The client's own programs in a folder: the launcher or the main program in
+// the version folder (a user's file left there is no part of the client).
 bool ClientProgramsIn(const std::wstring& folder) {
     if (folder.empty()) return false;
-    for (const wchar_t* name : {kLauncherExeName, kVersionText}) {
+    const std::wstring mainProgram = std::wstring(kVersionText) + L"\\" + kClientExeName;
+    for (const std::wstring& name : {std::wstring(kLauncherExeName), mainProgram}) {
         wchar_t path[MAX_PATH] = {};
-        if (PathCombineW(path, folder.c_str(), name) && PathFileExistsW(path)) return true;
+        if (PathCombineW(path, folder.c_str(), name.c_str()) && PathFileExistsW(path)) return true;
     }
     return false;
 }
@@ -79,11 +82,11 @@ bool CKVUnInstallMgr::Uninstall() {
     RemoveUserData();
     RemoveCommonClientData();
     RemoveShortcuts();
-    RemoveInstallFolder(installPath, fromCommandLine);
+    const bool folderRemoved = RemoveInstallFolder(installPath, fromCommandLine);
     RemoveRegistryEntries();
     RemoveOldProductKeys();
 
-    bool clean = !ClientProgramsIn(installPath);
+    bool clean = folderRemoved && !ClientProgramsIn(installPath);
     if (!clean) WriteLog(3, L"the client's programs are still in %s", installPath.c_str());
     if (notify_) notify_->OnUnInstallEnd(clean ? kUninstallDone : kUninstallFilesLeft);
     return clean;
@@ -173,13 +176,13 @@ void CKVUnInstallMgr::RemoveShortcuts() {
     WriteLog(3, L"DelShortcut end");
 }
 
-void CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine) {
+bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine) {
     // A folder named on the command line is only taken for an install folder
     // when it holds the uninstaller or the launcher.
     if (fromCommandLine && !HoldsClientProgram(installPath)) {
         WriteLog(3, L"command path holds neither uninst.exe nor Launch.exe, not removed: %s", installPath.c_str());
         WriteLog(3, L"CrtRecurseRemoveDirectory end");
-        return;
+        return true;
     }
     // A private copy's original waits in the install folder and cannot be
     // deleted there; moved out, it no longer keeps the folder.
@@ -188,16 +191,16 @@ void CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
         std::wstring moved = MoveOriginalOutOfInstallFolder(run.installFolder, OwnProgramPath());
         if (!moved.empty()) WriteLog(3, L"the original uninstaller is now %s", moved.c_str());
     }
-    CrtRecurseRemoveDirectory(installPath.c_str(), kRemoveFilesAndFolders);
+    bool removed = RemoveClientFiles(installPath);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");
 
-    // Started from the install folder, the uninstaller's own file is still in
-    // use; other files may be held for a moment by programs that just ended.
-    if (PathFileExistsW(installPath.c_str()) && !PathIsDirectoryEmptyW(installPath.c_str())) {
+    // Files may be held for a moment by programs that just ended.
+    if (!removed || ClientProgramsIn(installPath)) {
         WriteLog(3, L"CrtRecurseRemoveDirectory not Empty, try again");
         Sleep(kSecondAttemptPauseMs);
-        CrtRecurseRemoveDirectory(installPath.c_str(), kRemoveFilesAndFolders);
+        removed = RemoveClientFiles(installPath);
     }
+    return removed;
 }
 
 void CKVUnInstallMgr::RemoveRegistryEntries() {

@@ -39,7 +39,8 @@ private:
     void RemoveUserData();
     void RemoveCommonClientData();
     void RemoveShortcuts();
-    void RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine);
+    // False when some of the client's files could not be removed.
+    bool RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine);
     void RemoveRegistryEntries();
     void RemoveOldProductKeys();
 

@@ -101,6 +101,18 @@ UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, 
     return UniqueHandle(child);
 }
 
+UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, const std::wstring& name, DWORD access) {
+    UniqueHandle child = OpenChildWithoutFollowing(folder, name, access);
+    if (child || name.find(L'\\') != std::wstring::npos) return child;
+    const std::wstring path = LongFormOf(parentPath + L"\\" + name);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD notPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & notPlainFile) || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return child;
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return OpenChildWithoutFollowing(folder, name, access);
+}
+
 DWORD AttributesOfHandle(HANDLE handle) {
     FILE_BASIC_INFO info{};
     if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof(info))) return INVALID_FILE_ATTRIBUTES;

@@ -65,15 +65,9 @@ int RemoveOpenedFolder(UniqueHandle& folder, const std::wstring& folderPath, int
 int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry, int mode) {
     const std::wstring path = parentPath + L"\\" + entry.name;
     const bool listedAsFolder = IsFolder(entry.attributes);
-    UniqueHandle child = OpenChildWithoutFollowing(parent, entry.name, AccessFor(listedAsFolder, mode));
-    if (!child && !listedAsFolder && !IsLink(entry.attributes) && (entry.attributes & FILE_ATTRIBUTE_READONLY)) {
-        // Windows opens a read-only file for deletion and refuses only the
-        // deletion itself; Wine, run as an ordinary user, refuses the open.
-        // Clearing the attribute by name changes nothing but that attribute,
-        // wherever the name leads; the deletion stays relative to the parent.
-        SetFileAttributesW(LongFormOf(path).c_str(), entry.attributes & ~FILE_ATTRIBUTE_READONLY);
-        child = OpenChildWithoutFollowing(parent, entry.name, AccessFor(listedAsFolder, mode));
-    }
+    UniqueHandle child = listedAsFolder
+                             ? OpenChildWithoutFollowing(parent, entry.name, AccessFor(true, mode))
+                             : OpenChildToDelete(parent, parentPath, entry.name, AccessFor(false, mode));
     const DWORD attributes = child ? AttributesOfHandle(child.Get()) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
     if (IsLink(entry.attributes) && !IsLink(attributes)) {

@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "install_manager.h"
+#include "installed_files_record.h"
 #include "payload/folders.h"
 #include "payload/payload.h"
 #include "unzip_progress.h"
@@ -25,6 +26,9 @@ bool CKVInstallMgr::ExtractPayload(bool withProgress) {
     UnzipProgressHandler handler{WindowedUnzipProgress, nullptr};
     bool unpacked = Unzip7z(archive, installFolder_.c_str(), withProgress ? &handler : nullptr);
     WriteLog(3, L"~~~Unzip7zip, res = %d", unpacked ? 1 : 0);
+    // Without the record the uninstaller still removes the client's own
+    // names; the installation goes on.
+    if (unpacked) RecordInstalledFiles(installFolder_, archive);
     DeleteFileForce(archive);
     return unpacked;
 }

@@ -1,12 +1,15 @@
 // The removal helpers: recursive folder removal in its three modes, forced
 // file deletion, registry tree deletion, and the Windows bitness test.
 #include <gtest/gtest.h>
+#include <shlwapi.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/handles.h"
+#include "foundation/installed_files.h"
+#include "foundation/listed_removal.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "folder_links.h"
@@ -257,6 +260,163 @@ TEST_F(Removal, FolderLinksAreNeverFollowed) {
             if (entry.rfind(L"target\\", 0) == 0) remaining.insert(entry);
         EXPECT_EQ(remaining, target) << Describe(ListTree(scratch_));
     }
+}
+
+// The list of installed files names only places inside the install folder:
+// whatever a user wrote into a list in a folder they can write stays there.
+TEST(InstalledFilesList, LinesThatLeaveTheFolderAreRefused) {
+    struct Case {
+        const wchar_t* line;
+        bool accepted;
+        ListedKind kind;
+    } cases[] = {
+        {L"Launch.exe", true, ListedKind::File},
+        {L"1.27.0.786\\res\\", true, ListedKind::Folder},
+        {L"1.26.0.700\\*", true, ListedKind::FolderTree},
+        {L"1.27.0.786\\文档\\说明.txt", true, ListedKind::File},
+        {L"..\\Windows\\win.ini", false, ListedKind::File},
+        {L"a\\..\\..\\b", false, ListedKind::File},
+        {L"\\Windows\\win.ini", false, ListedKind::File},
+        {L"C:\\Windows\\win.ini", false, ListedKind::File},
+        {L"C:win.ini", false, ListedKind::File},
+        {L"\\\\server\\share\\x", false, ListedKind::File},
+        {L"a\\\\b", false, ListedKind::File},
+        {L"a/../b", false, ListedKind::File},
+        {L"file.txt:stream", false, ListedKind::File},
+        {L"res\\NUL", false, ListedKind::File},
+        {L"res\\com1.txt", false, ListedKind::File},
+        {L"res\\dot.", false, ListedKind::File},
+        {L"res\\blank ", false, ListedKind::File},
+        {L"\\*", false, ListedKind::FolderTree},
+        {L"", false, ListedKind::File},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.line));
+        ListedPath entry;
+        EXPECT_EQ(ParseListLine(c.line, entry), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(entry.kind, c.kind);
+            EXPECT_EQ(ListLineOf(entry), c.line);
+        }
+    }
+}
+
+TEST_F(Removal, InstalledFilesListIsWrittenAndReadBack) {
+    const std::wstring list = scratch_ + L"\\" + kInstalledFilesListName;
+    const std::vector<ListedPath> written = {{L"1.27.0.786\\res", ListedKind::Folder},
+                                             {L"1.27.0.786\\res\\说明.txt", ListedKind::File},
+                                             {L"1.26.0.700", ListedKind::FolderTree}};
+    ASSERT_TRUE(WriteInstalledFilesList(list, written));
+    EXPECT_FALSE(FileExists(list + L".new"));
+    // A line a user added that leaves the folder is dropped and counted.
+    const std::vector<uint8_t> bytes = ReadBytes(list);
+    std::string text = std::string(bytes.begin(), bytes.end()) + "..\\..\\Windows\\win.ini\r\n";
+    ASSERT_TRUE(WriteText(list, text));
+    std::vector<ListedPath> read;
+    size_t refused = 0;
+    ASSERT_TRUE(ReadInstalledFilesList(list, read, &refused));
+    EXPECT_EQ(refused, 1u);
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].path, written[i].path);
+        EXPECT_EQ(read[i].kind, written[i].kind);
+    }
+    EXPECT_FALSE(ReadInstalledFilesList(scratch_ + L"\\missing.txt", read));
+}
+
+// What the list names goes, folders only once they are empty; a user's file
+// keeps its folders and the install folder.
+TEST_F(Removal, ListedEntriesGoAndOtherFilesStay) {
+    const std::wstring install = scratch_ + L"\\Kestrano";
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> userFiles;
+        Tree remaining;
+        bool folderRemoved;
+    } cases[] = {
+        {"only installed files", {}, {}, true},
+        {"a user's file at the top", {L"Kestrano\\photo.jpg"}, {L"Kestrano\\", L"Kestrano\\photo.jpg"}, false},
+        {"a user's file in a listed folder",
+         {L"Kestrano\\1.27.0.786\\res\\mine.txt"},
+         {L"Kestrano\\", L"Kestrano\\1.27.0.786\\", L"Kestrano\\1.27.0.786\\res\\",
+          L"Kestrano\\1.27.0.786\\res\\mine.txt"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeTree(scratch_, {L"Kestrano\\Launch.exe", L"Kestrano\\1.27.0.786\\Kestrano.exe",
+                            L"Kestrano\\1.27.0.786\\res\\readonly.dat", L"Kestrano\\1.27.0.786\\empty\\",
+                            L"Kestrano\\1.26.0.700\\Kestrano.exe", L"Kestrano\\1.26.0.700\\logs\\client.log"});
+        SetFileAttributesW((install + L"\\1.27.0.786\\res\\readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+        MakeTree(scratch_, c.userFiles);
+        const std::vector<ListedPath> entries = {
+            {L"1.27.0.786", ListedKind::Folder},        {L"1.27.0.786\\res", ListedKind::Folder},
+            {L"1.27.0.786\\empty", ListedKind::Folder}, {L"Launch.exe", ListedKind::File},
+            {L"1.27.0.786\\Kestrano.exe", ListedKind::File}, {L"1.27.0.786\\res\\readonly.dat", ListedKind::File},
+            {L"1.26.0.700", ListedKind::FolderTree},    {L"not-there.dll", ListedKind::File},
+        };
+
+        ListedRemovalResult result = RemoveListedEntries(install + L"\\", entries);
+
+        EXPECT_FALSE(result.folderRefused);
+        EXPECT_EQ(result.failed, 0u);
+        EXPECT_EQ(result.removed, 4u);
+        EXPECT_EQ(result.folderRemoved, c.folderRemoved);
+        Tree remaining = ListTree(scratch_);
+        EXPECT_EQ(remaining, c.remaining) << Describe(remaining);
+        ClearAttributesBelow(scratch_);
+        CrtRecurseRemoveDirectory(install.c_str(), kRemoveFilesAndFolders);
+    }
+}
+
+// A listed path that leads through a link, or a listed folder tree that is a
+// link now, leaves what the link leads to alone; a file held open is counted.
+TEST_F(Removal, ListedEntriesNeverGoThroughALink) {
+    const std::wstring install = scratch_ + L"\\Kestrano";
+    MakeTree(scratch_, {L"elsewhere\\Kestrano.exe", L"elsewhere\\res\\data.dat", L"Kestrano\\Launch.exe",
+                        L"Kestrano\\held.dat"});
+    ASSERT_TRUE(MakeFolderLink(install + L"\\1.27.0.786", scratch_ + L"\\elsewhere"));
+    ASSERT_TRUE(MakeFolderLink(install + L"\\1.26.0.700", scratch_ + L"\\elsewhere"));
+    UniqueHandle held(CreateFileW((install + L"\\held.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const std::vector<ListedPath> entries = {
+        {L"1.27.0.786\\Kestrano.exe", ListedKind::File}, {L"1.27.0.786\\res\\data.dat", ListedKind::File},
+        {L"1.27.0.786\\res", ListedKind::Folder},         {L"1.26.0.700", ListedKind::FolderTree},
+        {L"Launch.exe", ListedKind::File},                {L"held.dat", ListedKind::File},
+    };
+
+    ListedRemovalResult result = RemoveListedEntries(install, entries);
+
+    EXPECT_EQ(result.removed, 1u);
+    EXPECT_EQ(result.failed, 1u);
+    EXPECT_GE(result.skipped, 2u);
+    EXPECT_FALSE(result.folderRemoved);
+    EXPECT_TRUE(FileExists(scratch_ + L"\\elsewhere\\Kestrano.exe"));
+    EXPECT_TRUE(FileExists(scratch_ + L"\\elsewhere\\res\\data.dat"));
+    EXPECT_FALSE(FileExists(install + L"\\Launch.exe"));
+    held.Reset();
+    // The links themselves are not the client's files: they stay for the user to see.
+    RemoveDirectoryW((install + L"\\1.27.0.786").c_str());
+    RemoveDirectoryW((install + L"\\1.26.0.700").c_str());
+}
+
+TEST_F(Removal, ListedRemovalRefusesAProtectedOrLinkedFolder) {
+    MakeTree(scratch_, {L"target\\Launch.exe"});
+    ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\link", scratch_ + L"\\target"));
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::vector<ListedPath> entries = {{L"Launch.exe", ListedKind::File}, {L"win.ini", ListedKind::File}};
+    for (const std::wstring& folder : {scratch_ + L"\\link", std::wstring(windows)}) {
+        SCOPED_TRACE(WideToUtf8(folder));
+        ListedRemovalResult result = RemoveListedEntries(folder, entries);
+        EXPECT_TRUE(result.folderRefused);
+        EXPECT_EQ(result.removed, 0u);
+    }
+    EXPECT_TRUE(FileExists(scratch_ + L"\\target\\Launch.exe"));
+    wchar_t winIni[MAX_PATH] = {};
+    PathCombineW(winIni, windows, L"win.ini");
+    EXPECT_TRUE(FileExists(winIni));
+    RemoveDirectoryW((scratch_ + L"\\link").c_str());
 }
 
 TEST_F(Removal, DeleteFileForceDeletesReadOnlyFilesAndFailsOnMissingOnes) {

@@ -306,7 +306,8 @@ TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
 // Without a recorded folder that exists, the folder comes from the command
 // line: its first argument after the program's name (a quoted folder with
 // blanks in it is one argument), or the whole line when it has one argument
-// only. It is removed only when it holds the uninstaller or the launcher.
+// only. The client's files are removed from it only when it holds the
+// uninstaller or the launcher.
 TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
     struct Case {
         const char* what;
@@ -341,10 +342,11 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
         manager.SetCommandLineForTesting(c.withProgramName ? L"\"C:\\Program Files\\uninst.exe\" " + argument : argument);
         RunUninstall(manager);
 
-        EXPECT_EQ(FolderExists(folder), !c.removed);
-        if (!c.removed) {
-            EXPECT_TRUE(FileExists(folder + L"\\data.txt"));
+        // The client's program goes; the file that is not the client's stays, and so does its folder.
+        if (c.program) {
+            EXPECT_EQ(FileExists(folder + L"\\" + c.program), !c.removed);
         }
+        EXPECT_TRUE(FileExists(folder + L"\\data.txt"));
         std::vector<std::string> messages = log.Messages();
         const std::wstring named = quoted || folder.find(L' ') == std::wstring::npos ? folder : folder.substr(0, folder.find(L' '));
         EXPECT_TRUE(InOrder(messages, {"regedit path=" + WideToUtf8(c.recorded.value_or(L"")),

@@ -28,6 +28,14 @@ UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access);
 // Invalid when it cannot be opened or the name is not a single name.
 UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, DWORD access);
 
+// OpenChildWithoutFollowing for a file about to be deleted. Windows opens a
+// read-only file for deletion and refuses only the deletion itself; Wine, run
+// as an ordinary user, refuses the open. When the open fails on a read-only
+// file, the attribute is cleared by name (parentPath names the folder) and the
+// open tried once more: that changes nothing but the attribute, wherever the
+// name leads, and the entry is still opened relative to its parent.
+UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, const std::wstring& name, DWORD access);
+
 // The attributes of the opened entry; INVALID_FILE_ATTRIBUTES when they cannot be read.
 DWORD AttributesOfHandle(HANDLE handle);
 // Where the opened entry really is, as "\\?\C:\..." (every link on the way

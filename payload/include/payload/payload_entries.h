@@ -1,0 +1,14 @@
+// The names a payload archive unpacks, read from its database without
+// unpacking anything: what the installation records as its own files.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Files and folders of the archive, relative to the destination folder, with
+// backslashes. False when the archive cannot be opened or names an entry
+// the unpacking would refuse.
+bool ReadPayloadEntryNames(const wchar_t* archivePath, std::vector<std::wstring>& files,
+                           std::vector<std::wstring>& folders);

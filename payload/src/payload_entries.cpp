@@ -1,0 +1,18 @@
+#include "payload/payload_entries.h"
+
+#include "entry_names.h"
+#include "payload_archive.h"
+
+bool ReadPayloadEntryNames(const wchar_t* archivePath, std::vector<std::wstring>& files,
+                           std::vector<std::wstring>& folders) {
+    files.clear();
+    folders.clear();
+    PayloadArchive archive;
+    if (!archive.OpenFile(archivePath) || archive.OpenDatabase() != SZ_OK) return false;
+    for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
+        std::wstring name = archive.Name(entry);
+        if (!IsSafeArchiveEntryName(name)) return false;
+        (archive.IsDir(entry) ? folders : files).push_back(name);
+    }
+    return true;
+}

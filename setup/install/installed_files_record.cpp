@@ -1,0 +1,71 @@
+#include "installed_files_record.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <set>
+#include <vector>
+
+#include "foundation/handles.h"
+#include "foundation/installed_files.h"
+#include "foundation/log.h"
+#include "foundation/product.h"
+#include "payload/payload_entries.h"
+
+namespace {
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Version folders of the client from before lists were kept: named as a
+// version and holding the client's main program.
+void AddEarlierVersionFolders(const std::wstring& folder, std::vector<ListedPath>& entries) {
+    WIN32_FIND_DATAW found{};
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+    if (!search.Valid()) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        if (!IsVersionFolderName(name) || name == kVersionText) continue;
+        if (!Exists(folder + name + L"\\" + kClientExeName)) continue;
+        entries.push_back({name, ListedKind::FolderTree});
+    } while (FindNextFileW(search.Get(), &found));
+}
+
+}  // namespace
+
+bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* archivePath) {
+    std::wstring folder = installFolder;
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    std::vector<std::wstring> files, folders;
+    if (!ReadPayloadEntryNames(archivePath, files, folders)) {
+        WriteLog(3, L"installed files not recorded: the payload's names could not be read");
+        return false;
+    }
+    std::vector<ListedPath> entries;
+    std::set<std::wstring, PathNameLess> listed;
+    auto add = [&](const ListedPath& entry) {
+        if (IsSafeRelativePath(entry.path) && listed.insert(entry.path).second) entries.push_back(entry);
+    };
+    for (const std::wstring& name : folders) add({name, ListedKind::Folder});
+    for (const std::wstring& name : files) add({name, ListedKind::File});
+
+    const std::wstring listPath = folder + kInstalledFilesListName;
+    std::vector<ListedPath> earlier;
+    if (ReadInstalledFilesList(listPath, earlier)) {
+        for (const ListedPath& entry : earlier)
+            if (Exists(folder + entry.path)) add(entry);
+    } else {
+        std::vector<ListedPath> versions;
+        AddEarlierVersionFolders(folder, versions);
+        for (const ListedPath& entry : versions) add(entry);
+    }
+    if (!WriteInstalledFilesList(listPath, entries)) {
+        WriteLog(3, L"installed files not recorded: %s could not be written (%u)", listPath.c_str(), GetLastError());
+        return false;
+    }
+    WriteLog(3, L"installed files recorded in %s: %u entries", listPath.c_str(), static_cast<unsigned>(entries.size()));
+    return true;
+}

@@ -1,0 +1,12 @@
+// The installation's record of the files it unpacked, written into the install
+// folder beside the uninstaller, which removes those and leaves the rest.
+#pragma once
+
+#include <string>
+
+// Writes the list of what the payload archive unpacked into installFolder.
+// Entries of an earlier list in that folder that are still there are kept
+// (an update leaves the version folder before it in place); an earlier
+// installation without a list contributes its version folders whole. False,
+// with a log line, when nothing could be recorded.
+bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* archivePath);

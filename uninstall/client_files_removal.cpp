@@ -1,0 +1,59 @@
+#include "client_files_removal.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "foundation/handles.h"
+#include "foundation/installed_files.h"
+#include "foundation/listed_removal.h"
+#include "foundation/log.h"
+#include "foundation/product.h"
+
+namespace {
+
+std::wstring WithBackslash(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+// Without a record: the launcher, the uninstaller and every version folder.
+std::vector<ListedPath> ClientNamesIn(const std::wstring& folder) {
+    // The version folders first: the launcher and the uninstaller go last.
+    std::vector<ListedPath> entries;
+    WIN32_FIND_DATAW found{};
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+    if (search.Valid()) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsVersionFolderName(found.cFileName))
+                entries.push_back({found.cFileName, ListedKind::FolderTree});
+        } while (FindNextFileW(search.Get(), &found));
+    }
+    entries.push_back({kLauncherExeName, ListedKind::File});
+    entries.push_back({kUninstallerExeName, ListedKind::File});
+    return entries;
+}
+
+}  // namespace
+
+bool RemoveClientFiles(const std::wstring& installFolder) {
+    const std::wstring folder = WithBackslash(installFolder);
+    const std::wstring listPath = folder + kInstalledFilesListName;
+    std::vector<ListedPath> entries;
+    size_t refused = 0;
+    if (ReadInstalledFilesList(listPath, entries, &refused)) {
+        WriteLog(3, L"removing the %u installed entries listed in %s", static_cast<unsigned>(entries.size()),
+                 listPath.c_str());
+        if (refused) WriteLog(3, L"%u lines of the list name no place inside the install folder and were ignored",
+                              static_cast<unsigned>(refused));
+        entries.push_back({kUninstallerExeName, ListedKind::File});
+        entries.push_back({kInstalledFilesListName, ListedKind::File});
+    } else {
+        WriteLog(3, L"no list of installed files in %s: removing the client's own names", folder.c_str());
+        entries = ClientNamesIn(folder);
+    }
+    ListedRemovalResult result = RemoveListedEntries(folder, entries);
+    if (!result.folderRemoved && !result.folderRefused && GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
+        WriteLog(3, L"kept the install folder, it holds files that were not installed: %s", folder.c_str());
+    return !result.folderRefused && result.failed == 0;
+}
