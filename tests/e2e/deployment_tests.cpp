@@ -169,3 +169,30 @@ TEST(Deployment, UpgradeThenQuietRemoval) {
     EXPECT_FALSE(FolderExists(folder + kVersionText));
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
+
+// The installation records what it unpacked; the removal takes exactly that,
+// so a user's own file in the install folder stays with its folder.
+TEST(Deployment, QuietRemovalKeepsAUsersFileInTheInstallFolder) {
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(install.ended);
+    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    const std::wstring folder = InstalledText(L"InstallPath");
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(FileExists(folder + L"installed-files.txt"));
+    CreateDirectoryW((folder + L"Photos").c_str(), nullptr);
+    ASSERT_TRUE(WriteText(folder + L"Photos\\class.jpg", "a user's photo"));
+
+    const std::wstring quiet = InstalledText(L"QuietUninstallString");
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    DeploymentRun removal = RunProgram(std::wstring(system) + L"\\cmd.exe", L"/c \"" + quiet + L"\"");
+    ASSERT_TRUE(removal.ended);
+    EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+
+    MachineState after;
+    after.present = {folder + L"Photos\\class.jpg"};
+    after.absent = {folder + L"Launch.exe", folder + L"uninst.exe", folder + kVersionText,
+                    folder + L"installed-files.txt"};
+    after.absentKeys = {{HKEY_LOCAL_MACHINE, kUninstallKey}};
+    ExpectMachineState(after);
+}
