@@ -6,12 +6,19 @@
 
 namespace {
 
+// Skin numbers are sizes, offsets and counts of a window on a screen: anything
+// beyond this is a broken skin, and is read as this much.
+constexpr long kLargestSkinNumber = 16384;
+
 std::vector<int> ParseInts(const std::wstring& value, size_t count) {
     std::vector<int> numbers(count, 0);
     const wchar_t* p = value.c_str();
     for (size_t i = 0; i < count && *p; ++i) {
         wchar_t* end = nullptr;
-        numbers[i] = static_cast<int>(wcstol(p, &end, 10));
+        long number = wcstol(p, &end, 10);
+        if (number > kLargestSkinNumber) number = kLargestSkinNumber;
+        if (number < -kLargestSkinNumber) number = -kLargestSkinNumber;
+        numbers[i] = static_cast<int>(number);
         p = end;
         while (*p && *p != L',') ++p;
         if (*p == L',') ++p;

@@ -1,5 +1,6 @@
 // Readers of skin attribute values: numbers, "a,b" pairs, "l,t,r,b" boxes,
-// booleans and #AARRGGBB colours. Malformed parts read as 0.
+// booleans and #AARRGGBB colours. Malformed parts read as 0; numbers beyond
+// ±16384 read as ±16384.
 #pragma once
 
 #include <windows.h>

@@ -19,6 +19,8 @@ struct SkinImages::Decoded {
 
 namespace {
 
+constexpr long long kLargestScaledPixels = 4096LL * 4096;
+
 bool CopyPixels(Gdiplus::Bitmap& bitmap, ScaledImage& out) {
     Gdiplus::Rect area(0, 0, out.width, out.height);
     Gdiplus::BitmapData data = {};
@@ -66,6 +68,12 @@ SkinImages::Decoded* SkinImages::Load(const std::wstring& name) {
 
 const ScaledImage* SkinImages::Get(const std::wstring& name, int width, int height) {
     if (name.empty() || width <= 0 || height <= 0) return nullptr;
+    // A scaled copy is kept per size: one larger than a 4K screen's worth of
+    // pixels comes from a broken skin and would cost more memory than it shows.
+    if (static_cast<long long>(width) * height > kLargestScaledPixels) {
+        WriteLog(3, L"skin image too large to scale: %s at %dx%d", name.c_str(), width, height);
+        return nullptr;
+    }
     auto key = std::make_pair(name, std::make_pair(width, height));
     auto found = scaled_.find(key);
     if (found != scaled_.end()) return found->second.get();

@@ -1,6 +1,6 @@
 """Makes the toolkit's test skins: a window with every kind of control, in
 Chinese (Skin.xml) and English (Skin-en.xml), its pictures drawn with cairo,
-and three broken variants for the failure tests. The start button is the
+and four broken variants for the failure tests. The start button is the
 window's default control, the cancel button its cancel control; the close
 button comes last in the tab order; the picture-only controls have names
 for screen readers.
@@ -8,7 +8,8 @@ for screen readers.
     make_test_skin.py OUT_DIR
 writes test_skin.zip, test_skin_damaged.zip (its directory overwritten: no
 zip any more), test_skin_crc.zip (the data of Skin-en.xml altered),
-test_skin_badxml.zip (XML that is not well-formed) and test_skin_noimages.zip
+test_skin_badxml.zip (XML that is not well-formed), test_skin_huge.zip (sizes
+no screen has) and test_skin_noimages.zip
 (the skins without any picture).
 """
 import os
@@ -161,6 +162,14 @@ def main(out_dir):
     broken = dict(files)
     broken["Skin.xml"] = broken["Skin-en.xml"] = b'<?xml version="1.0"?><Window size="480,360"><Container name="Root">'
     write_zip(os.path.join(out_dir, "test_skin_badxml.zip"), broken)
+
+    huge = dict(files)
+    huge["Skin.xml"] = huge["Skin-en.xml"] = (
+        b'<?xml version="1.0"?><Window size="480,360"><VerticalLayout name="Root">'
+        b'<Control name="Huge" width="8000000" height="99999999999" bkimage="bg.png"/>'
+        b'<Control name="Negative" float="-99999999,0" width="40" height="40" bkimage="bg.png"/>'
+        b'</VerticalLayout></Window>')
+    write_zip(os.path.join(out_dir, "test_skin_huge.zip"), huge)
 
     bare = {"Skin.xml": files["Skin.xml"], "Skin-en.xml": files["Skin-en.xml"]}
     write_zip(os.path.join(out_dir, "test_skin_noimages.zip"), bare)

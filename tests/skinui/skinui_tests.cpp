@@ -277,6 +277,9 @@ TEST(SkinFailureTest, BrokenSkinsAreLoggedAndDoNotBringTheWindowDown) {
         {L"test_skin_badxml.zip", false, "skin XML error: "},
         {L"test_skin_noimages.zip", true, "skin zip: cannot read bg.png"},
         {L"test_skin.zip", true, "skin zip: cannot read missing.png"},
+        // Sizes no screen has are read as the largest a skin may give, and
+        // a picture that large is not scaled.
+        {L"test_skin_huge.zip", true, "skin image too large to scale: bg.png"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(WideToUtf8(c.zip));
@@ -289,6 +292,10 @@ TEST(SkinFailureTest, BrokenSkinsAreLoggedAndDoNotBringTheWindowDown) {
         PumpMessages();
         EXPECT_EQ(frame.SkinBuilt(), c.treeBuilt);
         EXPECT_EQ(frame.Manager().GetRoot() != nullptr, c.treeBuilt);
+        if (CControlUI* huge = frame.Manager().GetRoot() ? frame.Manager().GetRoot()->FindControlByName(L"Huge") : nullptr) {
+            EXPECT_EQ(huge->GetFixedWidth(), 16384);
+            EXPECT_TRUE(IsWindowVisible(frame.GetHWND()));
+        }
         DestroyWindow(frame.GetHWND());
         PumpMessages();
         EXPECT_TRUE(HasMessageStartingWith(log.Messages(), c.logged));
