@@ -6,7 +6,7 @@
 # names, found first on the link line, so that libraries which name them
 # (libcurl: bcrypt, crypt32) get the delayed form too. The import-table test
 # (tests/support/check-imports.sh) holds the list of what may stay.
-set(KESTRANO_DELAYED_DLLS bcrypt crypt32 iphlpapi userenv gdiplus)
+set(KESTRANO_DELAYED_DLLS bcrypt crypt32 iphlpapi userenv gdiplus oleacc)
 set(KESTRANO_DELAY_IMPORT_DIR ${CMAKE_BINARY_DIR}/delay-imports)
 
 set(delay_import_libraries)

@@ -5,6 +5,7 @@
 #include <shlwapi.h>
 
 #include <map>
+#include <set>
 #include <thread>
 
 #include "foundation/config.h"
@@ -13,7 +14,10 @@
 #include "foundation/paths.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
+#include "foundation/installed_files.h"
 #include "install/install_manager.h"
+#include "install/installed_files_record.h"
+#include "payload/folders.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "payload_check.h"
@@ -478,4 +482,55 @@ TEST_F(InstallTest, RunsWithoutAReceiver) {
     ++installs_;
     EXPECT_EQ(recorder.Drain().back(), 100);
     EXPECT_TRUE(FileExists(manager.GetInstallPath() + L"Launch.exe"));
+}
+
+// The record of an installation names the payload's entries, keeps what an
+// earlier record names that is still there, and takes an earlier version
+// folder whole when the installation before it kept no record.
+TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
+    const std::wstring archive = HostPathFromEnvironment("KESTRANO_FIXTURES_DIR") + L"\\nested.7z";
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> before;        // files in the folder before, relative
+        const char* earlierRecord;               // the record already there, or none
+        std::set<std::wstring> alsoListed;       // lines beyond the payload's own
+    } cases[] = {
+        {"a fresh folder", {}, nullptr, {}},
+        {"an installation without a record",
+         {L"1.26.0.700\\Kestrano.exe", L"1.26.0.700\\res\\a.dat", L"1.2.3\\Kestrano.exe", L"1.25.0.1\\notes.txt",
+          L"Photos\\class.jpg"},
+         nullptr,
+         {L"1.26.0.700\\*"}},
+        {"an installation with a record",
+         {L"1.26.0.700\\Kestrano.exe", L"Photos\\class.jpg"},
+         "1.26.0.700\\*\r\nremoved.dll\r\n..\\outside.txt\r\n",
+         {L"1.26.0.700\\*"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring folder = MakeScratchDir(L"record") + L"\\";
+        for (const std::wstring& file : c.before) {
+            const std::wstring path = folder + file;
+            std::wstring parent = path.substr(0, path.rfind(L'\\'));
+            CreateFolderPath(parent.c_str());
+            ASSERT_TRUE(WriteText(path, "before"));
+        }
+        if (c.earlierRecord) {
+            ASSERT_TRUE(WriteText(folder + kInstalledFilesListName, c.earlierRecord));
+        }
+
+        ASSERT_TRUE(RecordInstalledFiles(folder, archive.c_str()));
+
+        std::vector<ListedPath> listed;
+        ASSERT_TRUE(ReadInstalledFilesList(folder + kInstalledFilesListName, listed));
+        std::set<std::wstring> lines;
+        for (const ListedPath& entry : listed) lines.insert(ListLineOf(entry));
+        std::set<std::wstring> expected = {L"1.27.0.786\\", L"1.27.0.786\\html\\", L"1.27.0.786\\html\\css\\",
+                                           L"1.27.0.786\\res\\", L"1.27.0.786\\html\\css\\site.css",
+                                           L"1.27.0.786\\html\\index.html", L"1.27.0.786\\res\\empty.dat",
+                                           L"1.27.0.786\\res\\big.bin", L"1.27.0.786\\res\\readonly.dat",
+                                           L"Launch.txt"};
+        expected.insert(c.alsoListed.begin(), c.alsoListed.end());
+        EXPECT_EQ(lines, expected);
+    }
 }
