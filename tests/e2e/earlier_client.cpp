@@ -4,11 +4,18 @@
 #include "installed_state.h"
 #include "setup_runner.h"
 #include "test_files.h"
+#include "test_log.h"
 
 ::testing::AssertionResult InstallEarlierClient(EarlierClient& earlier) {
     earlier.folder = DefaultInstallFolder();
     UpdaterRun first = RunSilentInstallThroughUpdater(L"earlier");
     if (!first.finished) return ::testing::AssertionFailure() << "the earlier installation did not finish";
+    if (FileExists(JournalBeside(earlier.folder)) || FolderExists(KeptFolderBeside(earlier.folder))) {
+        ::testing::AssertionResult left = ::testing::AssertionFailure();
+        left << "the earlier installation left its journal or kept-aside folder; its log:";
+        for (const std::string& message : LogMessages(NewestSetupLog())) left << "\n  " << message;
+        return left;
+    }
     ::testing::AssertionResult changed = MakeEarlierContent(earlier.folder);
     if (!changed) return changed;
     earlier.files = TakeFolderSnapshot(earlier.folder);
