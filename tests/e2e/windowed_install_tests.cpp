@@ -440,6 +440,7 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
 TEST(WindowedInstall, FailedInstallationKeepsTheEarlierOne) {
     EarlierClient earlier;
     ASSERT_TRUE(InstallEarlierClient(earlier));
+    CreateDirectoryW(GetCacheDir(false).c_str(), nullptr);
     const std::wstring cached = GetCacheDir(false) + L"\\earlier-cache.txt";
     ASSERT_TRUE(WriteText(cached, "the client's cache"));
     const std::wstring held = earlier.folder + L"1.27.0.786\\html\\index.html";
