@@ -36,6 +36,13 @@ bool IsPlainFolder(const std::wstring& path) {
 void MoveEntryAside(const std::wstring& from, const std::wstring& to) {
     DWORD attributes = GetFileAttributesW(from.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // No installation of ours makes links; renaming one can move what it
+        // leads to (Wine opens the target), so it goes as a link instead.
+        WriteLog(3, L"removed the link %s instead of keeping it aside", from.c_str());
+        RemoveEntry(from);
+        return;
+    }
     if (IsFolderAttributes(attributes)) {
         if (!CreateDirectoryW(to.c_str(), nullptr)) {
             WriteLog(3, L"could not keep aside %s, error %lu; left in place", from.c_str(), GetLastError());
@@ -49,7 +56,7 @@ void MoveEntryAside(const std::wstring& from, const std::wstring& to) {
     // A running program can be renamed, not deleted: renaming is the first choice.
     if (MoveFileExW(from.c_str(), to.c_str(), 0)) return;
     DWORD renameError = GetLastError();
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+    if (CopyFileW(from.c_str(), to.c_str(), TRUE)) {
         WriteLog(3, L"copied aside %s (it cannot be moved, error %lu)", from.c_str(), renameError);
         return;
     }
@@ -59,6 +66,12 @@ void MoveEntryAside(const std::wstring& from, const std::wstring& to) {
 bool MoveEntryBack(const std::wstring& from, const std::wstring& to) {
     DWORD attributes = GetFileAttributesW(from.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // Nothing moved aside is a link: one found there was placed by someone else.
+        WriteLog(3, L"removed the link %s instead of putting it back", from.c_str());
+        RemoveEntry(from);
+        return true;
+    }
     DWORD present = GetFileAttributesW(to.c_str());
     if (IsFolderAttributes(attributes) && present != INVALID_FILE_ATTRIBUTES && IsFolderAttributes(present)) {
         // The new installation made this folder too: the earlier files go back one by one.

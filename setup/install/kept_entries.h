@@ -1,7 +1,8 @@
 // Moving entries of the install folder aside into the folder that keeps the
 // earlier installation, and back. Renames on the same volume; a folder is
-// moved entry by entry, so that one file in use stops nothing else, and a
-// link (junction, symbolic link) is moved as the link, never entered.
+// moved entry by entry, so that one file in use stops nothing else. No
+// installation of ours holds links (junctions, symbolic links): one met on
+// the way is removed as a link, never entered or moved.
 #pragma once
 
 #include <string>
