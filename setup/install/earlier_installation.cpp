@@ -50,7 +50,11 @@ void DeleteFilesLeft(const std::wstring& folder) {
 // anything kept is left (a program still running from it), for the next run.
 void RemoveKeptFolder(const std::wstring& installFolder) {
     const std::wstring kept = KeptFolderFor(installFolder);
-    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) RemoveEntry(kept);
+    if (GetFileAttributesW(kept.c_str()) == INVALID_FILE_ATTRIBUTES) {  // nothing was kept aside
+        DeleteInstallJournal(installFolder);
+        return;
+    }
+    RemoveEntry(kept);
     if (IsPlainFolder(kept)) {
         DeleteFilesLeft(kept);
         RemoveEntry(kept);
