@@ -9,6 +9,7 @@
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
 #include "install/deployment_install.h"
+#include "install/earlier_installation.h"
 #include "install/install_manager.h"
 #include "window/installer_window.h"
 
@@ -59,6 +60,7 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& swi
         }
         case SetupRoad::InstallSilently: {
             WriteLog(3, L"/S 静默安装");
+            FinishInterruptedInstallations();
             CKVInstallMgr manager;
             manager.SilentInstall();
             break;
@@ -67,8 +69,10 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& swi
             WriteLog(3, L"administrator rights are needed; nothing done");
             return kExitNotAdministrator;
         case SetupRoad::InstallForDeployment:
+            FinishInterruptedInstallations();
             return RunDeploymentInstall(switches);
         case SetupRoad::ShowWindow:
+            FinishInterruptedInstallations();
             return RunInstallerWindow(instance) ? kExitSuccess : kExitFailed;
     }
     return kExitSuccess;

@@ -9,6 +9,7 @@
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
+#include "earlier_installation.h"
 #include "install_folder.h"
 #include "install_report.h"
 #include "main_frame_access.h"
@@ -77,10 +78,14 @@ void BeginStep(int step, int progress) {
 }
 }  // namespace
 
+std::vector<std::wstring> PayloadTopLevelNames() {
+    return {kUninstallerExeName, kLauncherExeName, kVersionText};
+}
+
 bool HoldsEarlierInstallation(const std::wstring& folder) {
-    for (const wchar_t* name : {kUninstallerExeName, kLauncherExeName, kVersionText}) {
+    for (const std::wstring& name : PayloadTopLevelNames()) {
         wchar_t path[MAX_PATH] = {};
-        if (PathCombineW(path, folder.c_str(), name) && PathFileExistsW(path)) return true;
+        if (PathCombineW(path, folder.c_str(), name.c_str()) && PathFileExistsW(path)) return true;
     }
     return false;
 }
@@ -96,23 +101,34 @@ void CKVInstallMgr::Install() {
     BeginStep(2, 8);
     const std::wstring& folder = GetInstallPath();
     WriteLog(3, L"~~~GetInstallPath is %s", folder.c_str());
-    // Only a folder that holds an earlier installation of the client is cleared:
-    // a folder the user typed may hold files that are not ours.
-    if (PathIsDirectoryW(folder.c_str()) && HoldsEarlierInstallation(folder)) {
-        CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    // Only a folder that holds an earlier installation of the client is
+    // cleared: a folder the user typed may hold files that are not ours. The
+    // earlier installation is kept aside, not deleted, and its registration,
+    // shortcuts and per-user data stay until the new one is unpacked, so that
+    // a failure gives it back as it was.
+    CEarlierInstallation earlier(folder);
+    bool keptAside = PathIsDirectoryW(folder.c_str()) && HoldsEarlierInstallation(folder)
+                         ? earlier.KeepAsideEverything()
+                         : earlier.KeepAside({});
+    if (!keptAside) {
+        if (notify_) notify_->OnInstallFinish(false);
+        ReportInstallEvent(8, false);
+        return;
     }
+
+    BeginStep(3, 10);
+    if (!ExtractPayload(true)) {
+        earlier.PutBack();
+        if (notify_) notify_->OnInstallFinish(false);
+        ReportInstallEvent(8, false);
+        return;
+    }
+    earlier.MarkUnpacked();
     RemoveOldRegistryKeys();
     RemoveDesktopShortcut(L"Kestrano.lnk");
     RemoveStartMenuFolder();
     RemoveUserData();
     RemoveCommonHtml();
-
-    BeginStep(3, 10);
-    if (!ExtractPayload(true)) {
-        if (notify_) notify_->OnInstallFinish(false);
-        ReportInstallEvent(8, false);
-        return;
-    }
 
     BeginStep(4, 92);
     InstallFirewallRules();
@@ -126,6 +142,7 @@ void CKVInstallMgr::Install() {
     BeginStep(7, 98);
     CreateShortcuts();
     RegisterUrlProtocol();
+    earlier.RemoveKept();
 
     BeginStep(8, 100);
     if (notify_) notify_->OnInstallFinish(true);
@@ -138,10 +155,19 @@ void CKVInstallMgr::SilentInstall() {
         return;
     }
     if (installFolder_.empty() || installFolder_.back() != L'\\') installFolder_ += L'\\';
-    if (!ExtractPayload(false)) {
+    // The client's files are kept aside, not written over: a failure puts them
+    // back, and a program of the client that still runs can be renamed.
+    CEarlierInstallation earlier(installFolder_);
+    if (!earlier.KeepAside(PayloadTopLevelNames())) {
         NotifyUpdater(false);
         return;
     }
+    if (!ExtractPayload(false)) {
+        earlier.PutBack();
+        NotifyUpdater(false);
+        return;
+    }
+    earlier.MarkUnpacked();
     RemoveOldRegistryKeys();
     RemoveShortcuts();
     CleanPreviousInstall();
@@ -149,6 +175,7 @@ void CKVInstallMgr::SilentInstall() {
     InstallFirewallRules();
     WriteRegistryEntries();
     CreateShortcuts();
+    earlier.RemoveKept();
     NotifyUpdater(true);
 }
 

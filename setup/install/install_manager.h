@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <string>
+#include <vector>
 
 #include "install_notify.h"
 
@@ -72,6 +73,8 @@ private:
     DriveQueries drives_;
 };
 
+// The entries the payload places directly in the install folder.
+std::vector<std::wstring> PayloadTopLevelNames();
 // True when the folder holds an earlier installation of the client:
 // "uninst.exe", "Launch.exe" or the version folder.
 bool HoldsEarlierInstallation(const std::wstring& folder);

@@ -14,7 +14,11 @@
 
 #include "foundation/handles.h"
 #include "dead_servers.h"
+#include "earlier_client.h"
+#include "earlier_installation.h"
+#include "installed_state.h"
 #include "foundation/log.h"
+#include "foundation/system_info.h"
 #include "machine_state.h"
 #include "setup_runner.h"
 #include "test_files.h"
@@ -181,4 +185,77 @@ TEST(FaultsSurvived, DeadUsageServerLeavesTheSilentRoadAlone) {
         ExpectMachineState(Installed(run));
     }
     EXPECT_FALSE(silent.WasCalled()) << "the silent road connected to the usage-data server";
+}
+
+
+// A silent update that fails late in its unpacking, on a file another program
+// holds open or on a damaged payload, gives the earlier installation back as
+// it was; the updater learns of the failure and the client it started from
+// keeps working.
+TEST(FaultsSurvived, FailedSilentUpdateKeepsTheEarlierInstallation) {
+    std::wstring damaged;
+    ASSERT_TRUE(MakeDamagedSetupCopy(damaged));
+    struct Case {
+        const char* what;
+        bool holdFile;
+        std::wstring setup;
+        std::string failureLine;
+    };
+    const std::wstring held = DefaultInstallFolder() + L"1.27.0.786\\html\\index.html";
+    const Case cases[] = {
+        {"a file held open", true, SetupProgram(), "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)},
+        {"a damaged payload", false, damaged, "~~~Unzip7zip, res = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EarlierClient earlier;
+        ASSERT_TRUE(InstallEarlierClient(earlier));
+        {
+            UniqueHandle file;
+            if (c.holdFile) {
+                file.Reset(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+            }
+            UpdaterRun failed = RunSilentInstallThroughUpdater(L"failing", c.setup);
+            ASSERT_TRUE(failed.finished);
+            MachineState expected;
+            expected.setupLog = {"kept aside " + WideToUtf8(earlier.folder) + "uninst.exe in " +
+                                     WideToUtf8(KeptFolderBeside(earlier.folder)) + "\\",
+                                 c.failureLine, "restored the earlier installation in " + WideToUtf8(earlier.folder)};
+            expected.updaterRecord = kFailed;
+            expected.updaterRecordFile = failed.recordFile;
+            ExpectMachineState(expected);
+        }
+        ExpectEarlierClientIntact(earlier);
+    }
+}
+
+// A silent update ended by force in the middle of its unpacking leaves its
+// journal; the next run of the setup program rolls the folder back before it
+// does anything else, so that when that run fails too (its payload is
+// damaged) the earlier installation is still there as it was.
+TEST(FaultsSurvived, JournalOfARunEndedByForceRollsBack) {
+    std::wstring damaged;
+    ASSERT_TRUE(MakeDamagedSetupCopy(damaged));
+    EarlierClient earlier;
+    ASSERT_TRUE(InstallEarlierClient(earlier));
+    bool endedInTime = false;
+    for (int attempt = 0; attempt < 5 && !endedInTime && !HasFailure(); ++attempt) {
+        endedInTime = EndSetupWhileUnpacking(L"ended-" + std::to_wstring(attempt));
+        // A run that finished installed the new client: the next attempt needs the earlier one again.
+        if (!endedInTime) ASSERT_TRUE(InstallEarlierClient(earlier));
+    }
+    ASSERT_TRUE(endedInTime) << "the setup program always finished before it could be ended";
+    EXPECT_TRUE(FileExists(JournalBeside(earlier.folder))) << "no journal left by the run ended by force";
+
+    UpdaterRun next = RunSilentInstallThroughUpdater(L"after-ended", damaged);
+    ASSERT_TRUE(next.finished);
+    MachineState expected;
+    expected.setupLog = {"found the journal " + WideToUtf8(JournalBeside(earlier.folder)) +
+                             " of an installation that did not end (unpacking)",
+                         "restored the earlier installation in " + WideToUtf8(earlier.folder), "~~~Unzip7zip, res = 0"};
+    expected.updaterRecord = kFailed;
+    expected.updaterRecordFile = next.recordFile;
+    ExpectMachineState(expected);
+    ExpectEarlierClientIntact(earlier);
 }

@@ -169,21 +169,31 @@ TEST(SilentInstall, SecondCopyWhileFirstRuns) {
     ExpectMachineState(expected);
 }
 
-TEST(SilentInstall, RunningClientFailsTheInstallation) {
+// A client program that still runs does not stop the update: the file it
+// runs from is renamed aside (Windows renames a running program but does not
+// delete it), the new one takes its place, and the client keeps running. What
+// is still in use stays aside until a later run of the setup program removes it.
+TEST(SilentInstall, RunningClientDoesNotStopTheUpdate) {
     ASSERT_TRUE(RunSilentInstallThroughUpdater(L"first").finished);
-    std::wstring client = DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe";
+    const std::wstring install = DefaultInstallFolder();
+    std::wstring client = install + L"1.27.0.786\\Kestrano.exe";
     StartedProcess running = StartProgram(client, L"");
     ASSERT_TRUE(running.process);
-    WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second");
-    EndProcess(running);
     ASSERT_TRUE(run.finished);
+    EXPECT_EQ(WaitForSingleObject(running.process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the running client ended";
+    MachineState updated = SilentlyInstalled(run);
+    updated.setupLogWithout.push_back("fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(client));
+    ExpectMachineState(updated);
+    EndProcess(running);
 
-    MachineState expected;
-    expected.absent = {DefaultInstallFolder() + L"Active.7z"};
-    expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(client), "~~~Unzip7zip, res = 0"};
-    expected.updaterRecord = std::vector<std::string>{"ready", "result=0", "exit=0"};
-    expected.updaterRecordFile = run.recordFile;
-    ExpectMachineState(expected);
+    UpdaterRun next = RunSilentInstallThroughUpdater(L"third");
+    ASSERT_TRUE(next.finished);
+    ExpectMachineState(SilentlyInstalled(next));
+    const std::wstring folder = install.substr(0, install.size() - 1);
+    EXPECT_FALSE(PathFileExistsW((folder + L".KestranoSetup-kept").c_str()));
+    EXPECT_FALSE(PathFileExistsW((folder + L".KestranoSetup-journal").c_str()));
 }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #include "dead_servers.h"
+#include "earlier_client.h"
+#include "foundation/paths.h"
 #include "foundation/handles.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
@@ -429,6 +431,38 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     held.Reset();
     setup.Click(p.close);
     EXPECT_TRUE(setup.EndsCleanly(60000));
+}
+
+// An installation through the window that fails late in its unpacking (a file
+// another program holds open) shows the failure page and leaves the earlier
+// installation as it was: its files, registration, shortcuts, config.ini and
+// per-user data.
+TEST(WindowedInstall, FailedInstallationKeepsTheEarlierOne) {
+    EarlierClient earlier;
+    ASSERT_TRUE(InstallEarlierClient(earlier));
+    CreateDirectoryW(GetCacheDir(false).c_str(), nullptr);
+    const std::wstring cached = GetCacheDir(false) + L"\\earlier-cache.txt";
+    ASSERT_TRUE(WriteText(cached, "the client's cache"));
+    const std::wstring held = earlier.folder + L"1.27.0.786\\html\\index.html";
+    {
+        UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        const SkinPoints p = Points();
+        WindowedSetup setup;
+        ASSERT_NO_FATAL_FAILURE(setup.Start());
+        setup.Click(p.licenceOption);
+        setup.Click(p.start);
+        ASSERT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "no failure page";
+        setup.Shot(L"failure_earlier_kept");
+        setup.Click(p.close);
+        EXPECT_TRUE(setup.EndsCleanly(60000));
+    }
+    MachineState expected;
+    expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held),
+                         "restored the earlier installation in " + WideToUtf8(earlier.folder)};
+    ExpectMachineState(expected);
+    EXPECT_EQ(ReadLines(cached), std::vector<std::string>{"the client's cache"});
+    ExpectEarlierClientIntact(earlier);
 }
 
 // Blanks pasted around the folder are no part of it: the installation goes

@@ -454,6 +454,10 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     CreateFolderChainWithUsersAccess(install_.substr(0, install_.size() - 1));
     UniqueHandle held(CreateFileW((install_ + L"Launch.exe").c_str(), GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(held);
+    // The earlier installation's config.ini: kept as it is, since nothing of
+    // the earlier installation goes before the new one is unpacked.
+    DeleteFileW(GetConfigIniPath().c_str());
+    WriteIniValue(L"UPDATE", L"KestranoNew", L"1.26.0.700", GetConfigIniPath().c_str());
     ScopedTestLog log(L"install-failure");
 
     Receiver receiver;
@@ -465,7 +469,8 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     ASSERT_FALSE(progress.empty());
     for (int value : progress) EXPECT_LE(value, 89);
     EXPECT_FALSE(FileExists(install_ + L"Active.7z"));
-    EXPECT_FALSE(FileExists(GetConfigIniPath())) << "the version keys are not written";
+    EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoNew", GetConfigIniPath().c_str()), L"1.26.0.700")
+        << "the version keys are not written";
     std::vector<std::string> messages = log.Messages();
     EXPECT_TRUE(HasMessage(messages, "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(install_ + L"Launch.exe")));
     EXPECT_TRUE(HasMessage(messages, "~~~Unzip7zip, res = 0"));
