@@ -49,6 +49,12 @@ if [ "$arch" = x86_64 ] && [ -x /usr/lib/wine/wine64 ]; then
     export WINELOADER=$loader
 fi
 
+# Windows paths from the same loader (the generic winepath starts the 32-bit
+# one, which a host without 32-bit Wine cannot run).
+winepath() {
+    "$loader" winepath.exe "$@" 2>/dev/null | tr -d '\r'
+}
+
 # The load of the machine, sampled while the benchmark runs.
 ( while :; do cut -d' ' -f1 /proc/loadavg; sleep 2; done ) >"$work/load.txt" &
 load_sampler=$!
@@ -79,7 +85,7 @@ for size in ${BENCH_BLOCKS:-}; do
 done
 
 export WINEPREFIX
-WINEPREFIX=$(KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh" fresh bench win64)
+WINEPREFIX=$(KESTRANO_WINE="$loader" KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh" fresh bench win64)
 wineserver -p
 "$loader" notepad </dev/null >/dev/null 2>&1 &
 "$arch-w64-mingw32-g++-posix" -O2 -municode -static -o "$work/replace_payload.exe" "$root/bench/replace_payload.cpp"

@@ -28,7 +28,8 @@ public:
     void Finish();
 
     // Sets the attributes through the handle (opened for writing, which
-    // includes the right to set attributes) and closes it.
+    // includes the right to set attributes; the times, given as zero, stay as
+    // they are) and closes it.
     static void CloseNow(HANDLE file, DWORD attributes);
 
 private:
