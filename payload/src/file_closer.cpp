@@ -2,20 +2,7 @@
 
 #include <process.h>
 
-namespace {
-
-class SlimLockHold {
-public:
-    explicit SlimLockHold(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-    ~SlimLockHold() { ReleaseSRWLockExclusive(&lock_); }
-    SlimLockHold(const SlimLockHold&) = delete;
-    SlimLockHold& operator=(const SlimLockHold&) = delete;
-
-private:
-    SRWLOCK& lock_;
-};
-
-}  // namespace
+#include "slim_lock.h"
 
 FileCloser::~FileCloser() {
     Finish();
