@@ -3,13 +3,16 @@
 # the shipped size and shape (bench/make-client.sh) is packed twice with
 # scripts/make-payload.sh: as one solid block and in independent blocks. A
 # setup program is built around each archive, and in every round the silent
-# installation of each and `7zz x` of the same archive run one after the other.
-# Printed: medians of wall time, CPU time (user + system) and peak resident
-# memory (GNU time) of every program, the ratios setup / 7zz x, how long the
-# unpacking itself took in the setup program (from its log: without Wine's
-# process start and the installation's other steps), and the time the LZMA
-# decoding of each archive alone takes (bench/decode_only.c), the floor under
-# any unpacking of it.
+# installation of each, `7zz x` of the same archive (native) and 7-Zip's own
+# Windows extractor `7zr x` under the same Wine prefix run one after the other
+# (7zr.exe is built by bench/build-7zr.sh from the cached 7zip source; without
+# it that peer is left out). Printed: medians of wall time, CPU time (user +
+# system) and peak resident memory (GNU time) of every program, the ratios of
+# the setup program to each peer, how long the unpacking itself took in the
+# setup program (from its log: without Wine's process start and the
+# installation's other steps), and the floor under any unpacking of each
+# archive (bench/unpack_floor.cpp: decoding, checking and copying the files in
+# memory on the threads the setup program uses).
 #   bench/run.sh [ROUNDS]        (default 5)
 # Settings:
 #   BUILD           build tree whose setup program is used (default build/i686)
@@ -21,6 +24,9 @@
 #   BENCH_QUIET     seconds to wait at most before every run for the other
 #                   processes to leave the cores idle (default 0: no waiting),
 #                   for machines shared with other work
+#   BENCH_BLOCKS    further block sizes to compare with the default one, as
+#                   make-payload.sh takes them (say "32m 64m"): each is
+#                   measured as one more archive, "blocks32m" and so on
 # Besides the figures of each program, the CPU time all other processes took
 # while it ran is printed (in cores, for a setup program the Wine server's
 # share included), since other work on the machine skews every figure.
@@ -42,6 +48,12 @@ if [ "$arch" = x86_64 ] && [ -x /usr/lib/wine/wine64 ]; then
     loader=/usr/lib/wine/wine64
     export WINELOADER=$loader
 fi
+
+# Windows paths from the same loader (the generic winepath starts the 32-bit
+# one, which a host without 32-bit Wine cannot run).
+winepath() {
+    "$loader" winepath.exe "$@" 2>/dev/null | tr -d '\r'
+}
 
 # The load of the machine, sampled while the benchmark runs.
 ( while :; do cut -d' ' -f1 /proc/loadavg; sleep 2; done ) >"$work/load.txt" &
@@ -66,18 +78,30 @@ fi
 [ -d "$work/client" ] || "$root/bench/make-client.sh" "$work/client"
 [ -f "$work/solid.7z" ] || "$root/scripts/make-payload.sh" "$work/client" "$work/solid.7z" "" solid
 [ -f "$work/blocks.7z" ] || "$root/scripts/make-payload.sh" "$work/client" "$work/blocks.7z"
+archives=(solid blocks)
+for size in ${BENCH_BLOCKS:-}; do
+    [ -f "$work/blocks$size.7z" ] || "$root/scripts/make-payload.sh" "$work/client" "$work/blocks$size.7z" "" "$size"
+    archives+=("blocks$size")
+done
 
 export WINEPREFIX
-WINEPREFIX=$(KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh" fresh bench win64)
+WINEPREFIX=$(KESTRANO_WINE="$loader" KESTRANO_WINE_ROOT="$work/wine" "$root/tests/support/wine-prefix.sh" fresh bench win64)
 wineserver -p
 "$loader" notepad </dev/null >/dev/null 2>&1 &
 "$arch-w64-mingw32-g++-posix" -O2 -municode -static -o "$work/replace_payload.exe" "$root/bench/replace_payload.cpp"
-# The decoder alone, built with the flags and the library the setup program uses.
+# The floor, built with the flags and the library the setup program uses.
 lzma_library=$(sed -n 's/^LZMA7Z_LIBRARY:[A-Z]*=//p' "$build/CMakeCache.txt")
 lzma_include=$(sed -n 's/^LZMA7Z_INCLUDE_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
-"$arch-w64-mingw32-gcc-posix" -O2 -municode -static -I"$lzma_include" -o "$work/decode_only.exe" \
-    "$root/bench/decode_only.c" "$lzma_library"
-variants=(solid blocks)
+"$arch-w64-mingw32-g++-posix" -O2 -municode -static -I"$lzma_include" -o "$work/unpack_floor.exe" \
+    "$root/bench/unpack_floor.cpp" "$lzma_library"
+# 7-Zip's Windows extractor, the peer under the same Wine.
+have_7zr=0
+if [ -f "$work/7zr/7zr.exe" ] || "$root/bench/build-7zr.sh" "$arch" "$work/7zr"; then
+    have_7zr=1
+else
+    echo "7zr.exe not built: the peer under Wine is left out" >&2
+fi
+variants=("${archives[@]}")
 for variant in "${variants[@]}"; do
     cp "$setup_exe" "$work/setup-$variant.exe"
     "$loader" "$work/replace_payload.exe" "$(winepath -w "$work/setup-$variant.exe")" "$(winepath -w "$work/$variant.7z")"
@@ -156,11 +180,25 @@ run_7zz() {
     measure "$label" 7zz x -y -bd -bso0 -bsp0 -o"$work/out" "$work/$variant.7z"
 }
 
+# 7-Zip's own Windows extractor into a folder of the prefix that does not exist yet.
+run_7zr() {
+    local variant=$1 label=$2
+    [ "$have_7zr" = 1 ] || return 0
+    local out=$WINEPREFIX/drive_c/bench-7zr
+    rm -rf "$out"
+    measure "$label" "$loader" "$work/7zr/7zr.exe" x -y -bd -bso0 -bsp0 -o"C:\\bench-7zr" \
+        "$(winepath -w "$work/$variant.7z")"
+    local unpacked
+    unpacked=$(find "$out" -type f | wc -l)
+    [ "$unpacked" = "$client_files" ] || { echo "$label unpacked $unpacked of $client_files files" >&2; exit 1; }
+}
+
 archive_of() { [ "$1" = baseline ] && echo solid || echo "$1"; }
 
-# Seconds the LZMA decoding of each archive alone takes on one core.
-for archive in solid blocks; do
-    "$loader" "$work/decode_only.exe" "$(winepath -w "$work/$archive.7z")" | tr -d '\r' >"$work/decode-$archive.txt"
+# The floor of each archive: threads and seconds.
+for archive in "${archives[@]}"; do
+    "$loader" "$work/unpack_floor.exe" "$(winepath -w "$work/$archive.7z")" "$(nproc)" | tr -d '\r' \
+        >"$work/floor-$archive.txt"
 done
 
 echo "warming up (not counted)"
@@ -168,6 +206,7 @@ echo "warming up (not counted)"
 for variant in "${variants[@]}"; do
     run_setup "$variant" warmup
     run_7zz "$(archive_of "$variant")" warmup
+    run_7zr "$(archive_of "$variant")" warmup
 done
 : >"$results"
 : >"$work/unpacking.txt"
@@ -176,6 +215,7 @@ for round in $(seq 1 "$rounds"); do
     for variant in "${variants[@]}"; do
         run_setup "$variant" "setup-$variant"
         run_7zz "$(archive_of "$variant")" "7zz-$(archive_of "$variant")"
+        [ "$variant" = baseline ] || run_7zr "$variant" "7zr-$variant"
     done
 done
 kill "$load_sampler" 2>/dev/null || true
@@ -193,7 +233,8 @@ loads = [float(x) for x in open(os.path.join(work, "load.txt")) if x.strip()]
 print()
 print("cores: %s; 1-minute load during the run: min %.2f, median %.2f, max %.2f"
       % (cores, min(loads), statistics.median(loads), max(loads)))
-for name in ("solid", "blocks"):
+archives = [v for v in variants if v != "baseline"]
+for name in archives:
     print("%s.7z: %.1f MB" % (name, os.path.getsize(os.path.join(work, name + ".7z")) / 1e6))
 print()
 print("%-16s %6s %9s %9s %12s %14s" % ("program", "runs", "wall s", "CPU s", "peak MiB", "other cores"))
@@ -214,16 +255,23 @@ for variant in variants:
         print("%-8s the unpacking itself (the setup program's log) %.2f s = %.2f of 7zz x"
               % (variant, seconds, seconds / median("7zz-" + archive, 0)))
 print()
-for name in ("solid", "blocks"):
-    decode = float(open(os.path.join(work, "decode-%s.txt" % name)).read())
-    print("%s.7z: LZMA decoding alone %.2f s on one core; shared perfectly over %s cores %.2f s = %.2f of 7zz x"
-          % (name, decode, cores, decode / int(cores), decode / int(cores) / median("7zz-" + name, 0)))
+floor = {}
+for name in archives:
+    threads, seconds = open(os.path.join(work, "floor-%s.txt" % name)).read().split()
+    floor[name] = float(seconds)
+    print("%s.7z: floor (decode, check and copy the files in memory) on %s threads %.2f s = %.2f of 7zz x"
+          % (name, threads, floor[name], floor[name] / median("7zz-" + name, 0)))
 print()
 for variant in variants:
     archive = "solid" if variant == "baseline" else variant
-    setup, seven = "setup-" + variant, "7zz-" + archive
+    setup, seven, windows = "setup-" + variant, "7zz-" + archive, "7zr-" + archive
     size = os.path.getsize(os.path.join(work, "setup-%s.exe" % variant)) / 2**20
-    print("%-8s wall setup/7zz x %.2f, CPU setup/7zz x %.2f, peak %.1f MiB = setup program %.1f MiB + %.1f MiB"
-          % (variant, median(setup, 0) / median(seven, 0), median(setup, 1) / median(seven, 1),
-             median(setup, 2), size, median(setup, 2) - size))
+    ratios = "wall setup/7zz x %.2f" % (median(setup, 0) / median(seven, 0))
+    if windows in rows:
+        ratios += ", setup/7zr x under Wine %.2f" % (median(setup, 0) / median(windows, 0))
+    ratios += ", setup/floor %.2f" % (median(setup, 0) / floor[archive])
+    if setup in unpacking:
+        ratios += " (the unpacking itself %.2f)" % (statistics.median(unpacking[setup]) / floor[archive])
+    print("%-8s %s; CPU setup/7zz x %.2f; peak %.1f MiB = setup program %.1f MiB + %.1f MiB"
+          % (variant, ratios, median(setup, 1) / median(seven, 1), median(setup, 2), size, median(setup, 2) - size))
 PYTHON

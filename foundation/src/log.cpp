@@ -35,25 +35,15 @@ CLockCS& LogLock() {
     return *lock;
 }
 
-std::string ToAnsi(const wchar_t* text) {
-    int needed = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 1) return std::string();
+// The text in the ANSI code page, up to its first null character.
+std::string ToAnsi(const wchar_t* text, size_t length) {
+    length = wcsnlen(text, length);
+    if (length == 0) return std::string();
+    int needed = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return std::string();
     std::string result(static_cast<size_t>(needed), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], needed, nullptr, nullptr);
-    result.resize(static_cast<size_t>(needed - 1));
+    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &result[0], needed, nullptr, nullptr);
     return result;
-}
-
-wchar_t* CopyToHeap(const std::wstring& text) {
-    auto* buffer = static_cast<wchar_t*>(malloc((text.size() + 1) * sizeof(wchar_t)));
-    if (buffer) memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    return buffer;
-}
-
-char* CopyToHeap(const std::string& text) {
-    auto* buffer = static_cast<char*>(malloc(text.size() + 1));
-    if (buffer) memcpy(buffer, text.c_str(), text.size() + 1);
-    return buffer;
 }
 
 bool ReadExact(HANDLE file, void* buffer, DWORD size, DWORD* read) {
@@ -222,6 +212,9 @@ void CLogBase::OpenFile() {
 }
 
 void CLogBase::OnThreadStart(void* param) {
+    // Lines left from a run whose thread ended before it could take them
+    // belong to no file; the wake-up they waited for never comes.
+    queue_.Discard();
     OpenFile();
     if (!plainCopyPath_.empty()) {
         plainCopy_ = CreateFileW(plainCopyPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -237,18 +230,17 @@ void CLogBase::OnThreadStart(void* param) {
         _snwprintf(header, kLogLineBufferChars - 1, kHeaderLineFormat, static_cast<int>(GetCurrentProcessId()),
                    version_.c_str(), GetCommandLineW());
         header[kLogLineBufferChars - 1] = L'\0';
-        PostLine(CopyToHeap(std::wstring(header)), true);
+        QueueLine(header, wcslen(header));
     }
     SignalReady(param);
 }
 
 void CLogBase::OnThreadEnd(void* param) {
-    // Lines that were posted behind the quit message are still written.
+    // Lines that were queued behind the quit message are still written.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, kLogLineMessage, kLogLineMessage, PM_REMOVE)) {
-        int handled = 0;
-        OnMessage(msg.message, msg.wParam, msg.lParam, &handled);
     }
+    DrainQueue();
     if (file_ != INVALID_HANDLE_VALUE) {
         if (open_) WriteWideLine(kLogEndBanner);  // a run that could not log writes nothing
         FlushFileBuffers(file_);
@@ -266,27 +258,53 @@ void CLogBase::OnThreadEnd(void* param) {
 }
 
 void CLogBase::WriteRecord(uint32_t kind, const void* payload, size_t length) {
+    AppendRecord(kind, payload, length);
+    WriteBatch();
+}
+
+void CLogBase::AppendRecord(uint32_t kind, const void* payload, size_t length) {
     if (plainCopy_ != INVALID_HANDLE_VALUE && kind == kLogRecordText && length > 0) {
         // The log keeps lines in the ANSI code page; the copy is UTF-8.
         std::wstring wide(length, L'\0');
         int chars = MultiByteToWideChar(CP_ACP, 0, static_cast<const char*>(payload), static_cast<int>(length),
                                         &wide[0], static_cast<int>(wide.size()));
-        std::string utf8 = WideToUtf8(wide.data(), chars > 0 ? static_cast<size_t>(chars) : 0);
-        DWORD written = 0;
-        WriteFile(plainCopy_, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+        plainBatch_ += WideToUtf8(wide.data(), chars > 0 ? static_cast<size_t>(chars) : 0);
     }
     if (file_ == INVALID_HANDLE_VALUE) return;
     std::vector<uint8_t> record = FrameLogRecord(kind, GetTickCount(), payload, length);
-    if (record.empty()) return;
-    LARGE_INTEGER zero{};
-    SetFilePointerEx(file_, zero, nullptr, FILE_END);
+    batch_.insert(batch_.end(), record.begin(), record.end());
+}
+
+void CLogBase::WriteBatch() {
     DWORD written = 0;
-    WriteFile(file_, record.data(), static_cast<DWORD>(record.size()), &written, nullptr);
+    if (!plainBatch_.empty() && plainCopy_ != INVALID_HANDLE_VALUE) {
+        WriteFile(plainCopy_, plainBatch_.data(), static_cast<DWORD>(plainBatch_.size()), &written, nullptr);
+    }
+    plainBatch_.clear();
+    if (!batch_.empty() && file_ != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER zero{};
+        SetFilePointerEx(file_, zero, nullptr, FILE_END);
+        WriteFile(file_, batch_.data(), static_cast<DWORD>(batch_.size()), &written, nullptr);
+    }
+    batch_.clear();
 }
 
 void CLogBase::WriteWideLine(const wchar_t* line) {
-    std::string ansi = ToAnsi(line);
+    std::string ansi = ToAnsi(line, wcslen(line));
     WriteRecord(kLogRecordText, ansi.data(), ansi.size());
+}
+
+void CLogBase::DrainQueue() {
+    queue_.Drain([this](const LogLineQueue::Line& line) {
+        if (line.wide) {
+            std::string ansi = ToAnsi(static_cast<const wchar_t*>(line.text), line.length);
+            AppendRecord(kLogRecordText, ansi.data(), ansi.size());
+        } else {
+            const char* text = static_cast<const char*>(line.text);
+            AppendRecord(kLogRecordText, text, strnlen(text, line.length));
+        }
+    });
+    WriteBatch();
 }
 
 void CLogBase::FlushIfBelowCap() {
@@ -302,15 +320,7 @@ void CLogBase::FlushIfBelowCap() {
 
 int CLogBase::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled) {
     if (msg == kLogLineMessage) {
-        if (lParam) {
-            if (wParam == 1) {
-                WriteWideLine(reinterpret_cast<const wchar_t*>(lParam));
-            } else {
-                const char* line = reinterpret_cast<const char*>(lParam);
-                WriteRecord(kLogRecordText, line, strlen(line));
-            }
-            free(reinterpret_cast<void*>(lParam));
-        }
+        DrainQueue();
         if (handled) *handled = 1;
         return 0;
     }
@@ -322,19 +332,38 @@ int CLogBase::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, int* handled) {
     return CMessageThread::OnMessage(msg, wParam, lParam, handled);
 }
 
-void CLogBase::PostLine(void* line, bool wide) {
-    if (!line) return;
-    if (!PostToThread(kLogLineMessage, wide ? 1 : 0, reinterpret_cast<LPARAM>(line))) free(line);
+void CLogBase::QueueLine(const wchar_t* line, size_t length) {
+    WakeForQueue(queue_.Push(line, length));
+}
+
+void CLogBase::QueueLine(const char* line, size_t length) {
+    WakeForQueue(queue_.Push(line, length));
+}
+
+void CLogBase::WakeForQueue(bool wake) {
+    // A thread that does not run takes no lines: they are dropped.
+    if (wake && !PostToThread(kLogLineMessage, 0, 0)) queue_.Discard();
+}
+
+size_t FormatLogLineInto(wchar_t* out, uint64_t unixMilliseconds, DWORD threadId, const wchar_t* message) {
+    LogTime t = ToLogTime(unixMilliseconds);
+    int length = _snwprintf(out, kLogLineBufferChars - 1, L"[%02d-%02d-%02d %02d:%02d:%02d.%03d][%d]%s\r\n", t.year,
+                            t.month, t.day, t.hour, t.minute, t.second, t.millisecond, static_cast<int>(threadId),
+                            message);
+    if (length < 0) {
+        // A cut line still ends with CR LF.
+        length = kLogLineBufferChars + 1;
+        out[kLogLineBufferChars - 1] = L'\r';
+        out[kLogLineBufferChars] = L'\n';
+    }
+    out[length] = L'\0';
+    return static_cast<size_t>(length);
 }
 
 std::wstring FormatLogLineW(uint64_t unixMilliseconds, DWORD threadId, const wchar_t* message) {
-    LogTime t = ToLogTime(unixMilliseconds);
-    std::vector<wchar_t> line(kLogLineBufferChars, L'\0');
-    int length = _snwprintf(line.data(), kLogLineBufferChars - 1, L"[%02d-%02d-%02d %02d:%02d:%02d.%03d][%d]%s\r\n",
-                            t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond,
-                            static_cast<int>(threadId), message);
-    if (length >= 0) return std::wstring(line.data(), static_cast<size_t>(length));
-    return std::wstring(line.data(), kLogLineBufferChars - 1) + L"\r\n";  // cut line
+    std::vector<wchar_t> line(kLogLineBufferChars + 2);
+    size_t length = FormatLogLineInto(line.data(), unixMilliseconds, threadId, message);
+    return std::wstring(line.data(), length);
 }
 
 std::string FormatLogLineA(uint64_t unixMilliseconds, DWORD threadId, const char* message) {
@@ -359,13 +388,16 @@ void InitLog(bool restart, const wchar_t* path, int maxMB) {
 void WriteLog(int level, const wchar_t* format, ...) {
     CLogBase& log = CLogBase::Instance();
     if (!format || !log.IsOpen() || level < log.Threshold()) return;
-    std::vector<wchar_t> message(kLogLineBufferChars, L'\0');
+    // Both buffers on the stack, not cleared: a line costs no allocation.
+    wchar_t message[kLogLineBufferChars];
     va_list args;
     va_start(args, format);
-    _vsnwprintf(message.data(), kLogLineBufferChars - 1, format, args);
+    _vsnwprintf(message, kLogLineBufferChars - 1, format, args);
     va_end(args);
-    std::wstring line = FormatLogLineW(log.ClockBase() + GetTickCount64(), GetCurrentThreadId(), message.data());
-    log.PostLine(CopyToHeap(line), true);
+    message[kLogLineBufferChars - 1] = L'\0';
+    wchar_t line[kLogLineBufferChars + 2];
+    size_t length = FormatLogLineInto(line, log.ClockBase() + GetTickCount64(), GetCurrentThreadId(), message);
+    log.QueueLine(line, length);
 }
 
 void WriteLogA(int level, const char* format, ...) {
@@ -377,5 +409,5 @@ void WriteLogA(int level, const char* format, ...) {
     _vsnprintf(message.data(), kLogLineBufferChars - 1, format, args);
     va_end(args);
     std::string line = FormatLogLineA(log.ClockBase() + GetTickCount64(), GetCurrentThreadId(), message.data());
-    log.PostLine(CopyToHeap(line), false);
+    log.QueueLine(line.data(), line.size());
 }

@@ -2,7 +2,10 @@
 
 #include <shlwapi.h>
 
+#include <utility>
+
 #include "entry_names.h"
+#include "file_closer.h"
 #include "file_rewrite.h"
 #include "payload/folders.h"
 #include "payload/payload.h"
@@ -20,12 +23,11 @@ void LogUnwritable(const std::wstring& path, const UnzipLog& log) {
     log.Write(L"fssNewFile.good() Error, szFileAbsFullName = %s", path.c_str());
 }
 
-// Creates the entry's folder and logs the file with it.
-void PrepareFolderOf(const std::wstring& path, const UnzipLog& log) {
-    wchar_t folder[MAX_PATH] = {};
+// Logs the file with its folder (made before the files, see folder_tree.h).
+void LogFileWithFolder(const std::wstring& path, const UnzipLog& log) {
+    wchar_t folder[MAX_PATH];
     lstrcpynW(folder, path.c_str(), MAX_PATH);
     PathRemoveFileSpecW(folder);
-    CreateFolderPath(folder);
     log.Write(L"%s %s", path.c_str(), folder);
 }
 
@@ -34,17 +36,17 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
                                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Gives the open file the attributes the archive stores for its entry, through
-// its handle (opened for writing, which includes the right to set attributes),
-// and closes it. Zero times leave the file's times as they are.
-void CloseWithStoredAttributes(const PayloadArchive& archive, UInt32 entry, UniqueHandle& file) {
-    if (archive.HasAttributes(entry)) {
-        FILE_BASIC_INFO info = {};
-        info.FileAttributes = WindowsAttributesOf(archive.Attributes(entry)) & kSettableAttributes;
-        if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(file.Get(), FileBasicInfo, &info, sizeof(info));
-    }
-    file.Reset();
+// The attributes the archive stores for the entry, as the file is given them
+// when it is closed; 0 for none stored (the file keeps its own).
+DWORD StoredAttributes(const PayloadArchive& archive, UInt32 entry) {
+    if (!archive.HasAttributes(entry)) return 0;
+    DWORD attributes = WindowsAttributesOf(archive.Attributes(entry)) & kSettableAttributes;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+HANDLE CreateOutputFile(const std::wstring& path) {
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool WriteAll(HANDLE file, const Byte* data, size_t size) {
@@ -71,12 +73,28 @@ std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, cons
 }
 
 UniqueHandle OpenOutputFile(const std::wstring& path) {
-    // A file left read-only, hidden or system by an earlier installation
-    // cannot be opened for writing as it is; the archive's attributes are
-    // applied again once it has been written.
-    ClearAttributesForRewrite(path.c_str());
-    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The folders exist and most files do not yet: the file is created
+    // without asking about it first. The exceptions are dealt with when the
+    // creation fails.
+    HANDLE file = CreateOutputFile(path);
+    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (error == ERROR_PATH_NOT_FOUND) {
+        // A folder that could not be made with the others, tried once more.
+        wchar_t folder[MAX_PATH];
+        lstrcpynW(folder, path.c_str(), MAX_PATH);
+        PathRemoveFileSpecW(folder);
+        CreateFolderPath(folder);
+        file = CreateOutputFile(path);
+        error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    }
+    if (error == ERROR_ACCESS_DENIED) {
+        // A file left read-only, hidden or system by an earlier installation
+        // cannot be opened for writing as it is; the archive's attributes are
+        // applied again once it has been written.
+        ClearAttributesForRewrite(path.c_str());
+        file = CreateOutputFile(path);
+    }
+    return UniqueHandle(file);
 }
 
 SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder,
@@ -87,21 +105,22 @@ SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const w
         CreateFolderPath(path.c_str());
         return SZ_OK;
     }
-    PrepareFolderOf(path, log);
+    LogFileWithFolder(path, log);
     UniqueHandle file = OpenOutputFile(path);
     if (!file) {
         LogUnwritable(path, log);
         return kUnzipWriteFailed;
     }
-    CloseWithStoredAttributes(archive, entry, file);
+    FileCloser::CloseNow(file.Release(), StoredAttributes(archive, entry));
     return SZ_OK;
 }
 
 BlockFileWriter::BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder,
-                                 IUnpackProgress& progress, const UnzipLog& log)
+                                 IUnpackProgress& progress, FileCloser& closer, const UnzipLog& log)
     : archive_(archive),
       destFolder_(destFolder),
       progress_(progress),
+      closer_(closer),
       log_(log),
       entries_(archive.EntriesOfBlock(block)) {}
 
@@ -161,7 +180,7 @@ SRes BlockFileWriter::BeginEntry() {
     progress_.EntryBegun(entry);
     path_ = EntryPath(destFolder_, archive_.Name(entry), log_);
     if (path_.empty()) return Fail(kUnzipWriteFailed, true);
-    PrepareFolderOf(path_, log_);
+    LogFileWithFolder(path_, log_);
     file_ = OpenOutputFile(path_);
     if (!file_) {
         LogUnwritable(path_, log_);
@@ -180,7 +199,7 @@ SRes BlockFileWriter::CompleteEntry() {
         return Fail(SZ_ERROR_CRC, true);
     }
     open_ = false;
-    CloseWithStoredAttributes(archive_, entry, file_);
+    closer_.Close(std::move(file_), StoredAttributes(archive_, entry));
     return SZ_OK;
 }
 

@@ -17,8 +17,8 @@
 std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, const UnzipLog& log);
 
 // Opens an entry's output file for writing, creating it or truncating an
-// existing one, without restricting others' access. Every output file of the
-// payload is opened here.
+// existing one (one that is read-only, hidden or system too), without
+// restricting others' access. Every output file of the payload is opened here.
 UniqueHandle OpenOutputFile(const std::wstring& path);
 
 // A folder entry (created) or an entry without bytes (an empty file). SZ_OK, or
@@ -27,6 +27,8 @@ SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const w
                             const UnzipLog& log);
 
 // What the files of a block report back while they are written.
+class FileCloser;
+
 class IUnpackProgress {
 public:
     virtual ~IUnpackProgress() = default;
@@ -37,12 +39,12 @@ public:
 };
 
 // The files of one block: receives the block's bytes in order and writes each
-// entry's share to its file, checking its checksum; sets the stored attributes
-// of each file once it is complete.
+// entry's share to its file, checking its checksum; hands each complete file
+// to the closer, which sets its stored attributes and closes it.
 class BlockFileWriter : public IBlockSink {
 public:
     BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder, IUnpackProgress& progress,
-                    const UnzipLog& log);
+                    FileCloser& closer, const UnzipLog& log);
     // Removes a file that was begun but not completed.
     ~BlockFileWriter() override;
     BlockFileWriter(const BlockFileWriter&) = delete;
@@ -68,6 +70,7 @@ private:
     const PayloadArchive& archive_;
     const wchar_t* destFolder_;
     IUnpackProgress& progress_;
+    FileCloser& closer_;
     const UnzipLog& log_;
     std::vector<UInt32> entries_;
     size_t next_ = 0;  // index into entries_ of the entry after the open one

@@ -9,6 +9,8 @@
 
 #include "block_decoder.h"
 #include "entry_files.h"
+#include "file_closer.h"
+#include "folder_tree.h"
 #include "foundation/handles.h"
 #include "foundation/lock.h"
 #include "window_pipe.h"
@@ -40,6 +42,7 @@ public:
     // Starts the block threads; false when not one could be started.
     bool StartWorkers(unsigned count) {
         if (!changed_) return false;
+        closer_.Start();
         for (unsigned i = 0; i < count; ++i) {
             ++running_;
             HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WorkerProc, this, 0, nullptr));
@@ -52,9 +55,11 @@ public:
         return !workers_.empty();
     }
 
+    // Waits for the block threads, then for the files they handed over to be closed.
     void JoinWorkers() {
         for (UniqueHandle& worker : workers_) WaitForSingleObject(worker.Get(), INFINITE);
         workers_.clear();
+        closer_.Finish();
     }
 
     bool StopRequested() override { return stop_.load(); }
@@ -119,7 +124,7 @@ private:
         DecoderWorkspace workspace;
         for (size_t taken = nextBlock_++; taken < order_.size() && !stop_.load(); taken = nextBlock_++) {
             UInt32 block = order_[taken];
-            BlockFileWriter writer(archive_, block, destFolder_, *this, log_);
+            BlockFileWriter writer(archive_, block, destFolder_, *this, closer_, log_);
             SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer, this);
             if (result == SZ_OK) result = writer.Finish();
             if (result == SZ_OK) continue;
@@ -166,6 +171,7 @@ private:
     const std::vector<UInt32> order_;
     std::unique_ptr<std::atomic<bool>[]> begun_;
     UniqueHandle changed_;  // set when the unpacking stopped or a thread ended
+    FileCloser closer_;  // closes the block threads' files
     std::vector<UniqueHandle> workers_;
     std::atomic<size_t> nextBlock_{0};  // index into order_
     std::atomic<unsigned> running_{0};
@@ -181,20 +187,28 @@ unsigned CoreCount() {
     return info.dwNumberOfProcessors ? info.dwNumberOfProcessors : 1;
 }
 
-UInt64 LargestBlockMemory(const PayloadArchive& archive) {
-    UInt64 largest = 0;
+std::vector<UInt64> BlockMemory(const PayloadArchive& archive) {
+    std::vector<UInt64> memory;
     for (UInt32 block = 0; block < archive.BlockCount(); ++block) {
-        UInt64 memory = BlockDecodeMemory(archive.Database(), block);
-        if (memory > largest) largest = memory;
+        memory.push_back(BlockDecodeMemory(archive.Database(), block));
     }
-    return largest;
+    return memory;
+}
+
+// Half of the memory the machine has free and the process can still address.
+UInt64 AvailableUnpackMemory() {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status)) return kUnpackMemoryWhenUnknown;
+    UInt64 free = status.ullAvailPhys < status.ullAvailVirtual ? status.ullAvailPhys : status.ullAvailVirtual;
+    return free / 2;
 }
 
 }  // namespace
 
 UInt64 EstimatedBlockWork(UInt64 packedSize, UInt64 unpackedSize, size_t files) {
     constexpr UInt64 kPackedByteNs = 60;
-    constexpr UInt64 kFileNs = 400000;
+    constexpr UInt64 kFileNs = 150000;
     return packedSize * kPackedByteNs + unpackedSize + files * kFileNs;
 }
 
@@ -207,17 +221,29 @@ std::vector<UInt32> BlockDecodingOrder(const std::vector<UInt64>& work) {
     return order;
 }
 
-unsigned UnpackThreadCount(unsigned cores, UInt32 blocks, UInt64 memoryPerThread) {
-    UInt64 count = cores < blocks ? cores : blocks;
-    if (memoryPerThread > 0 && count > kUnpackMemoryBudget / memoryPerThread) count = kUnpackMemoryBudget / memoryPerThread;
+unsigned UnpackThreadCount(unsigned cores, std::vector<UInt64> blockMemory, UInt64 available) {
+    size_t count = cores < blockMemory.size() ? cores : blockMemory.size();
+    // However the blocks fall to the threads, together they hold no more than
+    // the windows of the largest blocks, one each.
+    std::sort(blockMemory.begin(), blockMemory.end(), [](UInt64 a, UInt64 b) { return a > b; });
+    UInt64 needed = 0;
+    for (size_t threads = 0; threads < count; ++threads) {
+        needed += blockMemory[threads];
+        if (needed > available) {
+            count = threads;
+            break;
+        }
+    }
     return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
                       const UnzipProgressHandler* handler, const UnzipLog& log) {
+    // Every folder first, so that no file has to look for its own.
+    CreateFolderTree(FoldersOfArchive(archive, destFolder));
     UnpackRun run(archive, archivePath, destFolder, log);
     if (archive.BlockCount() > 0) {
-        unsigned threads = UnpackThreadCount(CoreCount(), archive.BlockCount(), LargestBlockMemory(archive));
+        unsigned threads = UnpackThreadCount(CoreCount(), BlockMemory(archive), AvailableUnpackMemory());
         if (!run.StartWorkers(threads)) {
             log.Write(L"SzArEx_Extract Error, res = %d", SZ_ERROR_THREAD);
             return SZ_ERROR_THREAD;

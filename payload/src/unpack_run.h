@@ -1,8 +1,9 @@
-// Unpacking every entry of an opened payload archive. The solid blocks are
-// decoded on worker threads, as many as there are cores within a memory
-// budget, each thread writing the files of the blocks it takes; a thread that
-// finds no block left writes the files of a block another thread still
-// decodes, so that decoding and writing share the cores to the end. The calling
+// Unpacking every entry of an opened payload archive. The folders are made
+// first, in one pass. The solid blocks are decoded on worker threads, as many
+// as there are cores and the free memory holds windows for, each thread
+// writing the files of the blocks it takes (a thread of its own closes them);
+// a thread that finds no block left writes the files of a block another
+// thread still decodes, so that decoding and writing share the cores to the end. The calling
 // thread calls the progress handler for every entry in archive order, once the
 // entry has been reached (it looks every few milliseconds), and unpacks the
 // folders and empty files itself. The first failure stops every thread.
@@ -14,10 +15,9 @@
 #include "payload_archive.h"
 #include "unzip_log.h"
 
-// Decoder memory (windows and buffers) all threads together may use; it keeps
-// the resident memory and the 32-bit address space needed bounded whatever the
-// size of the payload.
-inline constexpr UInt64 kUnpackMemoryBudget = 40ull << 20;
+// The decoder memory taken as free when the system cannot say: one thread's
+// worth of the payload's blocks.
+inline constexpr UInt64 kUnpackMemoryWhenUnknown = 40ull << 20;
 
 // SZ_OK when every entry was unpacked; otherwise the first failure's result,
 // which has been logged.
@@ -26,7 +26,8 @@ SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath,
 
 // A rough measure of the time a block takes to unpack, for sharing the blocks
 // out evenly, in nanoseconds of a current core: LZMA decoding costs about 60 ns
-// per packed byte and 1 ns per decoded byte, creating a file about 0.4 ms.
+// per packed byte and 1 ns per decoded byte, creating, writing and closing a
+// file about 0.15 ms (under Wine, in a folder of a few hundred files).
 UInt64 EstimatedBlockWork(UInt64 packedSize, UInt64 unpackedSize, size_t files);
 
 // The order in which the threads take the blocks: the first block first, since
@@ -35,6 +36,8 @@ UInt64 EstimatedBlockWork(UInt64 packedSize, UInt64 unpackedSize, size_t files);
 // the end while the others have finished.
 std::vector<UInt32> BlockDecodingOrder(const std::vector<UInt64>& work);
 
-// The number of block threads: one per core, no more than there are blocks
-// and than the budget holds (at least one).
-unsigned UnpackThreadCount(unsigned cores, UInt32 blocks, UInt64 memoryPerThread);
+// The number of block threads: one per core, no more than there are blocks,
+// and no more than the decoding memory of the largest blocks, one per thread,
+// fits into the available memory (at least one). blockMemory: each block's
+// own (BlockDecodeMemory), from its dictionary.
+unsigned UnpackThreadCount(unsigned cores, std::vector<UInt64> blockMemory, UInt64 available);

@@ -2,13 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 void UnzipLog::WriteToHandler(const wchar_t* format, ...) const {
-    std::vector<wchar_t> line(kLogLineBufferChars, L'\0');
+    wchar_t line[kLogLineBufferChars];
     va_list args;
     va_start(args, format);
-    _vsnwprintf(line.data(), kLogLineBufferChars - 1, format, args);
+    _vsnwprintf(line, kLogLineBufferChars - 1, format, args);
     va_end(args);
-    callback_(user_, line.data());
+    line[kLogLineBufferChars - 1] = L'\0';
+    callback_(user_, line);
 }

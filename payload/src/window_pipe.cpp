@@ -1,5 +1,7 @@
 #include "window_pipe.h"
 
+#include "slim_lock.h"
+
 namespace {
 
 // With a writer, the decoder waits for at least this much room (or the whole
@@ -7,18 +9,6 @@ namespace {
 constexpr size_t kLeastRoom = 1 << 20;
 // The writer hands room back to the decoder after at most this many bytes.
 constexpr size_t kLargestPiece = 1 << 20;
-
-// An exclusive hold of a slim lock for a scope.
-class SlimLockHold {
-public:
-    explicit SlimLockHold(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-    ~SlimLockHold() { ReleaseSRWLockExclusive(&lock_); }
-    SlimLockHold(const SlimLockHold&) = delete;
-    SlimLockHold& operator=(const SlimLockHold&) = delete;
-
-private:
-    SRWLOCK& lock_;
-};
 
 }  // namespace
 

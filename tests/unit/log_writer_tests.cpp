@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <regex>
+#include <thread>
 
 #include "foundation/config.h"
 #include "foundation/log.h"
@@ -99,6 +101,35 @@ TEST_F(LogWriterTest, EveryQueuedLineIsWrittenInOrderBeforeTheClosingBanner) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(entries[2 + i].text, match, kPrefixedLine));
         EXPECT_EQ(match[2].str(), "line " + std::to_string(i));
+    }
+    EXPECT_EQ(entries.back().text, Utf8(kLogEndBanner));
+}
+
+// Lines written on several threads at once: every one is written, each
+// thread's in the order it wrote them.
+TEST_F(LogWriterTest, LinesOfSeveralThreadsKeepEachThreadsOrder) {
+    ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+    constexpr int kThreads = 4;
+    constexpr int kLines = 500;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) WriteLog(3, L"writer %d line %d", t, i);
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    CLogBase::Instance().Close();
+
+    std::vector<LogEntry> entries = Entries(path_);
+    ASSERT_EQ(entries.size(), 3u + kThreads * kLines);
+    int next[kThreads] = {};
+    for (size_t e = 2; e + 1 < entries.size(); ++e) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(entries[e].text, match, kPrefixedLine)) << entries[e].text;
+        int thread = -1, line = -1;
+        ASSERT_EQ(sscanf(match[2].str().c_str(), "writer %d line %d", &thread, &line), 2) << match[2].str();
+        ASSERT_TRUE(thread >= 0 && thread < kThreads);
+        EXPECT_EQ(line, next[thread]++);
     }
     EXPECT_EQ(entries.back().text, Utf8(kLogEndBanner));
 }

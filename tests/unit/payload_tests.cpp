@@ -381,6 +381,32 @@ TEST(BlockOrder, WorkFollowsPackedBytesAndFiles) {
     EXPECT_GT(EstimatedBlockWork(1, 1, 1), EstimatedBlockWork(1, 1, 0));
 }
 
+// One thread per core and block, as long as the windows of the largest blocks,
+// one per thread, fit into the free memory; always at least one.
+TEST(UnpackThreads, CoresBlocksAndMemory) {
+    constexpr UInt64 kMiB = 1u << 20;
+    struct Case {
+        unsigned cores;
+        std::vector<UInt64> blockMemory;
+        UInt64 available;
+        unsigned threads;
+    } cases[] = {
+        {2, {17 * kMiB, 17 * kMiB, 17 * kMiB}, 4096 * kMiB, 2},
+        {8, {17 * kMiB, 17 * kMiB, 17 * kMiB}, 4096 * kMiB, 3},
+        {8, {17 * kMiB, 17 * kMiB, 17 * kMiB, 17 * kMiB, 17 * kMiB, 17 * kMiB}, 4096 * kMiB, 6},
+        {8, {17 * kMiB, 17 * kMiB, 17 * kMiB, 17 * kMiB}, 40 * kMiB, 2},
+        {4, {2 * kMiB, 30 * kMiB, 2 * kMiB, 2 * kMiB}, 33 * kMiB, 2},
+        {4, {2 * kMiB, 30 * kMiB, 2 * kMiB, 2 * kMiB}, 20 * kMiB, 1},
+        {1, {17 * kMiB, 17 * kMiB}, 4096 * kMiB, 1},
+        {4, {17 * kMiB}, 4096 * kMiB, 1},
+        {0, {17 * kMiB}, 4096 * kMiB, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UnpackThreadCount(c.cores, c.blockMemory, c.available), c.threads)
+            << c.cores << " cores, " << ::testing::PrintToString(c.blockMemory) << ", " << c.available;
+    }
+}
+
 TEST(ArchiveNames, SafeAndUnsafe) {
     struct Case {
         const wchar_t* name;

@@ -1,15 +1,17 @@
 // The log writer: one log thread per process owns the log file; writers format
-// lines on their own thread and post them to it (see CLogBase).
+// lines on their own thread and queue them for it (see CLogBase).
 #pragma once
 
 #include <windows.h>
 #include "foundation/lock.h"
+#include "foundation/log_queue.h"
 #include "foundation/message_thread.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-inline constexpr UINT kLogLineMessage = WM_USER + 100;  // wParam 1: wide line, 0: 8-bit line
+inline constexpr UINT kLogLineMessage = WM_USER + 100;  // lines are waiting in the queue
 inline constexpr int kLogLineBufferChars = 5000;
 inline constexpr DWORD kLogFlushIntervalMs = 2000;
 inline constexpr uint32_t kLogTrimKeepBytes = 2 * 1024 * 1024;
@@ -41,9 +43,11 @@ public:
     // records); empty for none. Lines cut by the log's trimming stay in it.
     void SetPlainCopy(const std::wstring& path) { plainCopyPath_ = path; }
 
-    // Posts a finished line (heap buffer of wide or 8-bit characters) to the
-    // log thread, which frees it; frees it here when posting fails.
-    void PostLine(void* line, bool wide);
+    // Queues a finished line (wide or 8-bit characters, copied) for the log
+    // thread; only the first line the thread has not yet been woken for posts
+    // it a message, so a burst of lines costs one.
+    void QueueLine(const wchar_t* line, size_t length);
+    void QueueLine(const char* line, size_t length);
 
 protected:
     void OnThreadStart(void* param) override;
@@ -56,6 +60,11 @@ private:
     void OpenFile();
     void WriteRecord(uint32_t kind, const void* payload, size_t length);
     void WriteWideLine(const wchar_t* line);
+    // Writes every queued line, as one write of their records.
+    void DrainQueue();
+    void AppendRecord(uint32_t kind, const void* payload, size_t length);
+    void WriteBatch();
+    void WakeForQueue(bool wake);
     void FlushIfBelowCap();
 
     volatile LONG open_ = 0;
@@ -68,6 +77,10 @@ private:
     UINT_PTR flushTimer_ = 0;
     std::wstring plainCopyPath_;
     HANDLE plainCopy_ = INVALID_HANDLE_VALUE;
+    LogLineQueue queue_;
+    // The log thread's own: records and plain-copy text of one write.
+    std::vector<uint8_t> batch_;
+    std::string plainBatch_;
 };
 
 // Trims a log file that is opened over its cap: keeps the first 40 records,
@@ -87,4 +100,7 @@ void WriteLogA(int level, const char* format, ...);
 // Builds the text of a line as the writers do (time prefix, thread id,
 // message, CR LF, cut at 4,999 characters) for the given log-clock time.
 std::wstring FormatLogLineW(uint64_t unixMilliseconds, DWORD threadId, const wchar_t* message);
+// The same into a buffer of at least kLogLineBufferChars + 2 characters,
+// without allocating; the length of the line, which is terminated.
+size_t FormatLogLineInto(wchar_t* out, uint64_t unixMilliseconds, DWORD threadId, const wchar_t* message);
 std::string FormatLogLineA(uint64_t unixMilliseconds, DWORD threadId, const char* message);

@@ -11,7 +11,9 @@
 //   started has ended. The solid blocks are decoded on worker threads; each
 //   worker writes the files of the blocks it decodes, and a worker that finds
 //   no block left may take over the writing of a block another worker still
-//   decodes. Folders and empty files are made on the calling thread.
+//   decodes. The folders are made on the calling thread before the workers
+//   start, empty files on it as their turn comes. The written files are
+//   closed on a thread of their own, which has ended before Unzip7z returns.
 // - The progress callback is called on the calling thread only, once per
 //   entry and in archive order, once a worker has reached the entry.
 // - The log callback is called on the calling thread and on the workers,
