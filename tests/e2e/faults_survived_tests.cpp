@@ -243,7 +243,9 @@ TEST(FaultsSurvived, JournalOfARunEndedByForceRollsBack) {
     for (int attempt = 0; attempt < 5 && !endedInTime && !HasFailure(); ++attempt) {
         endedInTime = EndSetupWhileUnpacking(L"ended-" + std::to_wstring(attempt));
         // A run that finished installed the new client: the next attempt needs the earlier one again.
-        if (!endedInTime) ASSERT_TRUE(InstallEarlierClient(earlier));
+        if (!endedInTime) {
+            ASSERT_TRUE(InstallEarlierClient(earlier));
+        }
     }
     ASSERT_TRUE(endedInTime) << "the setup program always finished before it could be ended";
     EXPECT_TRUE(FileExists(JournalBeside(earlier.folder))) << "no journal left by the run ended by force";

@@ -186,7 +186,9 @@ TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
         EXPECT_FALSE(CLogBase::Instance().IsOpen());
         WriteLog(3, L"must not be written");
         CLogBase::Instance().Close();
-        if (existed) EXPECT_EQ(ReadBytes(path), before);
+        if (existed) {
+            EXPECT_EQ(ReadBytes(path), before);
+        }
     }
     EXPECT_EQ(ReadBytes(victim), victimBytes);
     EXPECT_FALSE(FileExists(victims + L"\\run.log"));
