@@ -30,22 +30,6 @@ const wchar_t* StageName(JournalStage stage) {
     return L"";
 }
 
-// Deletes the plain files left below a folder one by one (a read-only file
-// that the walk by handle could not delete); links are left to that walk.
-// Names each file that still cannot go (a program still running from it).
-void DeleteFilesLeft(const std::wstring& folder) {
-    for (const std::wstring& name : FolderEntries(folder)) {
-        const std::wstring path = folder + (folder.back() == L'\\' ? L"" : L"\\") + name;
-        const DWORD attributes = GetFileAttributesW(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            DeleteFilesLeft(path);
-        } else if (!DeleteFileForce(path.c_str())) {
-            WriteLog(3, L"still in use: %s, error %lu", path.c_str(), GetLastError());
-        }
-    }
-}
-
 // Removes the kept folder and then the journal; the journal stays while
 // anything kept is left (a program still running from it), for the next run.
 void RemoveKeptFolder(const std::wstring& installFolder) {
@@ -55,10 +39,6 @@ void RemoveKeptFolder(const std::wstring& installFolder) {
         return;
     }
     RemoveEntry(kept);
-    if (IsPlainFolder(kept)) {
-        DeleteFilesLeft(kept);
-        RemoveEntry(kept);
-    }
     if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
         WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
                  kept.c_str());
