@@ -157,7 +157,9 @@ run_setup() {
     measure "$label" "$loader" "$work/setup-$variant.exe" /Silentinstall
     install_folder=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -name Kestrano -path '*/Roaming/*' | head -n 1)
     local installed
-    installed=$(find "$install_folder" -type f | wc -l)
+    # Besides the client's files, the list of them the uninstaller reads.
+    [ -f "$install_folder/installed-files.txt" ] || { echo "$label wrote no installed-files.txt" >&2; exit 1; }
+    installed=$(find "$install_folder" -type f ! -name installed-files.txt | wc -l)
     [ "$installed" = "$client_files" ] || { echo "$label installed $installed of $client_files files" >&2; exit 1; }
     record_unpacking "$label"
 }

@@ -4,11 +4,12 @@
 
 #include <vector>
 
-#include "foundation/handles.h"
+#include "foundation/install_journal.h"
 #include "foundation/installed_files.h"
 #include "foundation/listed_removal.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
+#include "foundation/removal.h"
 
 namespace {
 
@@ -21,17 +22,35 @@ std::wstring WithBackslash(std::wstring folder) {
 std::vector<ListedPath> ClientNamesIn(const std::wstring& folder) {
     // The version folders first: the launcher and the uninstaller go last.
     std::vector<ListedPath> entries;
-    WIN32_FIND_DATAW found{};
-    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
-    if (search.Valid()) {
-        do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsVersionFolderName(found.cFileName))
-                entries.push_back({found.cFileName, ListedKind::FolderTree});
-        } while (FindNextFileW(search.Get(), &found));
-    }
+    for (const std::wstring& name : VersionFoldersIn(folder)) entries.push_back({name, ListedKind::FolderTree});
     entries.push_back({kLauncherExeName, ListedKind::File});
     entries.push_back({kUninstallerExeName, ListedKind::File});
     return entries;
+}
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// An update whose earlier installation could not all be removed (a program of
+// the client still ran from it) leaves it kept aside beside the install folder,
+// with the journal that names it, for the next setup run. The client's
+// programs have ended by now, so both go with the rest of the client. The
+// removal does not follow links; the journal goes only once the kept folder
+// is gone, and only when it is a journal of this install folder.
+void RemoveKeptAsideInstallation(const std::wstring& folder) {
+    const std::wstring kept = KeptFolderFor(folder);
+    if (Exists(kept)) {
+        CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
+        if (Exists(kept)) {
+            WriteLog(3, L"could not remove the earlier installation kept aside in %s", kept.c_str());
+            return;
+        }
+        WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
+    }
+    InstallJournal journal;
+    if (ReadInstallJournal(folder, journal) && DeleteInstallJournal(folder))
+        WriteLog(3, L"removed the setup program's journal %s", JournalPathFor(folder).c_str());
 }
 
 }  // namespace
@@ -53,6 +72,7 @@ bool RemoveClientFiles(const std::wstring& installFolder) {
         entries = ClientNamesIn(folder);
     }
     ListedRemovalResult result = RemoveListedEntries(folder, entries);
+    RemoveKeptAsideInstallation(folder);
     if (!result.folderRemoved && !result.folderRefused && GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
         WriteLog(3, L"kept the install folder, it holds files that were not installed: %s", folder.c_str());
     return !result.folderRefused && result.failed == 0;

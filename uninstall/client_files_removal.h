@@ -1,7 +1,8 @@
 // The uninstaller's removal of the client's files from the install folder:
 // what the installation recorded it unpacked, or, for an installation made
 // before such records were kept, the client's own names. Files a user put
-// into the folder stay, and so does the folder that holds them.
+// into the folder stay, and so does the folder that holds them. An earlier
+// installation an update kept aside beside the folder goes too.
 #pragma once
 
 #include <string>

@@ -71,6 +71,20 @@ bool IsVersionFolderName(const std::wstring& name) {
     return dots == 3 && digitBefore;
 }
 
+std::vector<std::wstring> VersionFoldersIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+    if (!search.Valid()) return names;
+    do {
+        const DWORD attributes = found.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            IsVersionFolderName(found.cFileName))
+            names.push_back(found.cFileName);
+    } while (FindNextFileW(search.Get(), &found));
+    return names;
+}
+
 std::wstring ListLineOf(const ListedPath& entry) {
     switch (entry.kind) {
         case ListedKind::Folder: return entry.path + L"\\";

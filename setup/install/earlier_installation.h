@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "install_journal.h"
+#include "foundation/install_journal.h"
 
 class CEarlierInstallation {
 public:

@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-#include "foundation/handles.h"
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
@@ -21,17 +20,10 @@ bool Exists(const std::wstring& path) {
 // Version folders of the client from before lists were kept: named as a
 // version and holding the client's main program.
 void AddEarlierVersionFolders(const std::wstring& folder, std::vector<ListedPath>& entries) {
-    WIN32_FIND_DATAW found{};
-    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
-    if (!search.Valid()) return;
-    do {
-        const std::wstring name = found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        if (!IsVersionFolderName(name) || name == kVersionText) continue;
-        if (!Exists(folder + name + L"\\" + kClientExeName)) continue;
-        entries.push_back({name, ListedKind::FolderTree});
-    } while (FindNextFileW(search.Get(), &found));
+    for (const std::wstring& name : VersionFoldersIn(folder)) {
+        if (name != kVersionText && Exists(folder + name + L"\\" + kClientExeName))
+            entries.push_back({name, ListedKind::FolderTree});
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "folder_links.h"
 #include "foundation/handles.h"
 #include "install/earlier_installation.h"
-#include "install/install_journal.h"
+#include "foundation/install_journal.h"
 #include "test_files.h"
 #include "test_paths.h"
 

@@ -12,6 +12,7 @@
 
 #include "foundation/config.h"
 #include "foundation/handles.h"
+#include "foundation/install_journal.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/removal.h"
@@ -175,14 +176,31 @@ TEST_F(UninstallTest, EveryStepRemovesItsPartAndLogsIt) {
     SetText(HKEY_LOCAL_MACHINE, L"Software\\Kestrano", L"old", L"1");
     SetText(HKEY_CURRENT_USER, L"Software\\Kestrano", L"old", L"1");
     SetText(HKEY_LOCAL_MACHINE, kUrlProtocolKey, nullptr, L"Enter Class Room Protocol");
+    // Beside the install folder: an earlier installation an update kept aside
+    // while its client still ran, the journal that names it, and a folder of
+    // the user's whose name starts the same way.
+    const std::wstring kept = KeptFolderFor(install_);
+    CreateFolderChainWithUsersAccess(kept + kVersionFolder);
+    const std::wstring keptClient = kept + kVersionFolder + L"\\Kestrano.exe";
+    WriteText(keptClient, "earlier client");
+    SetFileAttributesW(keptClient.c_str(), FILE_ATTRIBUTE_READONLY);
+    InstallJournal journal;
+    journal.installFolder = install_;
+    journal.stage = JournalStage::Unpacked;
+    journal.keptNames = {kVersionFolder};
+    ASSERT_TRUE(WriteInstallJournal(journal));
+    const std::wstring usersFile = base_ + L"\\Kestrano.Photos\\class.jpg";
+    CreateFolderChainWithUsersAccess(base_ + L"\\Kestrano.Photos");
+    WriteText(usersFile, "photo");
 
     CKVUnInstallMgr manager;
     RunUninstall(manager);
 
     ExpectEndedOnceOnTheUninstallThread();
     MachineState after;
-    // The install folder, read-only file and all.
-    after.absent = {base_ + L"\\Kestrano"};
+    // The install folder, read-only file and all, and what was kept aside beside it.
+    after.absent = {base_ + L"\\Kestrano", kept, JournalPathFor(install_)};
+    after.present.push_back(usersFile);
     // Per-user data: only testmode.ini and the open log stay, with the folders that hold them.
     after.present.push_back(GetTestModeIniPath());
     after.present.push_back(ownLog);
@@ -213,6 +231,7 @@ TEST_F(UninstallTest, EveryStepRemovesItsPartAndLogsIt) {
     std::vector<std::string> messages = LogMessages(ownLog);
     EXPECT_TRUE(InOrder(messages, {"regedit path=" + WideToUtf8(install_), "KillMainProcess", "Kill Process end",
                                    "DeleteAppDataFile end", "DelConfigFile end", "DelShortcut end",
+                                   "removed the earlier installation kept aside in " + WideToUtf8(kept),
                                    "CrtRecurseRemoveDirectory end", "DelRegValue end", "DelRegValueOld end"}));
     EXPECT_FALSE(HasMessageStartingWith(messages, "command="));
     EXPECT_FALSE(HasMessage(messages, "CrtRecurseRemoveDirectory not Empty, try again"));

@@ -34,6 +34,10 @@ bool IsSafeRelativePath(const std::wstring& path);
 // them, as the client's version folders are named.
 bool IsVersionFolderName(const std::wstring& name);
 
+// The version-named folders directly inside a folder (given with its
+// trailing backslash); links named like one are left out.
+std::vector<std::wstring> VersionFoldersIn(const std::wstring& folder);
+
 // The list line of a path, and back; false for a line that is no safe path.
 std::wstring ListLineOf(const ListedPath& entry);
 bool ParseListLine(const std::wstring& line, ListedPath& entry);

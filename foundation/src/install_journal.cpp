@@ -1,4 +1,4 @@
-#include "install_journal.h"
+#include "foundation/install_journal.h"
 
 #include <windows.h>
 
