@@ -185,9 +185,10 @@ bool IsNetworkOrDevicePath(const wchar_t* path) {
 }
 
 bool IsInsideWindowsFolder(const std::wstring& normalised) {
-    for (const std::wstring& raw : {FilledBy([](wchar_t* b, DWORD s) { return GetWindowsDirectoryW(b, s); }),
-                                    FilledBy([](wchar_t* b, DWORD s) { return GetSystemWindowsDirectoryW(b, s); })}) {
-        const std::wstring windows = NormaliseFolderPath(raw.c_str());
+    static const std::wstring windowsFolders[] = {
+        NormaliseFolderPath(FilledBy([](wchar_t* b, DWORD s) { return GetWindowsDirectoryW(b, s); }).c_str()),
+        NormaliseFolderPath(FilledBy([](wchar_t* b, DWORD s) { return GetSystemWindowsDirectoryW(b, s); }).c_str())};
+    for (const std::wstring& windows : windowsFolders) {
         if (windows.empty() || normalised.size() <= windows.size() || normalised[windows.size()] != L'\\') continue;
         if (SameTextIgnoringCase(normalised.c_str(), windows.size(), windows.c_str(), windows.size())) return true;
     }
@@ -196,6 +197,10 @@ bool IsInsideWindowsFolder(const std::wstring& normalised) {
 
 bool IsProtectedFolder(const wchar_t* path) {
     if (IsNetworkOrDevicePath(path)) return true;
+    // Looking up every special folder and normalising it on disk costs tens
+    // of milliseconds under Wine, and a removal asks twice per folder; the
+    // folders do not move while the program runs, so they are looked up once.
+    static const std::vector<std::wstring> protectedFolders = ProtectedFolders();
     const std::wstring normalised = NormaliseFolderPath(path);
-    return IsProtectedAmong(normalised, ProtectedFolders()) || IsInsideWindowsFolder(normalised);
+    return IsProtectedAmong(normalised, protectedFolders) || IsInsideWindowsFolder(normalised);
 }
