@@ -9,7 +9,6 @@
 #include "foundation/listed_removal.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
-#include "foundation/removal.h"
 
 namespace {
 
@@ -26,31 +25,6 @@ std::vector<ListedPath> ClientNamesIn(const std::wstring& folder) {
     entries.push_back({kLauncherExeName, ListedKind::File});
     entries.push_back({kUninstallerExeName, ListedKind::File});
     return entries;
-}
-
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// An update whose earlier installation could not all be removed (a program of
-// the client still ran from it) leaves it kept aside beside the install folder,
-// with the journal that names it, for the next setup run. The client's
-// programs have ended by now, so both go with the rest of the client. The
-// removal does not follow links; the journal goes only once the kept folder
-// is gone, and only when it is a journal of this install folder.
-void RemoveKeptAsideInstallation(const std::wstring& folder) {
-    const std::wstring kept = KeptFolderFor(folder);
-    if (Exists(kept)) {
-        CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
-        if (Exists(kept)) {
-            WriteLog(3, L"could not remove the earlier installation kept aside in %s", kept.c_str());
-            return;
-        }
-        WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
-    }
-    InstallJournal journal;
-    if (ReadInstallJournal(folder, journal) && DeleteInstallJournal(folder))
-        WriteLog(3, L"removed the setup program's journal %s", JournalPathFor(folder).c_str());
 }
 
 }  // namespace
@@ -72,7 +46,10 @@ bool RemoveClientFiles(const std::wstring& installFolder) {
         entries = ClientNamesIn(folder);
     }
     ListedRemovalResult result = RemoveListedEntries(folder, entries);
-    RemoveKeptAsideInstallation(folder);
+    // An update whose earlier installation could not all be removed (a
+    // program of the client still ran from it) left it kept aside beside the
+    // folder for the next setup run; the client's programs have ended by now.
+    RemoveKeptInstallation(folder);
     if (!result.folderRemoved && !result.folderRefused && GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
         WriteLog(3, L"kept the install folder, it holds files that were not installed: %s", folder.c_str());
     return !result.folderRefused && result.failed == 0;

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
-#include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/removal.h"
 #include "foundation/text.h"
+#include "foundation/whole_files.h"
 
 namespace {
 
@@ -35,47 +37,6 @@ bool ParseStage(const std::string& text, JournalStage& stage) {
     return false;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    // A new file only: whatever stands at the temporary name (a link, a
-    // planted file) is deleted first, never opened.
-    DeleteFileW(path.c_str());
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
-        return false;
-    return FlushFileBuffers(file.Get()) != FALSE;
-}
-
-bool ReadSmallPlainFile(const std::wstring& path, std::string& bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.Get(), &info)) return false;
-    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
-    if (info.nFileSizeHigh != 0 || info.nFileSizeLow > kMaxJournalBytes) return false;
-    bytes.resize(info.nFileSizeLow);
-    DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file.Get(), &bytes[0], info.nFileSizeLow, &read, nullptr) || read != bytes.size()))
-        return false;
-    return true;
-}
-
 }  // namespace
 
 std::wstring JournalPathFor(const std::wstring& installFolder) {
@@ -97,22 +58,12 @@ bool WriteInstallJournal(const InstallJournal& journal) {
     text += std::string("stage=") + StageText(journal.stage) + "\n";
     for (const std::wstring& name : journal.keptNames) text += "kept=" + WideToUtf8(name) + "\n";
     for (const std::wstring& name : journal.stayedNames) text += "stayed=" + WideToUtf8(name) + "\n";
-    const std::wstring path = JournalPathFor(journal.installFolder);
-    const std::wstring fresh = path + L".new";
-    if (!WriteWholeFile(fresh, text)) {
-        DeleteFileW(fresh.c_str());
-        return false;
-    }
-    if (!MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileW(fresh.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceWholeFile(JournalPathFor(journal.installFolder), text);
 }
 
 bool ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal) {
     std::string text;
-    if (!ReadSmallPlainFile(JournalPathFor(installFolder), text)) return false;
+    if (!ReadWholePlainFile(JournalPathFor(installFolder), kMaxJournalBytes, text)) return false;
     std::vector<std::string> lines = SplitLines(text);
     if (lines.size() < 3 || lines[0] != kJournalHeader) return false;
     InstallJournal read;
@@ -138,4 +89,18 @@ bool ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journ
 
 bool DeleteInstallJournal(const std::wstring& installFolder) {
     return DeleteFileW(JournalPathFor(installFolder).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+void RemoveKeptInstallation(const std::wstring& installFolder) {
+    const std::wstring kept = KeptFolderFor(installFolder);
+    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
+        if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
+                     kept.c_str());
+            return;
+        }
+        WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
+    }
+    DeleteInstallJournal(installFolder);
 }

@@ -15,14 +15,6 @@ namespace {
 
 constexpr DWORD kWalkAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 
-bool IsLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool IsRealFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(attributes);
-}
-
 size_t DepthOf(const std::wstring& path) {
     return static_cast<size_t>(std::count(path.begin(), path.end(), L'\\'));
 }
@@ -38,7 +30,7 @@ UniqueHandle OpenRealFolder(HANDLE parent, const std::wstring& parentPath, const
     UniqueHandle folder = OpenChildWithoutFollowing(parent, name, access);
     if (!folder) return folder;
     const DWORD named = GetFileAttributesW(LongFormOf(parentPath + L"\\" + name).c_str());
-    if (!IsRealFolder(AttributesOfHandle(folder.Get())) || IsLink(named)) {
+    if (!IsRealFolderAttributes(AttributesOfHandle(folder.Get())) || IsLinkAttributes(named)) {
         throughLink = true;
         folder.Reset();
     }
@@ -112,7 +104,7 @@ ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::v
     const DWORD topAttributes = AttributesOfHandle(top.Get());
     const DWORD namedAttributes = GetFileAttributesW(LongFormOf(topName).c_str());
     const std::wstring topPath = FinalPathOfHandle(top.Get());
-    if (!IsRealFolder(topAttributes) || IsLink(namedAttributes) || topPath.empty() || IsProtectedFolder(topPath.c_str()))
+    if (!IsRealFolderAttributes(topAttributes) || IsLinkAttributes(namedAttributes) || topPath.empty() || IsProtectedFolder(topPath.c_str()))
         return refuse();
 
     ListedWalk walk(top.Get(), topPath);
@@ -168,7 +160,7 @@ ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::v
             continue;
         }
         const DWORD attributes = AttributesOfHandle(file.Get());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(attributes)) {
+        if (IsRealFolderAttributes(attributes)) {
             WriteLog(3, L"installed file not removed, it is a folder now: %s", entry.path.c_str());
             ++result.skipped;
             continue;

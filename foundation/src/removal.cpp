@@ -20,10 +20,6 @@ DWORD AccessFor(bool folder, int mode) {
     return access;
 }
 
-bool IsLink(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 bool IsFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -55,7 +51,7 @@ int RemoveOpenedFolder(UniqueHandle& folder, const std::wstring& folderPath, int
     for (const FolderEntry& entry : entries) {
         if (!IsFolder(entry.attributes) && mode == kRemoveEmptyFoldersOnly) continue;
         // A folder link kept in mode 1 is no failure.
-        if (IsFolder(entry.attributes) && IsLink(entry.attributes) && mode == kRemoveFilesOnly) continue;
+        if (IsFolder(entry.attributes) && IsLinkAttributes(entry.attributes) && mode == kRemoveFilesOnly) continue;
         result = RemoveEntry(folder.Get(), folderPath, entry, mode);
     }
     if (mode == kRemoveFilesOnly) return result;
@@ -70,7 +66,7 @@ int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry
                              : OpenChildToDelete(parent, parentPath, entry.name, AccessFor(false, mode));
     const DWORD attributes = child ? AttributesOfHandle(child.Get()) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-    if (IsLink(entry.attributes) && !IsLink(attributes)) {
+    if (IsLinkAttributes(entry.attributes) && !IsLinkAttributes(attributes)) {
         // Listed as a link but opened as what it leads to (Wine cannot open a
         // link itself), or swapped for a folder since the listing: only the
         // name goes, by RemoveDirectoryW, which takes a link or an empty
@@ -80,7 +76,7 @@ int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry
         WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: not the link that was listed", path.c_str());
         return 0;
     }
-    if (IsLink(attributes)) {
+    if (IsLinkAttributes(attributes)) {
         // A junction or symbolic link goes as a link, never followed.
         if (IsFolder(attributes) && mode == kRemoveFilesOnly) return 1;
         return DeleteAndClose(child);
@@ -110,10 +106,10 @@ int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
     if (!top) return 0;
     const DWORD attributes = AttributesOfHandle(top.Get());
     if (!IsFolder(attributes)) return 0;
-    if (IsLink(attributes) || IsLink(namedAttributes)) {
+    if (IsLinkAttributes(attributes) || IsLinkAttributes(namedAttributes)) {
         // The folder given is itself a link: it goes as a link.
         if (mode == kRemoveFilesOnly) return 1;
-        if (IsLink(attributes)) return DeleteAndClose(top);
+        if (IsLinkAttributes(attributes)) return DeleteAndClose(top);
         top.Reset();
         return RemoveDirectoryW(LongFormOf(folder).c_str()) ? 1 : 0;
     }

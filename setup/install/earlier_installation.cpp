@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "foundation/log.h"
-#include "foundation/removal.h"
 #include "install_folder.h"
 #include "install_manager.h"
 #include "kept_entries.h"
@@ -28,24 +27,6 @@ const wchar_t* StageName(JournalStage stage) {
         case JournalStage::Unpacked: return L"unpacked";
     }
     return L"";
-}
-
-// Removes the kept folder and then the journal; the journal stays while
-// anything kept is left (a program still running from it), for the next run.
-void RemoveKeptFolder(const std::wstring& installFolder) {
-    const std::wstring kept = KeptFolderFor(installFolder);
-    if (GetFileAttributesW(kept.c_str()) == INVALID_FILE_ATTRIBUTES) {  // nothing was kept aside
-        DeleteInstallJournal(installFolder);
-        return;
-    }
-    RemoveEntry(kept);
-    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
-                 kept.c_str());
-        return;
-    }
-    DeleteInstallJournal(installFolder);
-    WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
 }
 
 // Every path acted on is the install folder or the kept folder followed by a
@@ -166,7 +147,7 @@ void CEarlierInstallation::PutBack() {
 void CEarlierInstallation::RemoveKept() {
     if (!active_) return;
     active_ = false;
-    RemoveKeptFolder(journal_.installFolder);
+    RemoveKeptInstallation(journal_.installFolder);
 }
 
 void FinishInterruptedInstallation(const std::wstring& installFolder) {
@@ -175,7 +156,7 @@ void FinishInterruptedInstallation(const std::wstring& installFolder) {
     WriteLog(3, L"found the journal %s of an installation that did not end (%s)",
              JournalPathFor(installFolder).c_str(), StageName(journal.stage));
     if (journal.stage == JournalStage::Unpacked)
-        RemoveKeptFolder(installFolder);
+        RemoveKeptInstallation(installFolder);
     else
         RollBack(journal);
 }

@@ -2,17 +2,10 @@
 
 #include <windows.h>
 
+#include "foundation/file_handles.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
-
-namespace {
-
-bool IsFolderAttributes(DWORD attributes) {
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-}  // namespace
 
 std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
     std::vector<std::wstring> names;
@@ -30,7 +23,7 @@ std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
 
 bool IsPlainFolder(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && IsFolderAttributes(attributes);
+    return IsRealFolderAttributes(attributes);
 }
 
 void MoveEntryAside(const std::wstring& from, const std::wstring& to) {
@@ -43,7 +36,7 @@ void MoveEntryAside(const std::wstring& from, const std::wstring& to) {
         RemoveEntry(from);
         return;
     }
-    if (IsFolderAttributes(attributes)) {
+    if (IsRealFolderAttributes(attributes)) {
         if (!CreateDirectoryW(to.c_str(), nullptr)) {
             WriteLog(3, L"could not keep aside %s, error %lu; left in place", from.c_str(), GetLastError());
             return;
@@ -73,7 +66,7 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to) {
         return true;
     }
     DWORD present = GetFileAttributesW(to.c_str());
-    if (IsFolderAttributes(attributes) && present != INVALID_FILE_ATTRIBUTES && IsFolderAttributes(present)) {
+    if (IsRealFolderAttributes(attributes) && IsRealFolderAttributes(present)) {
         // The new installation made this folder too: the earlier files go back one by one.
         bool restored = true;
         for (const std::wstring& name : FolderEntries(from))
@@ -85,7 +78,7 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to) {
     // What the new installation put in its place (a file where a folder was,
     // a read-only file) goes first.
     if (present != INVALID_FILE_ATTRIBUTES) {
-        if (IsFolderAttributes(present) || (present & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (IsRealFolderAttributes(present) || (present & FILE_ATTRIBUTE_REPARSE_POINT)) {
             RemoveEntry(to);
         } else {
             SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);

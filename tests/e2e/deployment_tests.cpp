@@ -61,6 +61,22 @@ void SetInstalledVersion(const wchar_t* version) {
 
 // A log's messages line by line: a record of several lines (the header)
 // gives each of them, and no line keeps its line break.
+// The silent installation a deployment tool starts, and the folder it installed into.
+void InstallForDeployment(std::wstring& folder) {
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(install.ended);
+    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    folder = InstalledText(L"InstallPath");
+    ASSERT_FALSE(folder.empty());
+}
+
+// A command line run through cmd, as a deployment tool runs the entry's "QuietUninstallString".
+DeploymentRun RunThroughCmd(const std::wstring& command) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return RunProgram(std::wstring(system) + L"\\cmd.exe", L"/c \"" + command + L"\"");
+}
+
 std::vector<std::string> MessageLines(const std::vector<std::string>& messages) {
     std::vector<std::string> lines;
     for (const std::string& message : messages) {
@@ -143,11 +159,8 @@ TEST(Deployment, RefusalsHaveTheirOwnExitCodes) {
 // "QuietUninstallString", run through cmd as a deployment tool does, returns
 // only once the client is removed.
 TEST(Deployment, UpgradeThenQuietRemoval) {
-    DeploymentRun first = RunProgram(SetupProgram(), L"/S");
-    ASSERT_TRUE(first.ended);
-    ASSERT_EQ(first.exitCode, static_cast<DWORD>(kExitSuccess));
-    const std::wstring folder = InstalledText(L"InstallPath");
-    ASSERT_FALSE(folder.empty());
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
     SetInstalledVersion(L"1.26.0.700");
 
     DeploymentRun upgrade = RunProgram(SetupProgram(), L"/S");
@@ -158,9 +171,7 @@ TEST(Deployment, UpgradeThenQuietRemoval) {
 
     const std::wstring quiet = InstalledText(L"QuietUninstallString");
     ASSERT_EQ(quiet, L"\"" + folder + L"uninst.exe\" /S");
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    DeploymentRun removal = RunProgram(std::wstring(system) + L"\\cmd.exe", L"/c \"" + quiet + L"\"");
+    DeploymentRun removal = RunThroughCmd(quiet);
     ASSERT_TRUE(removal.ended);
     EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
     EXPECT_FALSE(removal.windowShown);
@@ -173,19 +184,14 @@ TEST(Deployment, UpgradeThenQuietRemoval) {
 // The installation records what it unpacked; the removal takes exactly that,
 // so a user's own file in the install folder stays with its folder.
 TEST(Deployment, QuietRemovalKeepsAUsersFileInTheInstallFolder) {
-    DeploymentRun install = RunProgram(SetupProgram(), L"/S");
-    ASSERT_TRUE(install.ended);
-    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
-    const std::wstring folder = InstalledText(L"InstallPath");
-    ASSERT_FALSE(folder.empty());
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
     ASSERT_TRUE(FileExists(folder + L"installed-files.txt"));
     CreateDirectoryW((folder + L"Photos").c_str(), nullptr);
     ASSERT_TRUE(WriteText(folder + L"Photos\\class.jpg", "a user's photo"));
 
     const std::wstring quiet = InstalledText(L"QuietUninstallString");
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    DeploymentRun removal = RunProgram(std::wstring(system) + L"\\cmd.exe", L"/c \"" + quiet + L"\"");
+    DeploymentRun removal = RunThroughCmd(quiet);
     ASSERT_TRUE(removal.ended);
     EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
 

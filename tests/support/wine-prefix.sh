@@ -28,13 +28,15 @@ make_template() {
             # As on a stock Windows: User Account Control on.
             WINEPREFIX="$dir" "$wine_loader" reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System' \
                 /v EnableLUA /t REG_DWORD /d 1 /f >>"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
-            # The skins ask for the face "微软雅黑" (Microsoft YaHei): drawn with
+            # The skins ask for the face "微软雅黑" (Microsoft YaHei), and in a
+            # Chinese locale Wine draws message boxes and dialogs with SimSun
+            # (宋体), the dialog face of a Chinese Windows: all are drawn with
             # WenQuanYi Micro Hei from Debian, so Chinese text shows glyphs.
             # The test display has no window manager: Wine manages the windows
             # itself instead of waiting for one (2 s for every hidden window).
             local fonts="$KESTRANO_WINE_ROOT/settings-$arch.reg"
             { printf '\xff\xfe'
-              printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"微软雅黑"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
+              printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"微软雅黑"="WenQuanYi Micro Hei"\r\n"Microsoft YaHei"="WenQuanYi Micro Hei"\r\n"SimSun"="WenQuanYi Micro Hei"\r\n"宋体"="WenQuanYi Micro Hei"\r\n"NSimSun"="WenQuanYi Micro Hei"\r\n"新宋体"="WenQuanYi Micro Hei"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
                   iconv -f UTF-8 -t UTF-16LE; } >"$fonts"
             WINEPREFIX="$dir" "$wine_loader" regedit /S "$fonts" >>"$KESTRANO_WINE_ROOT/template-$arch.log" 2>&1
             WINEPREFIX="$dir" wineserver -w

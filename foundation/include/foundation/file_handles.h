@@ -38,6 +38,10 @@ UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, co
 
 // The attributes of the opened entry; INVALID_FILE_ATTRIBUTES when they cannot be read.
 DWORD AttributesOfHandle(HANDLE handle);
+// True for the attributes of a link (junction or symbolic link), and for those
+// of a folder that is no link; false for INVALID_FILE_ATTRIBUTES.
+bool IsLinkAttributes(DWORD attributes);
+bool IsRealFolderAttributes(DWORD attributes);
 // Where the opened entry really is, as "\\?\C:\..." (every link on the way
 // resolved); empty when Windows cannot tell, or the entry has no drive path.
 std::wstring FinalPathOfHandle(HANDLE handle);

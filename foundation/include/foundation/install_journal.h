@@ -41,3 +41,8 @@ bool WriteInstallJournal(const InstallJournal& journal);
 // a plain entry name: such a journal is not acted on.
 bool ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal);
 bool DeleteInstallJournal(const std::wstring& installFolder);
+
+// Removes the earlier installation kept aside beside an install folder, never
+// following a link, and then the journal; while anything kept is left (a
+// program still running from it) the journal stays, for the next run.
+void RemoveKeptInstallation(const std::wstring& installFolder);
