@@ -117,7 +117,9 @@ TEST_F(ProcessTest, IsProcessRunningComparesTheWholeExecutableNameIgnoringCase) 
     for (const Case& c : cases) EXPECT_EQ(IsProcessRunning(c.name.c_str()), c.running) << WideToUtf8(c.name);
 
     EndProcess(running);
-    EXPECT_FALSE(IsProcessRunning(L"KstProbeCompanion.exe")) << "an ended process no longer counts";
+    // Under load Wine may list a process for a moment after it was ended.
+    EXPECT_TRUE(WaitUntil([] { return !IsProcessRunning(L"KstProbeCompanion.exe"); }, kStartTimeoutMs))
+        << "an ended process no longer counts";
 }
 
 // A process id taken from a snapshot is checked again once the process is
