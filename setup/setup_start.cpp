@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "foundation/desktop_session.h"
 #include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -10,6 +11,7 @@
 #include "foundation/system_info.h"
 #include "install/deployment_install.h"
 #include "install/earlier_installation.h"
+#include "install/install_folder.h"
 #include "install/install_manager.h"
 #include "window/installer_window.h"
 
@@ -23,19 +25,40 @@ bool HasSilentSwitch(const wchar_t* commandLine) {
 }
 
 bool IsSystemUACEnable() {
-    DWORD value = 1;  // a missing key or value counts as on
+    // Windows' own setting, kept in its own (64-bit) view on 64-bit Windows; a
+    // missing key or value counts as on.
+    DWORD value = 1;
     DWORD size = sizeof(value);
-    SHGetValueW(HKEY_LOCAL_MACHINE, kPolicyKey, L"EnableLUA", nullptr, &value, &size);
-    return value == 1;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return true;
+    DWORD type = 0;
+    LSTATUS status = RegQueryValueExW(key, L"EnableLUA", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return status != ERROR_SUCCESS || type != REG_DWORD || value == 1;
+}
+
+SetupRoad ChooseSetupRoad(const SetupFacts& facts) {
+    // With UAC on, the manifest has Windows elevate the program; only a
+    // standard account on a system with UAC off runs it without rights.
+    bool rights = facts.admin || facts.uacEnabled;
+    if (facts.updater) {
+        if (!rights) return SetupRoad::RefuseSilently;
+        return facts.systemAccount && !facts.installedOnRecord ? SetupRoad::RefuseUpdaterAsSystem
+                                                               : SetupRoad::InstallSilently;
+    }
+    if (facts.deploy) return rights ? SetupRoad::InstallForDeployment : SetupRoad::RefuseDeployment;
+    if (!facts.canShowWindow) return SetupRoad::RefuseWithoutDesktop;
+    return rights ? SetupRoad::ShowWindow : SetupRoad::RefuseWithMessage;
 }
 
 SetupRoad ChooseSetupRoad(bool admin, bool uacEnabled, bool silent, bool deploy) {
-    // With UAC on, the manifest has Windows elevate the program; only a
-    // standard account on a system with UAC off runs it without rights.
-    bool rights = admin || uacEnabled;
-    if (silent) return rights ? SetupRoad::InstallSilently : SetupRoad::RefuseSilently;
-    if (deploy) return rights ? SetupRoad::InstallForDeployment : SetupRoad::RefuseDeployment;
-    return rights ? SetupRoad::ShowWindow : SetupRoad::RefuseWithMessage;
+    SetupFacts facts;
+    facts.admin = admin;
+    facts.uacEnabled = uacEnabled;
+    facts.updater = silent;
+    facts.deploy = deploy;
+    return ChooseSetupRoad(facts);
 }
 
 const wchar_t* AdminRequiredText(bool chinese) {
@@ -56,7 +79,7 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& swi
         case SetupRoad::RefuseWithMessage: {
             bool chinese = IsChineseUI();
             MessageBoxW(nullptr, AdminRequiredText(chinese), AdminRequiredCaption(chinese), MB_OK);
-            break;
+            return kExitFailed;
         }
         case SetupRoad::InstallSilently: {
             WriteLog(3, L"/S 静默安装");
@@ -65,15 +88,26 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& swi
             manager.SilentInstall();
             break;
         }
+        case SetupRoad::RefuseUpdaterAsSystem: {
+            WriteLog(3, L"/Silentinstall as the system account with no installation on record: it would install "
+                        L"into the system account's profile; nothing done");
+            CKVInstallMgr manager;
+            manager.NotifyUpdater(false);
+            break;
+        }
         case SetupRoad::RefuseDeployment:
             WriteLog(3, L"administrator rights are needed; nothing done");
             return kExitNotAdministrator;
+        case SetupRoad::RefuseWithoutDesktop:
+            WriteLog(3, L"no one can see a window here (%s); nothing done: /S installs without one, exit code %d",
+                     DescribeNoDesktop(CurrentDesktopFacts()).c_str(), kExitBadCommandLine);
+            return kExitBadCommandLine;
         case SetupRoad::InstallForDeployment:
             FinishInterruptedInstallations();
             return RunDeploymentInstall(switches);
         case SetupRoad::ShowWindow:
             FinishInterruptedInstallations();
-            return RunInstallerWindow(instance) ? kExitSuccess : kExitFailed;
+            return RunInstallerWindow(instance);
     }
     return kExitSuccess;
 }
@@ -93,22 +127,43 @@ int RunSetupEntry(HINSTANCE instance, const wchar_t* commandLine) {
     // The updater's switch wins over "/S": its contract stays as it is.
     bool deploy = switches.silent && !updater;
     SilentMode = updater || deploy;
-    if (!AcquireSetupInstance(instance)) return deploy ? kExitAlreadyRunning : kExitSuccess;
 
-    if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(switches.logCopy);
+    // The log is open before anything can end the run, so that every ending is in it.
+    if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(FullPathOfSwitchFile(switches.logCopy));
     InitLog(false, SetupLogPath().c_str(), 10);
     WriteLog(3, L"*************************Begin Setup**************");
-    bool admin = IsUserAnAdmin() != FALSE;
-    bool uac = IsSystemUACEnable();
-    WriteLog(3, L"IsUserAnAdmin =%d， IsSystemUACEnable=%d", admin ? 1 : 0, uac ? 1 : 0);
 
-    int exitCode = kExitSuccess;
-    if (deploy && !switches.unknown.empty()) {
-        WriteLog(3, L"unknown switch %s; nothing done", switches.unknown.front().c_str());
-        exitCode = kExitBadCommandLine;
-    } else {
-        exitCode = TakeSetupRoad(ChooseSetupRoad(admin, uac, updater, deploy), instance, switches);
+    const DesktopFacts desktop = CurrentDesktopFacts();
+    if (!updater) {
+        // Every other text is ignored on the updater's road; elsewhere a switch
+        // we do not know ends the run without a window.
+        if (!switches.unknown.empty()) {
+            WriteLog(3, L"unknown switch %s; nothing done", switches.unknown.front().c_str());
+            return kExitBadCommandLine;
+        }
+        if (switches.usage) {
+            WriteLog(3, L"usage asked for (/?)");
+            if (!deploy && CanShowWindow(desktop)) MessageBoxW(nullptr, ProgramUsageText(false), L"KestranoSetup", MB_OK);
+            return kExitSuccess;
+        }
     }
+
+    if (!AcquireSetupInstance(instance)) return deploy ? kExitAlreadyRunning : updater ? kExitSuccess : kExitAlreadyRunning;
+
+    SetupFacts facts;
+    facts.admin = IsUserAnAdmin() != FALSE;
+    facts.uacEnabled = IsSystemUACEnable();
+    facts.updater = updater;
+    facts.deploy = deploy;
+    facts.canShowWindow = CanShowWindow(desktop);
+    facts.systemAccount = desktop.systemAccount;
+    // The updater's road installs into the recorded folder when it is there,
+    // else into the running account's profile.
+    const std::wstring recorded = RecordedInstallFolder();
+    facts.installedOnRecord = !recorded.empty() && PathIsDirectoryW(recorded.c_str());
+    WriteLog(3, L"IsUserAnAdmin =%d， IsSystemUACEnable=%d", facts.admin ? 1 : 0, facts.uacEnabled ? 1 : 0);
+
+    int exitCode = TakeSetupRoad(ChooseSetupRoad(facts), instance, switches);
     if (updater) exitCode = kExitSuccess;
 
     ReleaseSetupInstance();

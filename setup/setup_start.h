@@ -1,5 +1,5 @@
-// The start of the setup program: silent mode from the command line, the
-// single-instance guard, the log, the rights check and the choice of road.
+// The start of the setup program: the switches, the log, the single-instance
+// lock, the rights check, whether a window can be seen, and the choice of road.
 #pragma once
 
 #include <windows.h>
@@ -14,14 +14,31 @@ enum class SetupRoad {
     ShowWindow,         // the installer window
     RefuseDeployment,   // no rights, for a deployment tool: exit code only
     InstallForDeployment,  // "/S": the window's installation without the window
+    RefuseWithoutDesktop,  // the window where no one sees it (system account, session 0): exit code only
+    RefuseUpdaterAsSystem, // "/Silentinstall" as the system account with nothing installed: the updater is told
+};
+
+// What decides the road.
+struct SetupFacts {
+    bool admin = true;
+    bool uacEnabled = true;
+    bool updater = false;            // "/Silentinstall"
+    bool deploy = false;             // "/S"
+    bool canShowWindow = true;       // a desktop someone sees (foundation/desktop_session.h)
+    bool systemAccount = false;      // runs as LocalSystem
+    bool installedOnRecord = true;   // the uninstall entry names an install folder that is there
 };
 
 // True when the command line holds "/Silentinstall" anywhere (case-sensitive).
 bool HasSilentSwitch(const wchar_t* commandLine);
 // True when User Account Control is on: "EnableLUA" is 1 or missing.
 bool IsSystemUACEnable();
-// The road for the rights the program has and the mode it runs in: silent for
-// the updater ("/Silentinstall", which wins), deploy for "/S".
+// The road for the facts: the updater's ("/Silentinstall", which wins), the
+// deployment's ("/S"), else the window's; each refused without rights. The
+// window is never chosen where no one could see it or its messages; the
+// updater's road as the system account with nothing installed would install
+// into the system account's profile, and is refused.
+SetupRoad ChooseSetupRoad(const SetupFacts& facts);
 SetupRoad ChooseSetupRoad(bool admin, bool uacEnabled, bool silent, bool deploy = false);
 // Takes a road (the refusal message, the silent installation, the deployment
 // installation or the window); the program's exit code.

@@ -29,7 +29,7 @@ std::vector<ListedPath> ClientNamesIn(const std::wstring& folder) {
 
 }  // namespace
 
-bool RemoveClientFiles(const std::wstring& installFolder) {
+bool RemoveClientFiles(const std::wstring& installFolder, bool keepUninstaller) {
     const std::wstring folder = WithBackslash(installFolder);
     const std::wstring listPath = folder + kInstalledFilesListName;
     std::vector<ListedPath> entries;
@@ -44,6 +44,13 @@ bool RemoveClientFiles(const std::wstring& installFolder) {
     } else {
         WriteLog(3, L"no list of installed files in %s: removing the client's own names", folder.c_str());
         entries = ClientNamesIn(folder);
+    }
+    if (keepUninstaller) {
+        // The uninstaller that waits for this removal runs from there.
+        std::vector<ListedPath> others;
+        for (const ListedPath& entry : entries)
+            if (_wcsicmp(entry.path.c_str(), kUninstallerExeName) != 0) others.push_back(entry);
+        entries.swap(others);
     }
     ListedRemovalResult result = RemoveListedEntries(folder, entries);
     // An update whose earlier installation could not all be removed (a

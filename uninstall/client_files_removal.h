@@ -10,4 +10,5 @@
 // Removes the client's files from installFolder and the folder itself when
 // nothing else is left in it; logs what it kept. False when some file of the
 // client is there and could not be removed (held by a program, for example).
-bool RemoveClientFiles(const std::wstring& installFolder);
+// keepUninstaller leaves "uninst.exe" (a waiting original that runs from there).
+bool RemoveClientFiles(const std::wstring& installFolder, bool keepUninstaller = false);

@@ -1,12 +1,16 @@
 #include "private_copy.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlwapi.h>
+
+#include <vector>
 
 #include "foundation/handles.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/protected_folders.h"
+#include "foundation/removal.h"
 
 namespace {
 
@@ -33,12 +37,21 @@ std::wstring WithoutTrailingSeparators(std::wstring path) {
     return path;
 }
 
-// A fresh folder of a random name under the temporary folder, made by this
-// call (an existing one of that name is never taken); empty when none could be made.
-std::wstring MakePrivateFolder() {
+// Where private folders are made: beside the install folder (on its volume,
+// so that the waiting original can be moved into one), else the temporary folder.
+std::vector<std::wstring> PrivateFolderPlaces(const std::wstring& installFolder) {
+    std::vector<std::wstring> places;
+    const std::wstring parent = FolderOf(WithoutTrailingSeparators(installFolder));
+    if (!parent.empty()) places.push_back(parent + L"\\");
     wchar_t temp[MAX_PATH] = {};
     DWORD length = GetTempPathW(MAX_PATH, temp);
-    if (length == 0 || length >= MAX_PATH) return std::wstring();
+    if (length != 0 && length < MAX_PATH) places.push_back(temp);
+    return places;
+}
+
+// A fresh folder of a random name in place, made by this call (an existing
+// one of that name is never taken); empty when none could be made.
+std::wstring MakePrivateFolderIn(const std::wstring& place) {
     LocalMemory descriptor;
     SECURITY_ATTRIBUTES security{sizeof(security), nullptr, FALSE};
     if (ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateFolderSecurity, SDDL_REVISION_1,
@@ -49,15 +62,44 @@ std::wstring MakePrivateFolder() {
         if (FAILED(CoCreateGuid(&id))) return std::wstring();
         wchar_t name[64] = {};
         _snwprintf(name, 63, L"%s-uninstall-%08lx%04x%04x", kProductName, id.Data1, id.Data2, id.Data3);
-        std::wstring folder = std::wstring(temp) + name;
+        std::wstring folder = place + name;
         if (CreateDirectoryW(folder.c_str(), &security)) return folder;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
     }
     return std::wstring();
 }
 
-void DeleteAtRestart(const std::wstring& path) {
-    MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+// Whether a SID is this process's own user.
+bool IsOwnUser(PSID sid) {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    UniqueHandle token(raw);
+    BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)] = {};
+    DWORD size = 0;
+    if (!GetTokenInformation(token.Get(), TokenUser, buffer, sizeof(buffer), &size)) return false;
+    return EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid) != FALSE;
+}
+
+// Whether a folder's owner is the administrators, the system account or this
+// program's own user (what this program, elevated, makes), not another user's.
+bool MadeByAdministrators(const std::wstring& folder) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool ours = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                                IsWellKnownSid(owner, WinLocalSystemSid) || IsOwnUser(owner));
+    LocalFree(descriptor);
+    return ours;
+}
+
+std::wstring MakePrivateFolder(const std::wstring& installFolder) {
+    for (const std::wstring& place : PrivateFolderPlaces(installFolder)) {
+        std::wstring folder = MakePrivateFolderIn(place);
+        if (!folder.empty()) return folder;
+    }
+    return std::wstring();
 }
 
 }  // namespace
@@ -108,15 +150,19 @@ bool RunsFromInstallFolder(const std::wstring& ownProgram, const std::wstring& r
     return PathFileExistsW(launcher.c_str()) && !PathIsDirectoryW(launcher.c_str());
 }
 
-bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& installFolder, int& exitCode) {
-    const std::wstring folder = MakePrivateFolder();
+bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& installFolder,
+                           const std::wstring& extraArguments, int& exitCode) {
+    RemoveLeftPrivateFolders(installFolder);
+    const std::wstring folder = MakePrivateFolder(installFolder);
     if (folder.empty()) return false;
     const std::wstring copy = folder + L"\\" + NameOf(ownProgram);
     if (!CopyFileW(ownProgram.c_str(), copy.c_str(), TRUE)) {
         RemoveDirectoryW(folder.c_str());
         return false;
     }
-    std::wstring commandLine = PrivateCopyCommandLine(copy, GetCommandLineW(), installFolder);
+    std::wstring original = GetCommandLineW();
+    if (!extraArguments.empty()) original += L" " + extraArguments;
+    std::wstring commandLine = PrivateCopyCommandLine(copy, original, installFolder);
     STARTUPINFOW own{};
     own.cb = sizeof(own);
     GetStartupInfoW(&own);
@@ -139,14 +185,39 @@ bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& i
     exitCode = GetExitCodeProcess(process.Get(), &code) ? static_cast<int>(code) : 0;
     process.Reset();
 
-    // The copy has ended: its file goes now. This program, moved into the
-    // folder by the copy, runs until it returns; it and the folder go at the
-    // next restart (first the files, then the folder).
-    if (!DeleteFileW(copy.c_str())) DeleteAtRestart(copy);
-    const std::wstring moved = MovedOriginalPath(folder, NameOf(ownProgram));
-    if (PathFileExistsW(moved.c_str())) DeleteAtRestart(moved);
-    if (!RemoveDirectoryW(folder.c_str())) DeleteAtRestart(folder);
+    // The copy has ended: its file goes now, and the folder with it when the
+    // copy did not move this program into it. A moved original runs until it
+    // returns: the folder that holds it is removed by the next run of the
+    // uninstaller (RemoveLeftPrivateFolders). Nothing is left for a restart
+    // to delete by path.
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
     return true;
+}
+
+void RemoveLeftPrivateFolders(const std::wstring& installFolder) {
+    const std::wstring pattern = std::wstring(kProductName) + L"-uninstall-*";
+    for (const std::wstring& place : PrivateFolderPlaces(installFolder)) {
+        // A folder of that name that someone else made is theirs.
+        WIN32_FIND_DATAW entry;
+        FindHandle search(FindFirstFileW((place + pattern).c_str(), &entry));
+        if (!search.Valid()) continue;
+        do {
+            // Only real folders: a link of that name is removed as a link by
+            // the removal below, never followed.
+            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            const std::wstring left = place + entry.cFileName;
+            if (!MadeByAdministrators(left)) continue;
+            // A folder whose original still runs keeps its file and stays for the next time.
+            CrtRecurseRemoveDirectory(left.c_str(), kRemoveFilesAndFolders);
+        } while (FindNextFileW(search.Get(), &entry));
+    }
+}
+
+bool PutUninstallerBack(const std::wstring& installFolder, const std::wstring& ownProgram) {
+    const std::wstring original = WithoutTrailingSeparators(installFolder) + L"\\" + NameOf(ownProgram);
+    if (PathFileExistsW(original.c_str())) return true;
+    return CopyFileW(ownProgram.c_str(), original.c_str(), TRUE) != FALSE;
 }
 
 std::wstring MovedOriginalPath(const std::wstring& privateFolder, const std::wstring& programName) {
@@ -157,9 +228,11 @@ std::wstring MoveOriginalOutOfInstallFolder(const std::wstring& installFolder, c
     const std::wstring original = WithoutTrailingSeparators(installFolder) + L"\\" + NameOf(ownProgram);
     if (!PathFileExistsW(original.c_str())) return std::wstring();
     const std::wstring moved = MovedOriginalPath(FolderOf(ownProgram), NameOf(ownProgram));
-    // A program that runs can be renamed within its drive, not deleted.
+    // A program that runs can be renamed within its volume, not deleted.
+    // Where the copy's folder is on another volume, the original stays where
+    // it is: never scheduled for deletion at a restart, which would delete
+    // whatever a later installation puts at that name.
     if (MoveFileExW(original.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING)) return moved;
-    DeleteAtRestart(original);
     return original;
 }
 

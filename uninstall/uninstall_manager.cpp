@@ -9,8 +9,9 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
-#include "foundation/protected_folders.h"
 #include "foundation/product.h"
+#include "foundation/protected_folders.h"
+#include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 
@@ -18,12 +19,9 @@ namespace {
 
 constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
 constexpr wchar_t kAppPathKeyFormat[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\%s";
-constexpr wchar_t kAutostartKey64[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
-constexpr wchar_t kAutostartKey32[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+// In the 32-bit view: "WOW6432Node\...\Run\Kestrano" on 64-bit Windows.
+constexpr wchar_t kAutostartKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
 
-// The registry value is read into MAX_PATH characters, at most 516 bytes of it,
-// so the last characters of the buffer always stay zero.
-constexpr DWORD kInstallPathReadBytes = 516;
 
 // The client's programs ended by name, in this order, after the main client.
 constexpr const wchar_t* kClientPrograms[] = {L"Update.exe", L"Launch.exe", L"Kestrano.exe", L"Report.exe"};
@@ -65,6 +63,11 @@ bool ClientProgramsIn(const std::wstring& folder) {
     return false;
 }
 
+std::wstring FolderOfPath(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
 }  // namespace
 
 CKVUnInstallMgr::CKVUnInstallMgr() = default;
@@ -83,21 +86,25 @@ bool CKVUnInstallMgr::Uninstall() {
     RemoveCommonClientData();
     RemoveShortcuts();
     const bool folderRemoved = RemoveInstallFolder(installPath, fromCommandLine);
-    RemoveRegistryEntries();
-    RemoveOldProductKeys();
-
     bool clean = folderRemoved && !ClientProgramsIn(installPath);
-    if (!clean) WriteLog(3, L"the client's programs are still in %s", installPath.c_str());
+    // While the client's files stay, so do the uninstall entry and its
+    // uninstaller: the removal can be run again.
+    RemoveRegistryEntries(clean);
+    RemoveOldProductKeys();
+    if (!clean) {
+        WriteLog(3, L"the client's programs are still in %s; the uninstall entry is kept", installPath.c_str());
+        const UninstallerRun& run = CurrentUninstallerRun();
+        if (run.isPrivateCopy && IsSameFolder(installPath, run.installFolder))
+            PutUninstallerBack(run.installFolder, OwnProgramPath());
+    }
     if (notify_) notify_->OnUnInstallEnd(clean ? kUninstallDone : kUninstallFilesLeft);
     return clean;
 }
 
 std::wstring RecordedInstallPath() {
-    wchar_t path[MAX_PATH] = {};
-    DWORD size = kInstallPathReadBytes;
-    if (SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size) != ERROR_SUCCESS)
-        path[0] = L'\0';
-    return path;
+    std::wstring path = ReadRegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath").value_or(L"");
+    // Longer than a path can be is no folder of ours.
+    return path.size() < MAX_PATH ? path : std::wstring();
 }
 
 std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
@@ -186,29 +193,33 @@ bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
     }
     // A private copy's original waits in the install folder and cannot be
     // deleted there; moved out, it no longer keeps the folder.
+    // One that cannot be moved (the copy's folder is on another volume) stays,
+    // and is no failure of the removal.
     const UninstallerRun& run = CurrentUninstallerRun();
+    bool originalStays = false;
     if (run.isPrivateCopy && IsSameFolder(installPath, run.installFolder)) {
         std::wstring moved = MoveOriginalOutOfInstallFolder(run.installFolder, OwnProgramPath());
         if (!moved.empty()) WriteLog(3, L"the original uninstaller is now %s", moved.c_str());
+        originalStays = !moved.empty() && IsSameFolder(FolderOfPath(moved), run.installFolder);
     }
-    bool removed = RemoveClientFiles(installPath);
+    bool removed = RemoveClientFiles(installPath, originalStays);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");
 
     // Files may be held for a moment by programs that just ended.
     if (!removed || ClientProgramsIn(installPath)) {
         WriteLog(3, L"CrtRecurseRemoveDirectory not Empty, try again");
         Sleep(kSecondAttemptPauseMs);
-        removed = RemoveClientFiles(installPath);
+        removed = RemoveClientFiles(installPath, originalStays);
     }
     return removed;
 }
 
-void CKVUnInstallMgr::RemoveRegistryEntries() {
+void CKVUnInstallMgr::RemoveRegistryEntries(bool withUninstallEntry) {
     wchar_t appPathKey[MAX_PATH] = {};
     _snwprintf(appPathKey, MAX_PATH - 1, kAppPathKeyFormat, kLauncherExeName);
     DeleteRegTree(HKEY_LOCAL_MACHINE, appPathKey);
-    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
-    DeleteRegTree(HKEY_LOCAL_MACHINE, Is64BitWindows() ? kAutostartKey64 : kAutostartKey32);
+    if (withUninstallEntry) DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kAutostartKey);
     WriteLog(3, L"DelRegValue end");
 }
 

@@ -24,7 +24,8 @@ public:
     void SetNotify(IUnInstallNotify* notify) { notify_ = notify; }
 
     // Runs every removal step in order; called once, on the uninstall thread.
-    // False when the client's programs are still in the install folder afterwards.
+    // False when the client's programs are still in the install folder
+    // afterwards: then the uninstall entry and the uninstaller stay for a retry.
     bool Uninstall();
 
     // The command line whose argument names the install folder when the
@@ -41,7 +42,8 @@ private:
     void RemoveShortcuts();
     // False when some of the client's files could not be removed.
     bool RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine);
-    void RemoveRegistryEntries();
+    // The uninstall entry only when asked: it stays while the client's files do.
+    void RemoveRegistryEntries(bool withUninstallEntry);
     void RemoveOldProductKeys();
 
     IUnInstallNotify* notify_ = nullptr;

@@ -1,7 +1,8 @@
 #include "uninstall_start.h"
 
-#include "foundation/exit_codes.h"
 #include "foundation/command_line.h"
+#include "foundation/desktop_session.h"
+#include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
@@ -13,7 +14,7 @@
 
 namespace {
 constexpr int kLogCapMB = 10;
-}
+}  // namespace
 
 std::wstring UninstallLogPath() {
     wchar_t name[MAX_PATH] = {};
@@ -30,9 +31,14 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
     // copy can be made, the work is done here (leaving this file behind).
     if (!CurrentUninstallerRun().isPrivateCopy) {
         const std::wstring own = OwnProgramPath();
+        ProgramSwitches given = ParseProgramSwitches(arguments);
+        // The copy starts in another folder: a relative "/log=" is made full
+        // here, where it was meant, and handed on after the original's words.
+        std::wstring extra;
+        if (!given.logCopy.empty()) extra = L"\"/log=" + FullPathOfSwitchFile(given.logCopy) + L"\"";
         int exitCode = kExitSuccess;
         if (RunsFromInstallFolder(own, RecordedInstallPath()) &&
-            RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), exitCode))
+            RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), extra, exitCode))
             return exitCode;
     }
     // A copy reads the switches the original was given (without the install
@@ -40,20 +46,32 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
     const UninstallerRun& run = CurrentUninstallerRun();
     std::wstring given = run.isPrivateCopy ? ArgumentsOf(run.commandLine) : std::wstring(arguments ? arguments : L"");
     ProgramSwitches switches = ParseProgramSwitches(given.c_str());
-    if (!AcquireUninstallInstance(instance, !switches.silent)) {
-        return switches.silent ? kExitAlreadyRunning : kExitSuccess;
-    }
-    if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(switches.logCopy);
+
+    // The log is open before anything can end the run, so that every ending is in it.
+    if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(FullPathOfSwitchFile(switches.logCopy));
     InitLog(false, UninstallLogPath().c_str(), kLogCapMB);
 
+    const DesktopFacts desktop = CurrentDesktopFacts();
+    if (!switches.unknown.empty()) {
+        WriteLog(3, L"unknown switch %s; nothing done", switches.unknown.front().c_str());
+        return kExitBadCommandLine;
+    }
+    if (switches.usage) {
+        WriteLog(3, L"usage asked for (/?)");
+        if (!switches.silent && CanShowWindow(desktop))
+            MessageBoxW(nullptr, ProgramUsageText(true), L"KestranoUninstall", MB_OK);
+        return kExitSuccess;
+    }
+    if (!switches.silent && !CanShowWindow(desktop)) {
+        WriteLog(3, L"no one can see a window here (%s); nothing done: /S removes without one, exit code %d",
+                 DescribeNoDesktop(desktop).c_str(), kExitBadCommandLine);
+        return kExitBadCommandLine;
+    }
+
+    if (!AcquireUninstallInstance(instance, !switches.silent)) return kExitAlreadyRunning;
+
     if (switches.silent) {
-        int exitCode = kExitSuccess;
-        if (!switches.unknown.empty()) {
-            WriteLog(3, L"unknown switch %s; nothing done", switches.unknown.front().c_str());
-            exitCode = kExitBadCommandLine;
-        } else {
-            exitCode = RunSilentUninstall();
-        }
+        int exitCode = RunSilentUninstall();
         ReleaseUninstallInstance();
         return exitCode;
     }

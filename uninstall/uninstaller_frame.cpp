@@ -1,6 +1,7 @@
 #include "uninstaller_frame.h"
 
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
@@ -125,7 +126,7 @@ void CMainFrame::StartUninstall() {
     if (!work) work = [this] { uninstallManager_.Uninstall(); };
     uninstallStarted_ = GetUninstallThread().Start(std::move(work));
     if (!uninstallStarted_) {
-        WriteLog(3, L"uninstall thread could not be started, error %lu", GetLastError());
+        WriteLog(3, L"uninstall thread could not be started: %s", WindowsErrorText(GetLastError()).c_str());
         KillTimer(hwnd_, holdTimer_);
         holdTimer_ = 0;
         ShowSuccessPage(kUninstallNotStarted);

@@ -1,6 +1,7 @@
 #include "uninstaller_window.h"
 
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/system_info.h"
 #include "uninstaller_frame.h"
 
@@ -24,7 +25,7 @@ CMainFrame* CreateUninstallerWindow(HINSTANCE instance) {
     auto* frame = new CMainFrame();
     // Created hidden and shown once centred, so it never flashes at the screen's corner.
     if (!frame->Create(nullptr, kWindowTitle, WS_THICKFRAME, 0, 0, 0, kCreateSize, kCreateSize, nullptr)) {
-        WriteLog(3, L"uninstaller window could not be created, error %lu", GetLastError());
+        WriteLog(3, L"uninstaller window could not be created: %s", WindowsErrorText(GetLastError()).c_str());
         delete frame;
         ShowWindowFailure();
         return nullptr;

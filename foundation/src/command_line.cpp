@@ -4,12 +4,17 @@
 #include <shellapi.h>
 
 #include <cwctype>
+#include <vector>
 
 namespace {
 
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     size_t length = wcslen(prefix);
     return text.size() >= length && _wcsnicmp(text.c_str(), prefix, length) == 0;
+}
+
+bool IsSwitchMark(wchar_t c) {
+    return c == L'/' || c == L'-';
 }
 
 std::wstring TrimBlanks(const std::wstring& text) {
@@ -19,13 +24,95 @@ std::wstring TrimBlanks(const std::wstring& text) {
     return text.substr(first, last - first);
 }
 
-// Where "/D=" starts as a word of its own (at the start or after a blank),
-// or npos.
-size_t FindFolderSwitch(const std::wstring& line) {
-    for (size_t at = 0; at + 3 <= line.size(); ++at) {
-        if ((at == 0 || std::iswspace(line[at - 1])) && _wcsnicmp(line.c_str() + at, L"/D=", 3) == 0) return at;
+// One enclosing pair of quotes is no part of a folder.
+std::wstring WithoutEnclosingQuotes(const std::wstring& text) {
+    std::wstring trimmed = TrimBlanks(text);
+    if (trimmed.size() >= 2 && trimmed.front() == L'"' && trimmed.back() == L'"')
+        return TrimBlanks(trimmed.substr(1, trimmed.size() - 2));
+    return trimmed;
+}
+
+// Reads one word that starts with "/" or "-"; false when it is no switch of ours.
+bool ReadSwitchWord(const std::wstring& word, ProgramSwitches& switches) {
+    if (word == L"/Silentinstall") {
+        switches.updaterSilent = true;
+        return true;
     }
-    return std::wstring::npos;
+    if (word.size() < 2 || !IsSwitchMark(word[0])) return false;
+    const std::wstring name = word.substr(1);
+    const wchar_t* const ignored[] = {L"NORESTART", L"SUPPRESSMSGBOXES"};
+    for (const wchar_t* same : ignored)
+        if (_wcsicmp(name.c_str(), same) == 0) return true;
+    const struct {
+        const wchar_t* name;
+        bool ProgramSwitches::*flag;
+    } flags[] = {{L"S", &ProgramSwitches::silent},
+                 {L"force", &ProgramSwitches::force},
+                 {L"nokill", &ProgramSwitches::noKill},
+                 {L"nodesktopshortcut", &ProgramSwitches::noDesktopShortcut},
+                 {L"?", &ProgramSwitches::usage}};
+    for (const auto& flag : flags) {
+        if (_wcsicmp(name.c_str(), flag.name) == 0) {
+            switches.*flag.flag = true;
+            return true;
+        }
+    }
+    if (StartsWithNoCase(name, L"log=")) {
+        switches.logCopy = WithoutEnclosingQuotes(name.substr(4));
+        return true;
+    }
+    if (StartsWithNoCase(name, L"D=")) {
+        switches.folder = WithoutEnclosingQuotes(name.substr(2));
+        return true;
+    }
+    return false;
+}
+
+// Whether the word starting at a blank-preceded place of the line is one of our switches.
+bool SwitchStartsAt(const std::wstring& line, size_t at) {
+    if (at >= line.size() || !IsSwitchMark(line[at])) return false;
+    if (line[at] == L'/') return true;  // no folder name holds " /"
+    size_t end = at;
+    while (end < line.size() && !std::iswspace(line[end])) ++end;
+    ProgramSwitches probe;
+    return ReadSwitchWord(line.substr(at, end - at), probe);
+}
+
+// The part of the line "D=" takes, [start, end), and its folder.
+struct FolderSpan {
+    size_t start = std::wstring::npos;
+    size_t end = std::wstring::npos;
+    std::wstring folder;
+};
+
+// "D=" as a word of its own, unquoted or with its folder quoted. A word quoted
+// whole ("/D=C:\Apps") is left to the word splitter.
+FolderSpan FindFolderSwitch(const std::wstring& line) {
+    FolderSpan span;
+    for (size_t at = 0; at + 3 <= line.size(); ++at) {
+        if ((at == 0 || std::iswspace(line[at - 1])) && IsSwitchMark(line[at]) &&
+            _wcsnicmp(line.c_str() + at + 1, L"D=", 2) == 0) {
+            span.start = at;
+            break;
+        }
+    }
+    if (span.start == std::wstring::npos) return span;
+    const size_t value = span.start + 3;
+    if (value < line.size() && line[value] == L'"') {
+        size_t close = line.find(L'"', value + 1);
+        span.end = close == std::wstring::npos ? line.size() : close + 1;
+        span.folder = WithoutEnclosingQuotes(line.substr(value, span.end - value));
+        return span;
+    }
+    span.end = line.size();
+    for (size_t at = value + 1; at < line.size(); ++at) {
+        if (std::iswspace(line[at - 1]) && SwitchStartsAt(line, at)) {
+            span.end = at;
+            break;
+        }
+    }
+    span.folder = TrimBlanks(line.substr(value, span.end - value));
+    return span;
 }
 
 }  // namespace
@@ -33,10 +120,10 @@ size_t FindFolderSwitch(const std::wstring& line) {
 ProgramSwitches ParseProgramSwitches(const wchar_t* arguments) {
     ProgramSwitches switches;
     std::wstring line = arguments ? arguments : L"";
-    size_t folderAt = FindFolderSwitch(line);
-    if (folderAt != std::wstring::npos) {
-        switches.folder = TrimBlanks(line.substr(folderAt + 3));
-        line.resize(folderAt);
+    FolderSpan span = FindFolderSwitch(line);
+    if (span.start != std::wstring::npos) {
+        switches.folder = span.folder;
+        line = line.substr(0, span.start) + L" " + line.substr(span.end);
     }
     if (TrimBlanks(line).empty()) return switches;
 
@@ -47,15 +134,8 @@ ProgramSwitches ParseProgramSwitches(const wchar_t* arguments) {
     if (!words) return switches;
     for (int i = 1; i < count; ++i) {
         std::wstring word = words[i];
-        if (_wcsicmp(word.c_str(), L"/S") == 0) {
-            switches.silent = true;
-        } else if (_wcsicmp(word.c_str(), L"/force") == 0) {
-            switches.force = true;
-        } else if (word == L"/Silentinstall") {
-            switches.updaterSilent = true;
-        } else if (StartsWithNoCase(word, L"/log=")) {
-            switches.logCopy = word.substr(5);
-        } else if (!word.empty() && word[0] == L'/') {
+        if (ReadSwitchWord(word, switches)) continue;
+        if (!word.empty() && IsSwitchMark(word[0])) {
             switches.unknown.push_back(word);
         } else {
             switches.arguments.push_back(word);
@@ -63,4 +143,31 @@ ProgramSwitches ParseProgramSwitches(const wchar_t* arguments) {
     }
     LocalFree(words);
     return switches;
+}
+
+std::wstring FullPathOfSwitchFile(const std::wstring& given) {
+    if (given.empty()) return given;
+    DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return given;
+    std::vector<wchar_t> full(needed + 1, L'\0');
+    if (GetFullPathNameW(given.c_str(), needed + 1, full.data(), nullptr) == 0) return given;
+    return full.data();
+}
+
+const wchar_t* ProgramUsageText(bool uninstaller) {
+    if (uninstaller) {
+        return L"uninst.exe [/S] [/log=<file>] [/?]\r\n\r\n"
+               L"/S\tremove without a window; the outcome is the exit code\r\n"
+               L"/log=<file>\ta plain text copy of the log\r\n"
+               L"/?\tthis text";
+    }
+    return L"KestranoSetup.exe [/S] [/D=<folder>] [/log=<file>] [/force] [/nokill] [/nodesktopshortcut] [/?]\r\n\r\n"
+           L"/S\tinstall without a window; the outcome is the exit code\r\n"
+           L"/D=<folder>\tthe install folder itself (quotes allowed)\r\n"
+           L"/log=<file>\ta plain text copy of the log\r\n"
+           L"/force\tinstall over a newer version or into another folder than the installed one\r\n"
+           L"/nokill\ta running client ends the run with 1618 instead of being ended\r\n"
+           L"/nodesktopshortcut\tno link on the desktop\r\n"
+           L"/NORESTART, /SUPPRESSMSGBOXES\taccepted; nothing needs a restart\r\n"
+           L"/?\tthis text";
 }

@@ -14,6 +14,7 @@
 #include "foundation/text.h"
 #include "foundation/log_clock.h"
 #include "foundation/log_file_open.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/log_record.h"
 #include "foundation/product.h"
 
@@ -262,14 +263,12 @@ void CLogBase::WriteRecord(uint32_t kind, const void* payload, size_t length) {
     WriteBatch();
 }
 
+void CLogBase::AppendPlainCopy(const wchar_t* line, size_t length) {
+    // Made from the wide text: the copy holds every character, whatever the ANSI code page.
+    if (plainCopy_ != INVALID_HANDLE_VALUE && length > 0) plainBatch_ += PlainCopyLine(line, length);
+}
+
 void CLogBase::AppendRecord(uint32_t kind, const void* payload, size_t length) {
-    if (plainCopy_ != INVALID_HANDLE_VALUE && kind == kLogRecordText && length > 0) {
-        // The log keeps lines in the ANSI code page; the copy is UTF-8.
-        std::wstring wide(length, L'\0');
-        int chars = MultiByteToWideChar(CP_ACP, 0, static_cast<const char*>(payload), static_cast<int>(length),
-                                        &wide[0], static_cast<int>(wide.size()));
-        plainBatch_ += WideToUtf8(wide.data(), chars > 0 ? static_cast<size_t>(chars) : 0);
-    }
     if (file_ == INVALID_HANDLE_VALUE) return;
     std::vector<uint8_t> record = FrameLogRecord(kind, GetTickCount(), payload, length);
     batch_.insert(batch_.end(), record.begin(), record.end());
@@ -291,17 +290,28 @@ void CLogBase::WriteBatch() {
 
 void CLogBase::WriteWideLine(const wchar_t* line) {
     std::string ansi = ToAnsi(line, wcslen(line));
+    AppendPlainCopy(line, wcslen(line));
     WriteRecord(kLogRecordText, ansi.data(), ansi.size());
 }
 
 void CLogBase::DrainQueue() {
     queue_.Drain([this](const LogLineQueue::Line& line) {
         if (line.wide) {
-            std::string ansi = ToAnsi(static_cast<const wchar_t*>(line.text), line.length);
+            const wchar_t* text = static_cast<const wchar_t*>(line.text);
+            std::string ansi = ToAnsi(text, line.length);
+            AppendPlainCopy(text, wcsnlen(text, line.length));
             AppendRecord(kLogRecordText, ansi.data(), ansi.size());
         } else {
+            // 8-bit lines are the ANSI code page's.
             const char* text = static_cast<const char*>(line.text);
-            AppendRecord(kLogRecordText, text, strnlen(text, line.length));
+            const size_t length = strnlen(text, line.length);
+            if (plainCopy_ != INVALID_HANDLE_VALUE && length > 0) {
+                std::wstring wide(length, L'\0');
+                int chars = MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), &wide[0],
+                                                static_cast<int>(wide.size()));
+                AppendPlainCopy(wide.data(), chars > 0 ? static_cast<size_t>(chars) : 0);
+            }
+            AppendRecord(kLogRecordText, text, length);
         }
     });
     WriteBatch();

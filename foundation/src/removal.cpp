@@ -8,6 +8,7 @@
 #include "foundation/file_handles.h"
 #include "foundation/log.h"
 #include "foundation/protected_folders.h"
+#include "foundation/registry_view.h"
 
 namespace {
 
@@ -132,5 +133,5 @@ BOOL DeleteFileForce(const wchar_t* path) {
 }
 
 bool DeleteRegTree(HKEY root, const wchar_t* subKey) {
-    return SHDeleteKeyW(root, subKey) == ERROR_SUCCESS;
+    return DeleteRegistryTree(root, subKey) == ERROR_SUCCESS;
 }

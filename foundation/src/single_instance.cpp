@@ -1,35 +1,86 @@
 #include "foundation/single_instance.h"
 
+#include <aclapi.h>
 #include <objbase.h>
+#include <sddl.h>
 
+#include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 
 bool SilentMode = false;
 
 namespace {
-HANDLE g_setupMutex = nullptr;
-HANDLE g_uninstallMutex = nullptr;
+HANDLE g_lock = nullptr;
+bool g_comInitialised = false;
 HINSTANCE g_instance = nullptr;
 
-// Creates the mutex with initial ownership; null when another program holds the
-// name. A mutex that exists but may not be opened (made by an elevated copy,
-// say) is another program's too.
-HANDLE CreateSingleInstanceMutex(const wchar_t* name) {
-    HANDLE mutex = CreateMutexW(nullptr, TRUE, name);
-    DWORD error = GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED)) {
-        if (mutex) CloseHandle(mutex);
-        return nullptr;
+// Owner Administrators; full access for the system account and
+// administrators only, not inherited by anything.
+constexpr wchar_t kLockSecurity[] = L"O:BAG:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
+
+// Who made an existing lock object, as a SID string; empty when it cannot be read.
+std::wstring OwnerOf(HANDLE object) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return std::wstring();
+    std::wstring text;
+    LPWSTR sid = nullptr;
+    if (owner && ConvertSidToStringSidW(owner, &sid)) {
+        text = sid;
+        LocalFree(sid);
     }
-    return mutex ? mutex : INVALID_HANDLE_VALUE;  // a mutex that cannot be made does not stop the program
+    LocalFree(descriptor);
+    return text;
 }
 
-void CloseMutexHandle(HANDLE& mutex) {
-    if (mutex && mutex != INVALID_HANDLE_VALUE) CloseHandle(mutex);
-    mutex = nullptr;
+constexpr wchar_t kAnotherCopyRunning[] = L"another copy is running";
+
+bool IsTrustedOwner(const std::wstring& sid) {
+    return sid == L"S-1-5-32-544" || sid == L"S-1-5-18";
 }
+
 }  // namespace
+
+bool AcquireInstanceLock(std::wstring* whyRefused) {
+    auto refuse = [whyRefused](const std::wstring& why) {
+        if (whyRefused) *whyRefused = why;
+        return false;
+    };
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kLockSecurity, SDDL_REVISION_1, &descriptor, nullptr))
+        return refuse(L"the single-instance lock's security descriptor could not be made: " +
+                      WindowsErrorText(GetLastError()));
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+    HANDLE mutex = CreateMutexW(&attributes, TRUE, kInstanceLockName);
+    DWORD error = GetLastError();
+    LocalFree(descriptor);
+    if (mutex && error != ERROR_ALREADY_EXISTS) {
+        g_lock = mutex;
+        return true;
+    }
+    if (!mutex) {
+        // ERROR_ACCESS_DENIED: one that we may not open holds the name.
+        WriteLog(3, L"the single-instance lock cannot be opened: %s", WindowsErrorText(error).c_str());
+        return refuse(kAnotherCopyRunning);
+    }
+    std::wstring owner = OwnerOf(mutex);
+    CloseHandle(mutex);
+    if (!owner.empty() && !IsTrustedOwner(owner))
+        WriteLog(3, L"the single-instance lock's name is held by an object of %s, not of the administrators", owner.c_str());
+    return refuse(kAnotherCopyRunning);
+}
+
+void ReleaseInstanceLock() {
+    if (g_lock) {
+        ReleaseMutex(g_lock);
+        CloseHandle(g_lock);
+    }
+    g_lock = nullptr;
+}
 
 const wchar_t* SetupAlreadyRunningText(bool chinese) {
     return chinese ? L"安装程序已经在运行!" : L"The installation program is running!";
@@ -46,8 +97,9 @@ const wchar_t* UninstallAlreadyRunningCaption(bool chinese) {
 
 bool AcquireSetupInstance(HINSTANCE instance) {
     if (FAILED(CoInitialize(nullptr))) return false;
-    HANDLE mutex = CreateSingleInstanceMutex(kSetupMutexName);
-    if (!mutex) {
+    std::wstring why;
+    if (!AcquireInstanceLock(&why)) {
+        WriteLog(3, L"%s", why.c_str());
         if (!SilentMode) {
             bool chinese = IsChineseUI();
             MessageBoxW(nullptr, SetupAlreadyRunningText(chinese), SetupAlreadyRunningCaption(chinese), MB_OK);
@@ -55,36 +107,40 @@ bool AcquireSetupInstance(HINSTANCE instance) {
         CoUninitialize();
         return false;
     }
-    g_setupMutex = mutex;
+    g_comInitialised = true;
     g_instance = instance;
     RememberWindowsVersion();
     return true;
 }
 
 void ReleaseSetupInstance() {
-    CloseMutexHandle(g_setupMutex);
-    CoUninitialize();
+    ReleaseInstanceLock();
+    if (g_comInitialised) CoUninitialize();
+    g_comInitialised = false;
 }
 
 bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage) {
-    HANDLE mutex = CreateSingleInstanceMutex(kUninstallMutexName);
-    if (!mutex) {
+    std::wstring why;
+    if (!AcquireInstanceLock(&why)) {
+        WriteLog(3, L"%s", why.c_str());
         if (showMessage) {
             bool chinese = IsChineseUI();
             MessageBoxW(nullptr, UninstallAlreadyRunningText(chinese), UninstallAlreadyRunningCaption(chinese), MB_OK);
         }
         return false;
     }
-    g_uninstallMutex = mutex;  // held until the program ends, also when COM fails below
+    // The lock is held until the program ends, also when COM fails below.
     if (FAILED(CoInitialize(nullptr))) return false;
+    g_comInitialised = true;
     g_instance = instance;
     RememberWindowsVersion();
     return true;
 }
 
 void ReleaseUninstallInstance() {
-    CloseMutexHandle(g_uninstallMutex);
-    CoUninitialize();
+    ReleaseInstanceLock();
+    if (g_comInitialised) CoUninitialize();
+    g_comInitialised = false;
 }
 
 HINSTANCE GetProgramInstance() {

@@ -6,7 +6,9 @@
 #include "foundation/exit_codes.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "install_folder.h"
 #include "install_manager.h"
 #include "install_report.h"
@@ -61,35 +63,56 @@ const wchar_t* FolderCheckName(FolderCheck check) {
     return L"accepted";
 }
 
+// Two spellings of one folder: case and a trailing backslash aside.
+bool SameFolder(std::wstring a, std::wstring b) {
+    while (!a.empty() && a.back() == L'\\') a.pop_back();
+    while (!b.empty() && b.back() == L'\\') b.pop_back();
+    return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
 }  // namespace
 
 int RunDeploymentInstall(const ProgramSwitches& switches) {
     WriteLog(3, L"deployment installation (/S)%s", switches.force ? L" /force" : L"");
 
-    wchar_t installed[MAX_PATH] = {};
-    DWORD size = sizeof(installed) - sizeof(wchar_t);
-    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", nullptr, installed, &size);
-    if (CompareInstalledVersion(installed, kVersionText) && !switches.force) {
-        WriteLog(3, L"a newer version %s is installed; nothing done (/force installs over it)", installed);
+    std::wstring installed = ReadRegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion").value_or(L"");
+    if (CompareInstalledVersion(installed.c_str(), kVersionText) && !switches.force) {
+        WriteLog(3, L"a newer version %s is installed; nothing done (/force installs over it)", installed.c_str());
         return kExitNewerVersionInstalled;
     }
 
     CKVInstallMgr manager;
     std::wstring folder = switches.folder.empty() ? ProposedInstallFolder() : TrimFolderText(switches.folder);
+    const std::wstring recorded = RecordedInstallFolder();
+    if (!switches.folder.empty() && !recorded.empty() && !SameFolder(folder, recorded)) {
+        if (!switches.force) {
+            WriteLog(3, L"the client is installed in %s, not in /D=%s; nothing done (/force installs into %s)",
+                     recorded.c_str(), folder.c_str(), recorded.c_str());
+            return kExitInstalledElsewhere;
+        }
+        // Never a second copy: the installation on record is the one updated.
+        WriteLog(3, L"/force: installs into the recorded folder %s, not /D=%s", recorded.c_str(), folder.c_str());
+        folder = recorded;
+    }
     FolderCheck check = CheckInstallFolder(folder, manager);
     if (check != FolderCheck::Accepted) {
         WriteLog(3, L"install folder refused (%s): %s", FolderCheckName(check), folder.c_str());
-        return kExitFolderRefused;
+        return check == FolderCheck::NoSpace ? kExitDiskFull : kExitFolderRefused;
     }
     if (folder.back() != L'\\') folder += L'\\';
+    if (switches.noKill && (manager.IsProcessRunning(kClientExeName) || manager.IsProcessRunning(kLauncherExeName))) {
+        WriteLog(3, L"the client is running and /nokill was given; nothing done, exit code %d", kExitAlreadyRunning);
+        return kExitAlreadyRunning;
+    }
     WriteLog(3, L"Begin install thread installpath=%s", folder.c_str());
 
     FinishReceiver receiver;
     manager.SetNotify(&receiver);
-    manager.SetInstallPath(folder);
+    manager.SetExactInstallPath(folder);
+    manager.SetNoDesktopShortcut(switches.noDesktopShortcut);
     CDeploymentThread thread(manager);
     if (thread.Start("Install", nullptr) != 0) {
-        WriteLog(3, L"install thread could not be started, error %lu", GetLastError());
+        WriteLog(3, L"install thread could not be started: %s", WindowsErrorText(GetLastError()).c_str());
         return kExitFailed;
     }
     receiver.WaitForFinish();

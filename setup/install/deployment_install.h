@@ -1,7 +1,10 @@
 // The installation for deployment tools ("/S"): the installer window's
 // installation without the window or any message box, into the folder "/D="
-// names (else the folder the window would propose), after the same checks,
-// with the same steps and usage reports; its outcome is the exit code.
+// names itself (else the folder the window would propose), after the same
+// checks, with the same steps and usage reports; its outcome is the exit code.
+// An installation on record in another folder than "/D=" is refused (with
+// "/force" the recorded folder is used: never a second copy); with "/nokill"
+// a running client ends the run instead of being ended.
 #pragma once
 
 #include "foundation/command_line.h"

@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "install_manager.h"
 #include "payload/folders.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr size_t kMaxFolderChars = 200;
 constexpr size_t kMinFolderChars = 3;
 constexpr ULONGLONG kMinFreeMB = 50;
-constexpr DWORD kValueBytes = 518;
 
 // A full path on a drive: "X:\...". Relative paths, paths
 // relative to a drive's current folder ("C:Apps") or to the current drive
@@ -26,7 +26,9 @@ bool IsFullDrivePath(const std::wstring& path) {
 
 std::wstring ProgramFilesFolder() {
     wchar_t folder[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILES, TRUE);
+    // The 32-bit programs' folder ("Program Files (x86)" on 64-bit Windows)
+    // whatever the build: the shipped program is a 32-bit one.
+    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_PROGRAM_FILESX86, TRUE);
     std::wstring path = folder;
     if (path.empty() || path.back() != L'\\') path += L'\\';
     return path;
@@ -42,11 +44,9 @@ std::wstring TrimFolderText(const std::wstring& text) {
 }
 
 std::wstring RecordedInstallFolder() {
-    wchar_t recorded[MAX_PATH] = {};
-    DWORD size = kValueBytes;
-    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, recorded, &size);
-    recorded[MAX_PATH - 1] = L'\0';
-    return recorded;
+    std::wstring recorded = ReadRegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath").value_or(L"");
+    // Longer than a path can be is no folder of ours.
+    return recorded.size() < MAX_PATH ? recorded : std::wstring();
 }
 
 std::wstring ProposedInstallFolder() {

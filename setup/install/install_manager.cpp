@@ -25,8 +25,16 @@ void CKVInstallMgr::SetNotify(IInstallNotify* notify) {
 void CKVInstallMgr::SetInstallPath(const std::wstring& folder) {
     std::wstring path = folder;
     if (!path.empty() && path.back() != L'\\') path += L'\\';
-    if (path.find(kProductFolderCompletion) == std::wstring::npos) path += kProductFolderCompletion;
+    const size_t completion = wcslen(kProductFolderCompletion);
+    const bool completed = path.size() > completion && path[path.size() - completion - 1] == L'\\' &&
+                           _wcsicmp(path.c_str() + path.size() - completion, kProductFolderCompletion) == 0;
+    if (!completed) path += kProductFolderCompletion;
     installFolder_ = path;
+}
+
+void CKVInstallMgr::SetExactInstallPath(const std::wstring& folder) {
+    installFolder_ = folder;
+    if (!installFolder_.empty() && installFolder_.back() != L'\\') installFolder_ += L'\\';
 }
 
 
@@ -140,7 +148,7 @@ void CKVInstallMgr::Install() {
     WriteVersionKeys();
 
     BeginStep(7, 98);
-    CreateShortcuts();
+    CreateShortcutsAsAllowed();
     RegisterUrlProtocol();
     earlier.RemoveKept();
 
@@ -174,7 +182,7 @@ void CKVInstallMgr::SilentInstall() {
     RotateVersionKeys();
     InstallFirewallRules();
     WriteRegistryEntries();
-    CreateShortcuts();
+    CreateShortcutsAsAllowed();
     earlier.RemoveKept();
     NotifyUpdater(true);
 }

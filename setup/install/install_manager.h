@@ -26,8 +26,11 @@ public:
 
     // A null receiver leaves the previous one.
     void SetNotify(IInstallNotify* notify);
-    // The chosen folder, completed with "\" and, unless it holds it, "Kestrano\".
+    // The folder chosen in the window, completed with "\" and, unless its
+    // last name already is "Kestrano" (in any case), "Kestrano\".
     void SetInstallPath(const std::wstring& folder);
+    // The install folder itself ("/D="), completed with "\" only.
+    void SetExactInstallPath(const std::wstring& folder);
     // The install folder; when none is set yet, the recorded one or the default.
     const std::wstring& GetInstallPath();
 
@@ -59,6 +62,10 @@ public:
     void WriteRegistryEntries();
     void RegisterUrlProtocol();
     void CreateShortcuts();
+    // CreateShortcuts, without the desktop link when the machine policy
+    // ("NoDesktopShortcut") or "/nodesktopshortcut" says so.
+    void CreateShortcutsAsAllowed();
+    void SetNoDesktopShortcut(bool none) { noDesktopShortcut_ = none; }
 
     void SetDriveQueriesForTesting(const DriveQueries& queries) { drives_ = queries; }
 
@@ -69,6 +76,7 @@ private:
 
     IInstallNotify* notify_ = nullptr;
     std::wstring installFolder_;
+    bool noDesktopShortcut_ = false;
     UINT resultMessage_ = 0;
     DriveQueries drives_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/log.h"
+#include "foundation/machine_policy.h"
 #include "foundation/product.h"
 #include "foundation/single_instance.h"
 #include "foundation/text.h"
@@ -23,6 +24,10 @@ constexpr char kFailureContent[] = "{\"status\":0, \"desc\":\"unzip file error\"
 }  // namespace
 
 void ReportInstallEvent(int stage, bool success) {
+    if (ReadMachinePolicy().disableUsageReports) {
+        WriteLog(3, L"usage report of stage %d not sent: turned off by the machine policy (DisableUsageReports)", stage);
+        return;
+    }
     IQorLog* reports = GetQorLog(true);
     if (!reports) return;
 

@@ -9,6 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "install_manager.h"
@@ -41,7 +42,7 @@ const wchar_t* AboutUrlHost() {
 bool WriteRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text) {
     DWORD size = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
     const wchar_t* name = (valueName && *valueName) ? valueName : nullptr;
-    return SHSetValueW(root, subKey, name, REG_SZ, text, size) == ERROR_SUCCESS;
+    return SetRegistryValue(root, subKey, name, REG_SZ, text, size) == ERROR_SUCCESS;
 }
 
 // The bytes of the files below a folder (links and junctions not followed).
@@ -63,7 +64,7 @@ ULONGLONG FolderBytes(const std::wstring& folder) {
 }
 
 bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD value) {
-    return SHSetValueW(root, subKey, valueName, REG_DWORD, &value, sizeof(value)) == ERROR_SUCCESS;
+    return SetRegistryValue(root, subKey, valueName, REG_DWORD, &value, sizeof(value)) == ERROR_SUCCESS;
 }
 
 bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wchar_t* linkName,
@@ -121,6 +122,8 @@ void CKVInstallMgr::WriteRegistryEntries() {
         {L"DisplayName", kProductName},     {L"UninstallString", uninstallCommand}, {L"DisplayIcon", launcher},
         {L"DisplayVersion", kVersionText},  {L"URLInfoAbout", AboutUrlHost()}, {L"Publisher", L"Kestrano Inc."},
         {L"InstallPath", installFolder_},   {L"InstallTime", installTime},
+        // Where inventory tools and winget read the install folder.
+        {L"InstallLocation", installFolder_},
         // What Windows' list of programs and deployment tools read: the
         // removal without a window, and the day of the installation.
         {L"QuietUninstallString", uninstallCommand + L" /S"},

@@ -1,5 +1,6 @@
 #include "installer_window.h"
 
+#include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
@@ -43,9 +44,9 @@ CMainFrame* CreateInstallerWindow(HINSTANCE instance) {
     return frame;
 }
 
-bool RunInstallerWindow(HINSTANCE instance) {
+int RunInstallerWindow(HINSTANCE instance) {
     CMainFrame* frame = CreateInstallerWindow(instance);
-    if (!frame) return false;
+    if (!frame) return kExitFailed;
     CPaintManagerUI::MessageLoop();
 
     // The loop ends only when no installation runs (the window refuses to
@@ -60,6 +61,7 @@ bool RunInstallerWindow(HINSTANCE instance) {
         Sleep(50);
         waited += 50;
     }
-    if (frame->IsInstallThreadRunning()) EndSetupWithoutEndReport(0);
-    return true;
+    const int exitCode = frame->ExitCode();
+    if (frame->IsInstallThreadRunning()) EndSetupWithoutEndReport(static_cast<unsigned>(exitCode));
+    return exitCode;
 }

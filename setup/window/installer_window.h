@@ -11,6 +11,6 @@ class CMainFrame;
 // user has been told in a message box).
 CMainFrame* CreateInstallerWindow(HINSTANCE instance);
 // The whole windowed road: the window, its message loop, and the end of the
-// program once the window has posted the quit message. False when the window
-// could not be shown.
-bool RunInstallerWindow(HINSTANCE instance);
+// program once the window has posted the quit message. The exit code: the
+// window's (CMainFrame::ExitCode), 1603 when it could not be shown.
+int RunInstallerWindow(HINSTANCE instance);

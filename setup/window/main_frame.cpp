@@ -250,6 +250,7 @@ void CMainFrame::BlockShutdown(bool block) {
 
 void CMainFrame::OnInstallFinished(bool success) {
     BlockShutdown(false);
+    exitCode_ = success ? kExitSuccess : kExitFailed;
     if (!success) {
         ShowFailurePage(InstallFailedText());
         return;

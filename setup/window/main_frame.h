@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/base_thread.h"
+#include "foundation/exit_codes.h"
 #include "install/install_manager.h"
 #include "install/install_notify.h"
 #include "install/main_frame_access.h"
@@ -62,6 +63,10 @@ public:
     // True while the installation's steps run: from Start until the install
     // manager reports its finish (the end report may follow). Safe on any thread.
     bool IsInstalling() const { return installing_.load(); }
+    // The program's exit code for how the window was left: 0 after a
+    // successful installation, 1603 after a failed one, 1602 when nothing was
+    // installed (foundation/exit_codes.h).
+    int ExitCode() const { return exitCode_.load(); }
 
     // INotifyUI: only "click".
     void Notify(TNotifyUI& msg) override;
@@ -137,6 +142,7 @@ private:
     std::wstring installFolder_;
     bool enlarged_ = false;
     std::atomic<bool> installing_{false};
+    std::atomic<int> exitCode_{kExitUserCancelled};
     // From Start until WM_INSTALL_THREAD_ENDED: no new installation meanwhile.
     bool installThreadActive_ = false;
     CInstallThread installThread_;

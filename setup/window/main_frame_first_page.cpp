@@ -3,15 +3,14 @@
 #include <shlwapi.h>
 
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "main_frame.h"
 #include "skinui/control_refs.h"
 #include "install/version_check.h"
 
 void CMainFrame::ChooseFirstPage() {
-    wchar_t installed[MAX_PATH] = {};
-    DWORD size = 518;
-    SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", nullptr, installed, &size);
-    bool higher = CompareInstalledVersion(installed, kVersionText);
+    std::wstring installed = ReadRegistryText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion").value_or(L"");
+    bool higher = CompareInstalledVersion(installed.c_str(), kVersionText);
     if (!higher && !installManager_.IsProcessRunning(kClientExeName) &&
         !installManager_.IsProcessRunning(kLauncherExeName)) {
         return;

@@ -4,15 +4,21 @@
 // text copy of the log that "/log=" asks for.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <shlwapi.h>
+
+#include <regex>
 
 #include "foundation/exit_codes.h"
 #include "foundation/handles.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
+#include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
 #include "installed_state.h"
 #include "machine_state.h"
+#include "report_peer_records.h"
 #include "setup_runner.h"
 #include "shell_links.h"
 #include "test_files.h"
@@ -55,7 +61,7 @@ std::wstring InstalledText(const wchar_t* name) {
 }
 
 void SetInstalledVersion(const wchar_t* version) {
-    SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version,
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version,
                 static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
 }
 
@@ -93,18 +99,42 @@ std::vector<std::string> MessageLines(const std::vector<std::string>& messages) 
     return lines;
 }
 
+// The message of a line of a plain text copy: after its ISO 8601 time with
+// the machine's offset and the thread; the line itself when it has no time.
+std::string PlainCopyMessageOf(const std::string& line) {
+    static const std::regex prefixed(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d \[\d+\] ([\s\S]*)$)");
+    std::smatch match;
+    if (std::regex_match(line, match, prefixed)) return match[1].str();
+    return line;
+}
+
 // The messages of a plain text copy of a log (UTF-8 lines).
 std::vector<std::string> PlainCopyMessages(const std::wstring& path) {
     std::vector<std::string> messages;
-    for (const std::string& line : ReadLines(path)) messages.push_back(LogMessageOf(line + "\r\n"));
+    for (const std::string& line : ReadLines(path)) messages.push_back(PlainCopyMessageOf(line));
     return MessageLines(messages);
+}
+
+// Each line of a plain text copy that carries a time carries it in ISO 8601 with an offset.
+size_t IsoTimedLines(const std::wstring& path) {
+    static const std::regex iso(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d \[\d+\] .*)");
+    size_t count = 0;
+    for (const std::string& line : ReadLines(path))
+        if (std::regex_match(line, iso)) ++count;
+    return count;
+}
+
+bool HasLineContaining(const std::vector<std::string>& messages, const std::string& part) {
+    for (const std::string& message : messages)
+        if (message.find(part) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace
 
-// "/S /D=<folder with a blank>" installs into "<folder>\Kestrano\" as the
-// window does, registered for deployment tools, with no window at all; the
-// "/log=" copy holds the same lines as the run's log.
+// "/S /D=<folder with a blank>" installs into that folder itself, registered
+// for deployment tools, with no window at all; the "/log=" copy holds the same
+// lines as the run's log, with ISO 8601 times.
 TEST(Deployment, SilentInstallIntoAFolderWithBlanks) {
     const std::wstring copy = L"C:\\deploy-log.txt";
     DeploymentRun run = RunProgram(SetupProgram(), L"/S /log=" + copy + L" /D=C:\\Deploy Folder");
@@ -113,7 +143,7 @@ TEST(Deployment, SilentInstallIntoAFolderWithBlanks) {
     EXPECT_FALSE(run.windowShown);
 
     MachineState expected;
-    expected.installFolder = L"C:\\Deploy Folder\\Kestrano\\";
+    expected.installFolder = L"C:\\Deploy Folder\\";
     ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, IsChineseUI());
     expected.payloadInstalled = true;
     expected.setupLog = {"deployment installation (/S)", "Begin install thread installpath=C:\\Deploy Folder\\",
@@ -124,6 +154,7 @@ TEST(Deployment, SilentInstallIntoAFolderWithBlanks) {
     std::vector<std::string> logged = MessageLines(LogMessages(NewestSetupLog()));
     ASSERT_FALSE(copied.empty());
     EXPECT_EQ(copied, logged);
+    EXPECT_GT(IsoTimedLines(copy), 3u);
 }
 
 // Each refusal has its own exit code and changes nothing.
@@ -140,18 +171,19 @@ TEST(Deployment, RefusalsHaveTheirOwnExitCodes) {
         {"folder on no drive", L"/S /D=Q:\\Classes", nullptr, false, kExitFolderRefused},
         {"relative folder", L"/S /D=Classes", nullptr, false, kExitFolderRefused},
         {"unknown switch", L"/S /quiet", nullptr, false, kExitBadCommandLine},
+        {"unknown switch without /S", L"/quiet", nullptr, false, kExitBadCommandLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.installedVersion) SetInstalledVersion(c.installedVersion);
-        UniqueHandle mutex(c.holdSetupMutex ? CreateMutexW(nullptr, TRUE, kSetupMutexName) : nullptr);
+        UniqueHandle mutex(c.holdSetupMutex ? CreateMutexW(nullptr, TRUE, kInstanceLockName) : nullptr);
         DeploymentRun run = RunProgram(SetupProgram(), c.arguments);
         mutex.Reset();
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode));
         EXPECT_FALSE(run.windowShown);
         EXPECT_TRUE(InstalledText(L"InstallPath").empty()) << "something was installed";
-        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
     }
 }
 
@@ -201,4 +233,269 @@ TEST(Deployment, QuietRemovalKeepsAUsersFileInTheInstallFolder) {
                     folder + L"installed-files.txt"};
     after.absentKeys = {{HKEY_LOCAL_MACHINE, kUninstallKey}};
     ExpectMachineState(after);
+}
+
+// The 64-bit test build writes exactly where the shipped 32-bit program does:
+// on 64-bit Windows the entry, the application path and the install folder are
+// the 32-bit ones ("WOW6432Node", "Program Files (x86)"), found there by a
+// detection rule that reads the registry's own 64-bit view; "InstallLocation"
+// names the folder and goes with the entry.
+TEST(Deployment, InstalledStateIsInThe32BitView) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    EXPECT_EQ(InstalledText(L"InstallLocation"), folder);
+    wchar_t programFilesX86[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, programFilesX86, CSIDL_PROGRAM_FILESX86, FALSE);
+    EXPECT_EQ(folder, std::wstring(programFilesX86) + L"\\Kestrano\\");
+    if (Is64BitWindows()) {
+        EXPECT_NE(folder.find(L"\\Program Files (x86)\\Kestrano\\"), std::wstring::npos) << WideToUtf8(folder);
+        const wchar_t* const wowKeys[] = {
+            L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano",
+            L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe",
+        };
+        for (const wchar_t* key : wowKeys) {
+            HKEY opened = nullptr;
+            EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ | KEY_WOW64_64KEY, &opened), ERROR_SUCCESS)
+                << WideToUtf8(key);
+            if (opened) RegCloseKey(opened);
+        }
+        HKEY native = nullptr;
+        EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_64KEY, &native), ERROR_SUCCESS)
+            << "the entry is in the 64-bit view";
+        if (native) RegCloseKey(native);
+    }
+
+    DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+    ASSERT_TRUE(removal.ended);
+    EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(InstalledText(L"InstallLocation").empty());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+// Command lines as tools and administrators write them reach the road they
+// mean, each seen by the code only that road gives, and none maps a window.
+// A newer version on record ends every "/S" road with 1638 before anything
+// is installed; a recorded folder other than "/D=" ends it with 183.
+TEST(Deployment, CommandLinesAsToolsWriteThem) {
+    const std::wstring copy = L"C:\\switch-log.txt";
+    const struct {
+        const char* what;
+        std::wstring arguments;
+        const wchar_t* installedVersion;
+        int exitCode;
+        const char* logged;  // a line of the "/log=" copy, when one is asked for
+    } cases[] = {
+        {"Inno Setup's switch", L"/VERYSILENT", nullptr, kExitBadCommandLine, nullptr},
+        {"msiexec's switch", L"/quiet", nullptr, kExitBadCommandLine, nullptr},
+        {"a dash switch of no one", L"-x", nullptr, kExitBadCommandLine, nullptr},
+        {"-S is /S", L"-S", L"9.0.0.1", kExitNewerVersionInstalled, nullptr},
+        {"accepted switches", L"/NORESTART /SUPPRESSMSGBOXES /S", L"9.0.0.1", kExitNewerVersionInstalled, nullptr},
+        {"/S after an unquoted folder", L"/D=D:\\Apps /S", L"1.0.0.1", kExitInstalledElsewhere, nullptr},
+        {"quoted folder, later switches read",
+         L"/D=\"C:\\Program Files\\Other\" /log=" + copy + L" /S", L"1.0.0.1", kExitInstalledElsewhere,
+         "the client is installed in C:\\Kestrano Recorded\\, not in /D=C:\\Program Files\\Other; nothing done "
+         "(/force installs into C:\\Kestrano Recorded\\)"},
+        {"the whole word quoted", L"\"/D=C:\\Deploy Folder\" /S /log=" + copy, L"1.0.0.1", kExitInstalledElsewhere,
+         "the client is installed in C:\\Kestrano Recorded\\, not in /D=C:\\Deploy Folder; nothing done "
+         "(/force installs into C:\\Kestrano Recorded\\)"},
+        {"usage without a window", L"/S /?", nullptr, kExitSuccess, nullptr},
+    };
+    const std::wstring recorded = L"C:\\Kestrano Recorded\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(copy.c_str());
+        if (c.installedVersion) {
+            SetInstalledVersion(c.installedVersion);
+            SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, recorded.c_str(),
+                             static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t)));
+        }
+        DeploymentRun run = RunProgram(SetupProgram(), c.arguments);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode));
+        EXPECT_FALSE(run.windowShown);
+        if (c.logged) EXPECT_TRUE(HasMessage(PlainCopyMessages(copy), c.logged)) << "not in the /log= copy";
+        EXPECT_FALSE(FolderExists(recorded)) << "something was installed";
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    }
+}
+
+// "/?" on the window's road shows the usage in a message box, and ends with 0.
+TEST(Deployment, UsageInAMessageBox) {
+    StartedProcess setup = StartProgram(SetupProgram(), L"/?");
+    ASSERT_TRUE(setup.process);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            box = FindMessageBoxOf(setup.processId);
+            return box && !MessageBoxText(box).empty();
+        },
+        60000));
+    EXPECT_NE(MessageBoxText(box).find(L"/D=<folder>"), std::wstring::npos) << WideToUtf8(MessageBoxText(box));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    DWORD exitCode = 99;
+    ASSERT_TRUE(WaitForExit(setup, 60000, &exitCode));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_FALSE(FindWindowW(L"UIKVInstallMainFrame", nullptr)) << "the installer window opened";
+}
+
+// "/nokill" keeps a running class alive: the run ends with 1618, which the
+// tools retry; "/S" alone ends the client and installs.
+TEST(Deployment, NoKillKeepsARunningClient) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    StartedProcess client = StartProgram(folder + kVersionText + L"\\Kestrano.exe", L"");
+    ASSERT_TRUE(client.process);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
+
+    DeploymentRun kept = RunProgram(SetupProgram(), L"/S /nokill");
+    ASSERT_TRUE(kept.ended);
+    EXPECT_EQ(kept.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
+    EXPECT_FALSE(WaitForExit(client, 0)) << "the client ended";
+
+    DeploymentRun ended = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(WaitForExit(client, 60000)) << "/S did not end the client";
+    EndProcess(client);
+}
+
+// A removal that cannot take every file of the client ends with 1603 and
+// keeps the uninstall entry and its uninstaller, so that it can be run again;
+// the private copy's exit codes reach the tool (1618 while the lock is held).
+TEST(Deployment, FailedRemovalKeepsTheEntryForARetry) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    const std::wstring quiet = InstalledText(L"QuietUninstallString");
+    {
+        UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
+        ASSERT_TRUE(lock);
+        DeploymentRun locked = RunThroughCmd(quiet);
+        ASSERT_TRUE(locked.ended);
+        EXPECT_EQ(locked.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
+        EXPECT_TRUE(FileExists(folder + L"Launch.exe")) << "removed while another copy ran";
+    }
+    const std::wstring held = folder + kVersionText + L"\\Kestrano.exe";
+    {
+        UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        DeploymentRun failed = RunThroughCmd(quiet);
+        ASSERT_TRUE(failed.ended);
+        EXPECT_EQ(failed.exitCode, static_cast<DWORD>(kExitFailed));
+    }
+    EXPECT_EQ(InstalledText(L"QuietUninstallString"), quiet) << "the entry went with the client's files still there";
+    EXPECT_TRUE(FileExists(folder + L"uninst.exe"));
+
+    DeploymentRun retried = RunThroughCmd(quiet);
+    ASSERT_TRUE(retried.ended);
+    EXPECT_EQ(retried.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_FALSE(FileExists(held));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+}
+
+// The machine policy: no usage report is sent (the test's report server hears
+// nothing) and no desktop link is made; the log says why.
+TEST(Deployment, MachinePolicyTurnsOffReportsAndTheDesktopLink) {
+    const DWORD on = 1;
+    ASSERT_EQ(SetRegistryValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Kestrano", L"DisableUsageReports", REG_DWORD,
+                               &on, sizeof(on)),
+              ERROR_SUCCESS);
+    ASSERT_EQ(SetRegistryValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Kestrano", L"NoDesktopShortcut", REG_DWORD,
+                               &on, sizeof(on)),
+              ERROR_SUCCESS);
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    const std::vector<std::string> logged = LogMessages(NewestSetupLog());
+    EXPECT_TRUE(HasLineContaining(logged, "not sent: turned off by the machine policy (DisableUsageReports)"));
+    EXPECT_TRUE(HasMessage(logged, "no desktop shortcut (machine policy NoDesktopShortcut)"));
+    for (const wchar_t* link : {L"\\Kestrano.lnk", L"\\岚雀外教.lnk"}) {
+        EXPECT_FALSE(FileExists(CommonDesktop() + link));
+        EXPECT_FALSE(FileExists(UserDesktop() + link));
+    }
+    EXPECT_TRUE(FileExists(StartMenuFolder() + (IsChineseUI() ? L"\\岚雀外教.lnk" : L"\\Kestrano.lnk")));
+    ASSERT_TRUE(ReportPeerRunning()) << "registered with the report peer";
+    EXPECT_TRUE(ReadPeerRequests().empty()) << "a report reached the server";
+}
+
+// The switch does what the policy's value does.
+TEST(Deployment, NoDesktopShortcutSwitch) {
+    DeploymentRun run = RunProgram(SetupProgram(), L"/S /nodesktopshortcut");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()), "no desktop shortcut (/nodesktopshortcut)"));
+    for (const wchar_t* link : {L"\\Kestrano.lnk", L"\\岚雀外教.lnk"}) EXPECT_FALSE(FileExists(CommonDesktop() + link));
+}
+
+// The uninstaller's "/log=" for administrators: a relative name is the folder
+// the tool started it in, not the private copy's; the copy is UTF-8 made
+// from the wide text (a Chinese folder name reads back as it is), its times
+// in ISO 8601; a run refused because another copy runs is logged too, with
+// its failure.
+TEST(Deployment, UninstallLogForAdministrators) {
+    const std::wstring folder = L"C:\\课堂 Apps\\";
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    ASSERT_TRUE(install.ended);
+    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    ASSERT_EQ(InstalledText(L"InstallPath"), folder);
+
+    const std::wstring logFolder = L"C:\\admin logs";
+    CreateDirectoryW(logFolder.c_str(), nullptr);
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(logFolder.c_str()));
+    DeploymentRun refused;
+    {
+        UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
+        refused = RunProgram(folder + L"uninst.exe", L"/S /log=refused.txt");
+    }
+    DeploymentRun removal = RunProgram(folder + L"uninst.exe", L"/S /log=removal.txt");
+    SetCurrentDirectoryW(previous);
+
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(refused.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
+    EXPECT_TRUE(HasMessage(PlainCopyMessages(logFolder + L"\\refused.txt"), "another copy is running"));
+    ASSERT_TRUE(removal.ended);
+    EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+    const std::wstring removalLog = logFolder + L"\\removal.txt";
+    EXPECT_TRUE(HasLineContaining(PlainCopyMessages(removalLog), "regedit path=" + WideToUtf8(folder)))
+        << "the Chinese folder name is not in the copy as UTF-8";
+    EXPECT_GT(IsoTimedLines(removalLog), 3u);
+    EXPECT_FALSE(FolderExists(folder + kVersionText));
+}
+
+// An installation on another drive than the temporary folder's is removed
+// with 0 and nothing scheduled for deletion at a restart (which could take a
+// later installation's file); a reinstallation right after keeps its uninst.exe.
+TEST(Deployment, RemovalFromAnotherDrive) {
+    const std::wstring base = L"Z:\\tmp\\kestrano-drive-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::wstring folder = base + L"\\Kestrano\\";
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    ASSERT_NE(towupper(temp[0]), L'Z') << "the temporary folder is on the install folder's drive";
+
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    ASSERT_TRUE(install.ended);
+    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+    ASSERT_TRUE(removal.ended);
+    EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(FolderExists(folder));
+
+    DeploymentRun reinstall = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    ASSERT_TRUE(reinstall.ended);
+    ASSERT_EQ(reinstall.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(FileExists(folder + L"uninst.exe"));
+    HKEY session = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                            &session),
+              ERROR_SUCCESS);
+    DWORD size = 0;
+    LSTATUS pending = RegQueryValueExW(session, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+    RegCloseKey(session);
+    EXPECT_TRUE(pending != ERROR_SUCCESS || size <= 2 * sizeof(wchar_t)) << "something waits for a restart";
+
+    DeploymentRun cleanup = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+    EXPECT_EQ(cleanup.exitCode, static_cast<DWORD>(kExitSuccess));
+    CrtRecurseRemoveDirectory(base.c_str(), kRemoveFilesAndFolders);
 }

@@ -47,13 +47,13 @@ TEST(SetupProgram, BrokenSkinIsExplainedAndTheProgramFails) {
 }
 
 // A second copy with its window road finds the first one running and says so
-// in a message box of its own; it ends with exit code 0 once that is closed.
+// in a message box of its own; it ends with 1618 once that is closed.
 TEST(SetupProgram, SecondCopyShowsTheAlreadyRunningMessage) {
-    SecondCopyRun run = RunSecondCopy(SetupProgram(), kSetupMutexName);
+    SecondCopyRun run = RunSecondCopy(SetupProgram(), kInstanceLockName);
     ASSERT_TRUE(run.shown);
     bool chinese = IsChineseUI();
     EXPECT_EQ(WideToUtf8(run.text), chinese ? "安装程序已经在运行!" : "The installation program is running!");
     EXPECT_EQ(WideToUtf8(run.caption), chinese ? "提示" : "tip");
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
 }

@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "foundation/system_info.h"
 #include "installed_state.h"
 #include "machine_state.h"
@@ -32,9 +33,9 @@ constexpr wchar_t kOldWowKey[] = L"SOFTWARE\\Wow6432Node\\Kestrano";
 // What an earlier installation may have left in the registry.
 void StageOldRegistration() {
     const DWORD one = 1;
-    SHSetValueW(HKEY_LOCAL_MACHINE, kOldWowKey, L"old", REG_DWORD, &one, sizeof(one));
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kOldWowKey, L"old", REG_DWORD, &one, sizeof(one));
     SHSetValueW(HKEY_CURRENT_USER, L"Software\\Kestrano", L"old", REG_DWORD, &one, sizeof(one));
-    SHSetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano", L"old", REG_DWORD,
+    SetRegistryValue(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano", L"old", REG_DWORD,
                 &one, sizeof(one));
 }
 
@@ -77,7 +78,7 @@ MachineState SilentlyInstalled(const UpdaterRun& run) {
 bool InstallPathRecorded() {
     wchar_t value[MAX_PATH] = {};
     DWORD size = sizeof(value);
-    return SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, value, &size) == ERROR_SUCCESS;
+    return GetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, value, &size) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -154,16 +155,18 @@ TEST(SilentInstall, UpdateRewritesReadOnlyHiddenAndSystemFiles) {
 }
 
 // A copy started while another setup program runs ends at once, quietly: a
-// message box would keep it from ending until someone closed it.
+// message box would keep it from ending until someone closed it. Its log
+// says why.
 TEST(SilentInstall, SecondCopyWhileFirstRuns) {
-    UniqueHandle firstCopy(CreateMutexW(nullptr, TRUE, kSetupMutexName));
+    UniqueHandle firstCopy(CreateMutexW(nullptr, TRUE, kInstanceLockName));
     ASSERT_TRUE(firstCopy);
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second-copy");
     ASSERT_TRUE(run.finished);
 
     MachineState expected;
-    expected.absent = {DefaultInstallFolder(), GetLogsDir(false)};
+    expected.absent = {DefaultInstallFolder()};
+    expected.setupLog = {"another copy is running"};
     expected.updaterRecord = std::vector<std::string>{"ready", "exit=0"};
     expected.updaterRecordFile = run.recordFile;
     ExpectMachineState(expected);

@@ -140,11 +140,11 @@ TEST(UninstallProgram, LeavesTheFirewallAlone) {
 }
 
 TEST(UninstallProgram, SecondCopyShowsTheAlreadyRunningMessage) {
-    SecondCopyRun run = RunSecondCopy(UninstallProgram(), kUninstallMutexName);
+    SecondCopyRun run = RunSecondCopy(UninstallProgram(), kInstanceLockName);
     ASSERT_TRUE(run.shown);
     bool chinese = IsChineseUI();
     EXPECT_EQ(WideToUtf8(run.text), chinese ? "卸载程序已经在运行!" : "The uninstall program is running!");
     EXPECT_EQ(WideToUtf8(run.caption), chinese ? "提示" : "Info");
     EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
 }

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exit_codes.h"
 #include "foundation/handles.h"
 #include "foundation/log_clock.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
 #include "installed_state.h"
@@ -65,20 +67,20 @@ std::string Describe(COLORREF c) {
 std::wstring ReadText(HKEY root, const std::wstring& key, const wchar_t* name) {
     wchar_t value[1024] = {};
     DWORD size = sizeof(value) - sizeof(wchar_t);
-    if (SHGetValueW(root, key.c_str(), name, nullptr, value, &size) != ERROR_SUCCESS) return std::wstring();
+    if (GetRegistryValue(root, key.c_str(), name, nullptr, value, &size) != ERROR_SUCCESS) return std::wstring();
     return value;
 }
 
 void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& text) {
-    ASSERT_EQ(SHSetValueW(root, key.c_str(), name, REG_SZ, text.c_str(),
+    ASSERT_EQ(SetRegistryValue(root, key.c_str(), name, REG_SZ, text.c_str(),
                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
 }
 
-// The autostart key the client may have written, under the view of this Windows' bitness.
+// The autostart key the client may have written, in the 32-bit view (under
+// "WOW6432Node" on 64-bit Windows).
 std::wstring AutostartKey() {
-    return Is64BitWindows() ? L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano"
-                            : L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+    return L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
 }
 
 // The client as its updater installs it, and what a windowed installation
@@ -413,21 +415,23 @@ TEST(UninstallWindow, ScreenReaderAloneRemovesTheClient) {
 }
 
 // Started from the install folder, the uninstaller works from a private copy
-// under the temporary folder: the copy gets the command line with the install
-// folder added, shows the window and holds the single-instance guard, so a
-// second uninstaller started meanwhile shows the "already running" message and
-// ends; the program started waits for its copy and ends with its exit code;
-// afterwards neither the install folder nor the copy's file is left.
+// in a folder of its own beside the install folder (on its drive): the copy
+// gets the command line with the install folder added, shows the window and
+// holds the single-instance lock, so a second uninstaller started meanwhile
+// shows the "already running" message and ends with 1618; the program started
+// waits for its copy and ends with its exit code; afterwards neither the
+// install folder nor the copy's file is left.
 TEST(UninstallWindow, RemovalRunsInAPrivateCopyThatTheOriginalWaitsFor) {
     ASSERT_TRUE(RealInput::Available());
     ASSERT_NO_FATAL_FAILURE(InstallTheClient());
     Uninstaller uninstaller;
-    ASSERT_NO_FATAL_FAILURE(uninstaller.Start(L"/probe \"an argument\""));
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start(L"probe \"an argument\""));
     const std::wstring copy = uninstaller.CopyProgram();
     ASSERT_FALSE(copy.empty());
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    EXPECT_TRUE(IsPathInsideFolder(copy, temp)) << WideToUtf8(copy);
+    const std::wstring install = DefaultInstallFolder();
+    const std::wstring besideInstall = install.substr(0, install.find_last_of(L'\\', install.size() - 2) + 1);
+    EXPECT_TRUE(IsPathInsideFolder(copy, besideInstall)) << WideToUtf8(copy);
+    EXPECT_NE(copy.find(besideInstall + L"Kestrano-uninstall-"), std::wstring::npos) << WideToUtf8(copy);
     EXPECT_FALSE(IsPathInsideFolder(copy, DefaultInstallFolder())) << WideToUtf8(copy);
 
     // A second uninstaller, started the same way, is refused by the first one's copy.
@@ -440,7 +444,7 @@ TEST(UninstallWindow, RemovalRunsInAPrivateCopyThatTheOriginalWaitsFor) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     DWORD secondExit = 1;
     EXPECT_TRUE(WaitForExit(secondRun, 60000, &secondExit));
-    EXPECT_EQ(secondExit, 0u);
+    EXPECT_EQ(secondExit, static_cast<DWORD>(kExitAlreadyRunning));
     EXPECT_TRUE(IsWindowVisible(uninstaller.Window())) << "the first uninstaller was disturbed";
 
     ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(uninstaller, L"confirm"));
@@ -454,7 +458,7 @@ TEST(UninstallWindow, RemovalRunsInAPrivateCopyThatTheOriginalWaitsFor) {
     std::string header;
     for (const std::string& message : LogMessages(UninstallLog()))
         if (message.find("CommandLine:[") != std::string::npos) header = message;
-    EXPECT_NE(header.find("/probe \"an argument\""), std::string::npos) << header;
+    EXPECT_NE(header.find("probe \"an argument\""), std::string::npos) << header;
     EXPECT_NE(header.find("/InstallFolder=" + WideToUtf8(DefaultInstallFolder().substr(0, DefaultInstallFolder().size() - 1))),
               std::string::npos)
         << header;

@@ -13,10 +13,12 @@
 
 #include "dead_servers.h"
 #include "earlier_client.h"
-#include "foundation/paths.h"
+#include "foundation/exit_codes.h"
 #include "foundation/handles.h"
+#include "foundation/paths.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
 #include "installed_state.h"
@@ -115,10 +117,13 @@ public:
     }
     bool Ends(DWORD timeoutMs, DWORD* exitCode) { return WaitForExit(process_, timeoutMs, exitCode); }
     // The program ends by itself, with exit code 0, within the time.
-    ::testing::AssertionResult EndsCleanly(DWORD timeoutMs) {
+    ::testing::AssertionResult EndsCleanly(DWORD timeoutMs) { return EndsWith(kExitSuccess, timeoutMs); }
+    // The program ends within the time with that exit code: 1602 when the
+    // window was left before installing, 1603 after a failure.
+    ::testing::AssertionResult EndsWith(int expected, DWORD timeoutMs) {
         DWORD exitCode = 1;
         if (!Ends(timeoutMs, &exitCode)) return ::testing::AssertionFailure() << "the setup program is still running";
-        if (exitCode != 0) return ::testing::AssertionFailure() << "exit code " << exitCode;
+        if (exitCode != static_cast<DWORD>(expected)) return ::testing::AssertionFailure() << "exit code " << exitCode;
         return ::testing::AssertionSuccess();
     }
     DWORD ProcessId() const { return process_.processId; }
@@ -339,8 +344,10 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
     for (const std::wstring& value : reader.AnnouncedValues()) {
         EXPECT_TRUE(value.size() >= 2 && value.back() == L'%') << WideToUtf8(value);
     }
+    // The 32-bit programs' folder whatever the build: "Program Files (x86)" on 64-bit Windows.
     wchar_t programFiles[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE);
+    if (Is64BitWindows()) EXPECT_NE(std::wstring(programFiles).find(L"Program Files (x86)"), std::wstring::npos);
     ExpectInstalledAndClientStarted(setup, std::wstring(programFiles) + L"\\Kestrano\\");
 }
 
@@ -359,24 +366,24 @@ TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {
     EXPECT_TRUE(setup.WaitForPixel(p.startColour, PaleBlue, 60000)) << "Continue did not lead to the start page";
     setup.Shot(L"after_continue");
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
     wchar_t path[MAX_PATH] = {};
     DWORD size = sizeof(path);
-    EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
+    EXPECT_NE(GetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
 }
 
 TEST(WindowedInstall, HigherVersionPageCancelEndsTheSetup) {
     const wchar_t version[] = L"2.0.0.0";
-    ASSERT_EQ(SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version, sizeof(version)),
+    ASSERT_EQ(SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version, sizeof(version)),
               ERROR_SUCCESS);
     WindowedSetup setup;
     ASSERT_NO_FATAL_FAILURE(setup.Start());
     setup.Shot(L"higher_version");
     setup.Click(Points().infoCancel);
-    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
     wchar_t path[MAX_PATH] = {};
     DWORD size = sizeof(path);
-    EXPECT_NE(SHGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
+    EXPECT_NE(GetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", nullptr, path, &size), ERROR_SUCCESS);
 }
 
 TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
@@ -405,7 +412,7 @@ TEST(WindowedInstall, RefusedFolderIsExplainedAndTheStartPageStays) {
     // Still the start page, the Install button in its place.
     EXPECT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 60000));
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
 }
 
 // A file of the folder held open by another program: unpacking fails, the
@@ -430,7 +437,7 @@ TEST(WindowedInstall, FailedInstallationShowsTheFailurePageAndRetry) {
     setup.Shot(L"after_retry");
     held.Reset();
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(setup.EndsWith(kExitFailed, 60000));
 }
 
 // An installation through the window that fails late in its unpacking (a file
@@ -455,7 +462,7 @@ TEST(WindowedInstall, FailedInstallationKeepsTheEarlierOne) {
         ASSERT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "no failure page";
         setup.Shot(L"failure_earlier_kept");
         setup.Click(p.close);
-        EXPECT_TRUE(setup.EndsCleanly(60000));
+        EXPECT_TRUE(setup.EndsWith(kExitFailed, 60000));
     }
     MachineState expected;
     expected.setupLog = {"fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held),
@@ -520,7 +527,7 @@ TEST(WindowedInstall, RetryWhileTheEndReportHangsKeepsTheWindowAnswering) {
     EXPECT_TRUE(setup.WaitForPixel(p.failureBadge, Reddish, 60000)) << "the failure page did not stay";
     EXPECT_TRUE(silent.WasCalled());
     setup.Click(p.close);
-    EXPECT_TRUE(setup.EndsCleanly(60000));
+    EXPECT_TRUE(setup.EndsWith(kExitFailed, 60000));
     std::vector<std::string> log = LogMessages(NewestSetupLog());
     EXPECT_FALSE(HasMessage(log, "an earlier install thread still runs; the installation does not start"));
     EXPECT_TRUE(HasMessage(log, "install thread still sending its end report; setup ends without it"));

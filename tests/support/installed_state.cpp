@@ -51,7 +51,7 @@ void ExpectRegistration(MachineState& state, const std::wstring& installFolder, 
     const std::pair<const wchar_t*, std::wstring> uninstallValues[] = {
         {L"DisplayName", L"Kestrano"},         {L"UninstallString", L"\"" + uninstaller + L"\""},   {L"DisplayIcon", launcher},
         {L"DisplayVersion", L"1.27.0.786"},    {L"URLInfoAbout", AboutHost()}, {L"Publisher", L"Kestrano Inc."},
-        {L"InstallPath", installFolder},
+        {L"InstallPath", installFolder},       {L"InstallLocation", installFolder},
     };
     for (const auto& value : uninstallValues) state.registry.push_back({hklm, kUninstall, value.first, value.second, ""});
     std::string today = TodayPattern();

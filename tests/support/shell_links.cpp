@@ -27,9 +27,17 @@ std::optional<ShortcutInfo> ReadShortcut(const std::wstring& path) {
     return info;
 }
 
+namespace {
+// The programs keep HKEY_LOCAL_MACHINE in the 32-bit view whatever their
+// build: the tests look there, named here rather than taken from the programs.
+REGSAM ViewOf(HKEY root) {
+    return root == HKEY_LOCAL_MACHINE ? KEY_WOW64_32KEY : 0;
+}
+}  // namespace
+
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& key, const wchar_t* name) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | ViewOf(root), &handle) != ERROR_SUCCESS) return std::nullopt;
     DWORD type = 0, size = 0;
     LONG status = RegQueryValueExW(handle, name, nullptr, &type, nullptr, &size);
     std::optional<RegistryValue> result;
@@ -49,7 +57,7 @@ std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& ke
 
 bool RegistryKeyExists(HKEY root, const std::wstring& key) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | ViewOf(root), &handle) != ERROR_SUCCESS) return false;
     RegCloseKey(handle);
     return true;
 }

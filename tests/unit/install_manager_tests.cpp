@@ -10,11 +10,12 @@
 
 #include "foundation/config.h"
 #include "foundation/handles.h"
+#include "foundation/installed_files.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
-#include "foundation/installed_files.h"
 #include "install/install_manager.h"
 #include "install/installed_files_record.h"
 #include "payload/folders.h"
@@ -99,9 +100,11 @@ TEST(InstallPath, CompletedWithBackslashAndProductFolder) {
         {L"C:\\Program Files (x86)\\Kestrano\\", L"C:\\Program Files (x86)\\Kestrano\\"},
         {L"D:\\Apps", L"D:\\Apps\\Kestrano\\"},
         {L"D:\\Kestrano", L"D:\\Kestrano\\"},
-        {L"D:\\Kestrano\\Old", L"D:\\Kestrano\\Old\\"},
+        // Only a last folder named "Kestrano", in any case, is the product folder already.
+        {L"D:\\Kestrano\\Old", L"D:\\Kestrano\\Old\\Kestrano\\"},
         {L"D:\\KestranoFiles", L"D:\\KestranoFiles\\Kestrano\\"},
-        {L"D:\\kestrano", L"D:\\kestrano\\Kestrano\\"},
+        {L"D:\\kestrano", L"D:\\kestrano\\"},
+        {L"D:\\Apps\\KESTRANO\\", L"D:\\Apps\\KESTRANO\\"},
     };
     for (const Case& c : cases) {
         CKVInstallMgr manager;
@@ -121,14 +124,14 @@ TEST(InstallPath, RecordedFolderOrTheDefault) {
         {L"C:\\no\\such\\folder\\", AppData() + L"Kestrano\\"},
     };
     for (const Case& c : cases) {
-        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
         if (c.value)
-            SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, c.value,
+            SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, c.value,
                         static_cast<DWORD>((wcslen(c.value) + 1) * sizeof(wchar_t)));
         CKVInstallMgr manager;
         EXPECT_EQ(manager.GetInstallPath(), c.expected) << (c.value ? WideToUtf8(c.value) : "no value");
     }
-    SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+    DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
 }
 
 TEST(SilentPath, DriveWithMostSpace) {
@@ -337,9 +340,9 @@ protected:
         WriteText(GetCommonDataDir(false) + L"\\html\\page.html", "page");
         // Its registration.
         const DWORD one = 1;
-        SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"Stale", REG_DWORD, &one, sizeof(one));
+        SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"Stale", REG_DWORD, &one, sizeof(one));
         SHSetValueW(HKEY_CURRENT_USER, L"Software\\Kestrano", L"Stale", REG_DWORD, &one, sizeof(one));
-        SHSetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano", L"Stale", REG_DWORD, &one, sizeof(one));
+        SetRegistryValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano", L"Stale", REG_DWORD, &one, sizeof(one));
         WriteText(CommonDesktop() + L"\\Kestrano.lnk", "old link");
         WriteText(UserDesktop() + L"\\Kestrano.lnk", "old link");
         CreateFolderChainWithUsersAccess(StartMenuFolder());

@@ -16,6 +16,7 @@
 #include "dialog_answerer.h"
 #include "foundation/acl.h"
 #include "foundation/product.h"
+#include "foundation/registry_view.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
 #include "install/install_manager.h"
@@ -35,16 +36,16 @@ namespace {
 bool Chinese() { return IsChineseUI(); }
 
 void ForgetInstallation() {
-    SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
-    SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath");
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
+    DeleteRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath");
 }
 
 void SetInstalledVersion(const wchar_t* version) {
     if (!version) {
-        SHDeleteValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
+        DeleteRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion");
         return;
     }
-    SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version,
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, version,
                 static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
 }
 
@@ -181,7 +182,7 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
             // The client's program runs from the installation on record.
             const std::wstring installed = MakeScratchDir(L"installed") + L"\\";
             ASSERT_TRUE(CopyFileW((SampleClientsDir() + L"\\" + row.running).c_str(), (installed + row.running).c_str(), FALSE));
-            SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, installed.c_str(),
+            SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, installed.c_str(),
                         static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t)));
             client = StartProgram(installed + row.running, L"");
             ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(row.running); }, 60000));
@@ -220,8 +221,9 @@ TEST_F(InstallerWindowTest, CaptionAndPageTextsAreInTheUsersLanguage) {
               Chinese() ? L"已安装Kestrano较高版本" : L"Latest version of Kestrano has been installed");
     EXPECT_EQ(Find(L"BtnStartInstall")->GetText(), Chinese() ? L"开始安装" : L"Install");
     wchar_t programFiles[MAX_PATH] = {};
-    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILES, FALSE);
+    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE);
     EXPECT_EQ(Find(L"EditUIPath")->GetText(), std::wstring(programFiles) + L"\\Kestrano\\");
+    if (Is64BitWindows()) EXPECT_NE(Find(L"EditUIPath")->GetText().find(L"\\Program Files (x86)\\"), std::wstring::npos);
     EXPECT_TRUE(frame_->InstallFolder().empty());
 }
 

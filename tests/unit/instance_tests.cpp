@@ -6,6 +6,8 @@
 // KESTRANO_INSTANCE_PROBE is the probe program (a Unix path).
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <string>
 #include <vector>
 
@@ -87,11 +89,14 @@ TEST_F(InstanceGuardTest, SecondCopyShowsAlreadyRunningMessageAndEnds) {
         const wchar_t* second;
         AlreadyRunningTexts expected;
     };
-    // The uninstaller has no silent road: its message shows whatever SilentMode says.
+    // The uninstaller has no silent road: its message shows whatever SilentMode
+    // says. One lock serves both programs: neither runs while the other does.
     const Case cases[] = {
         {L"/setup", L"/setup", SetupTexts()},
         {L"/uninstall", L"/uninstall", UninstallTexts()},
         {L"/uninstall", L"/uninstall /silent", UninstallTexts()},
+        {L"/setup", L"/uninstall", UninstallTexts()},
+        {L"/uninstall", L"/setup", SetupTexts()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(std::wstring(c.holder) + L" then " + c.second));
@@ -159,9 +164,9 @@ TEST_F(InstanceGuardTest, MutexThatCannotBeOpenedCountsAsAnotherCopy) {
         AlreadyRunningTexts expected;
     };
     const Case cases[] = {
-        {kSetupMutexName, L"/setup /silent", false, {}},
-        {kSetupMutexName, L"/setup", true, SetupTexts()},
-        {kUninstallMutexName, L"/uninstall", true, UninstallTexts()},
+        {kInstanceLockName, L"/setup /silent", false, {}},
+        {kInstanceLockName, L"/setup", true, SetupTexts()},
+        {kInstanceLockName, L"/uninstall", true, UninstallTexts()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.switches));
@@ -242,3 +247,34 @@ TEST_F(InstanceGuardTest, ReleasedGuardCanBeTakenWhileItsFormerOwnerStillRuns) {
 }
 
 }  // namespace
+
+// The lock is seen from every session and may be opened by the system account
+// and administrators only; its owner is the administrators.
+TEST_F(InstanceGuardTest, LockIsGlobalAndOnlyAdministratorsMayOpenIt) {
+    EXPECT_EQ(std::wstring(kInstanceLockName).rfind(L"Global\\", 0), 0u);
+    ProcessGuard guard;
+    StartHolder(guard, L"/setup");
+    if (HasFatalFailure()) return;
+    UniqueHandle lock(OpenMutexW(READ_CONTROL | SYNCHRONIZE, FALSE, kInstanceLockName));
+    ASSERT_TRUE(lock) << GetLastError();
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetSecurityInfo(lock.Get(), SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &owner, nullptr, &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_TRUE(IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+    ASSERT_NE(dacl, nullptr);
+    std::vector<WELL_KNOWN_SID_TYPE> allowed;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
+        ASSERT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        PSID sid = &ace->SidStart;
+        if (IsWellKnownSid(sid, WinLocalSystemSid)) allowed.push_back(WinLocalSystemSid);
+        else if (IsWellKnownSid(sid, WinBuiltinAdministratorsSid)) allowed.push_back(WinBuiltinAdministratorsSid);
+        else ADD_FAILURE() << "someone else may open the lock";
+    }
+    EXPECT_EQ(allowed, (std::vector<WELL_KNOWN_SID_TYPE>{WinLocalSystemSid, WinBuiltinAdministratorsSid}));
+    LocalFree(descriptor);
+}

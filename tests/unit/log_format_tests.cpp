@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 
 #include "foundation/log.h"
 #include "foundation/log_clock.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/log_record.h"
+#include "foundation/text.h"
 
 namespace {
 
@@ -111,4 +114,38 @@ TEST(LogLineFormat, LongLineIsCutAt4999CharactersAndEndsWithCrLf) {
 TEST(LogBanners, HaveTheirExactShape) {
     EXPECT_EQ(std::wstring(kLogBeginBanner), std::wstring(27, L'=') + L"LogPrintBegin" + std::wstring(28, L'=') + L"\r\n");
     EXPECT_EQ(std::wstring(kLogEndBanner), std::wstring(27, L'=') + L"LogPrintEnd" + std::wstring(30, L'=') + L"\r\n");
+}
+
+// The plain text copy's line: the log's own prefix (UTC+8) becomes an ISO 8601
+// time with the machine's offset, and the text is UTF-8 made from the wide
+// characters, Chinese included; a line without the prefix stays as it is.
+TEST(PlainCopy, IsoTimeWithOffsetAndUtf8Text) {
+    const uint64_t at = UnixMs(2026, 3, 1, 8, 15, 2, 125);
+    const std::wstring logLine = FormatLogLineW(at, 1234, L"folder C:\\课堂 Apps\\");
+    const std::string copied = PlainCopyLine(logLine.c_str(), logLine.size());
+    std::smatch parts;
+    const std::regex iso(R"(^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)\.125([+-])(\d\d):(\d\d) \[1234\] (.*)\r\n$)");
+    ASSERT_TRUE(std::regex_match(copied, parts, iso)) << copied;
+    EXPECT_EQ(parts[10].str(), "folder C:\\\xe8\xaf\xbe\xe5\xa0\x82 Apps\\");
+    // The shown local time less its offset is the UTC time the line was made at.
+    SYSTEMTIME local{static_cast<WORD>(std::stoi(parts[1])), static_cast<WORD>(std::stoi(parts[2])), 0,
+                     static_cast<WORD>(std::stoi(parts[3])), static_cast<WORD>(std::stoi(parts[4])),
+                     static_cast<WORD>(std::stoi(parts[5])), static_cast<WORD>(std::stoi(parts[6])), 125};
+    FILETIME localTime;
+    ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
+    ULARGE_INTEGER value;
+    value.LowPart = localTime.dwLowDateTime;
+    value.HighPart = localTime.dwHighDateTime;
+    const int64_t offsetMs = (std::stoll(parts[8]) * 60 + std::stoll(parts[9])) * 60000 * (parts[7] == "-" ? -1 : 1);
+    EXPECT_EQ(static_cast<int64_t>((value.QuadPart - 116444736000000000ULL) / 10000) - offsetMs, static_cast<int64_t>(at));
+
+    const std::wstring banner = L"===LogPrintBegin===\r\n";
+    EXPECT_EQ(PlainCopyLine(banner.c_str(), banner.size()), "===LogPrintBegin===\r\n");
+}
+
+TEST(PlainCopy, WindowsErrorTextCarriesTheCodeAndItsMessage) {
+    const std::string text = WideToUtf8(WindowsErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(text.rfind("error 5 (", 0), 0u) << text;
+    EXPECT_EQ(text.back(), ')') << text;
+    EXPECT_GT(text.size(), std::string("error 5 ()").size()) << "no message";
 }

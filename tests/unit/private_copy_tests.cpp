@@ -89,3 +89,40 @@ TEST(PrivateCopy, OriginalIsMovedOutOfTheInstallFolder) {
     EXPECT_TRUE(FileExists(moved));
     EXPECT_TRUE(RemoveDirectoryW(install.c_str())) << "the install folder is empty now";
 }
+
+// Private folders left by earlier runs beside the install folder go; a file
+// or another user's folder of that name stays, and so does a folder whose
+// name is not a private folder's.
+TEST(PrivateCopy, LeftPrivateFoldersAreRemoved) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-left");
+    const std::wstring install = scratch + L"\\Kestrano";
+    CreateDirectoryW(install.c_str(), nullptr);
+    const std::wstring left = scratch + L"\\Kestrano-uninstall-1a2b3c4d";
+    CreateDirectoryW(left.c_str(), nullptr);
+    ASSERT_TRUE(WriteText(left + L"\\original-uninst.exe", "moved original"));
+    const std::wstring leftFile = scratch + L"\\Kestrano-uninstall-file";
+    ASSERT_TRUE(WriteText(leftFile, "not a folder"));
+    const std::wstring other = scratch + L"\\Kestrano-photos";
+    CreateDirectoryW(other.c_str(), nullptr);
+
+    RemoveLeftPrivateFolders(install);
+    EXPECT_FALSE(FolderExists(left));
+    EXPECT_TRUE(FileExists(leftFile));
+    EXPECT_TRUE(FolderExists(other));
+    EXPECT_TRUE(FolderExists(install));
+}
+
+// A copy whose removal failed puts the uninstaller back for a retry, and
+// never writes over one that is there.
+TEST(PrivateCopy, UninstallerPutBackForARetry) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-back");
+    const std::wstring install = scratch + L"\\Kestrano";
+    CreateDirectoryW(install.c_str(), nullptr);
+    const std::wstring copy = scratch + L"\\copy.exe";
+    ASSERT_TRUE(WriteText(copy, "the copy"));
+    ASSERT_TRUE(PutUninstallerBack(install + L"\\", copy));
+    EXPECT_EQ(ReadLines(install + L"\\copy.exe"), std::vector<std::string>{"the copy"});
+    ASSERT_TRUE(WriteText(copy, "a newer copy"));
+    EXPECT_TRUE(PutUninstallerBack(install, copy));
+    EXPECT_EQ(ReadLines(install + L"\\copy.exe"), std::vector<std::string>{"the copy"});
+}

@@ -15,6 +15,7 @@
 #include "foundation/install_journal.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "installed_state.h"
@@ -37,7 +38,7 @@ constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
 constexpr wchar_t kVersionFolder[] = L"1.27.0.786";
 
 void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& text) {
-    ASSERT_EQ(SHSetValueW(root, key.c_str(), name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)),
+    ASSERT_EQ(SetRegistryValue(root, key.c_str(), name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)),
               ERROR_SUCCESS)
         << WideToUtf8(key);
 }
@@ -103,7 +104,7 @@ protected:
         base_ = MakeScratchDir(L"uninstall");
         install_ = base_ + L"\\Kestrano\\";
         StageInstallFolder(install_);
-        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
         SetText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", install_);
     }
     void TearDown() override { CLogBase::Instance().Close(); }
@@ -311,6 +312,8 @@ TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
         std::vector<std::string> messages = log.Messages();
         EXPECT_TRUE(InOrder(messages, {"CrtRecurseRemoveDirectory end", "CrtRecurseRemoveDirectory not Empty, try again",
                                        "DelRegValue end"}));
+        // The uninstall entry stays while the client's files do: the removal can be run again.
+        EXPECT_EQ(ViewedKeyExists({KEY_WOW64_32KEY, kUninstallKey}), !c.releasedDuringThePause);
         if (c.releasedDuringThePause) {
             EXPECT_FALSE(FolderExists(base_ + L"\\Kestrano"));
         } else {
@@ -351,7 +354,7 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
         CreateDirectoryW(folder.c_str(), nullptr);
         WriteText(folder + L"\\data.txt", "data");
         if (c.program) WriteText(folder + L"\\" + c.program, "program");
-        SHDeleteKeyW(HKEY_LOCAL_MACHINE, kUninstallKey);
+        DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
         if (c.recorded) SetText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", *c.recorded);
         ScopedTestLog log(L"uninstall-command-line");
 

@@ -1,23 +1,42 @@
-// The switches deployment tools give both programs: "/S" (no window, no
-// message box, an exit code), "/D=<folder>" (the setup program's folder: last
-// on the line, the rest of it, spaces included, no quotes), "/log=<file>" (a
-// plain text copy of the log) and "/force" (install over a newer version).
-// Switches are whole words, read as Windows splits a command line, in any case.
+// The switches deployment tools give both programs, as words in any case,
+// each written with "/" or "-": "S" (no window, no message box, an exit code),
+// "D=<folder>" (the setup program's install folder itself), "log=<file>" (a
+// plain text copy of the log), "force" (install over a newer version or into
+// another folder than the recorded one), "nokill" (a running client ends the
+// run instead of being ended), "nodesktopshortcut", "?" (the usage), and
+// "NORESTART" and "SUPPRESSMSGBOXES", which change nothing (nothing here needs
+// a restart, and "S" shows no box). "/Silentinstall" (the client's updater,
+// case-sensitive) is read as a word too.
+//
+// "D=" may stand in one pair of quotes, around the folder (/D="C:\Apps") or
+// around the whole word ("/D=C:\Apps"); unquoted it runs to the end of the
+// line or to the next blank that starts another switch, so a folder with
+// blanks needs no quotes either.
 #pragma once
 
 #include <string>
 #include <vector>
 
 struct ProgramSwitches {
-    bool silent = false;         // "/S"
-    bool force = false;          // "/force"
-    bool updaterSilent = false;  // "/Silentinstall" (the client's updater), as a word
-    std::wstring folder;         // "/D=": the rest of the line, blanks around it trimmed
-    std::wstring logCopy;        // "/log="
+    bool silent = false;             // "S"
+    bool force = false;              // "force"
+    bool noKill = false;             // "nokill"
+    bool noDesktopShortcut = false;  // "nodesktopshortcut"
+    bool usage = false;              // "?"
+    bool updaterSilent = false;      // "/Silentinstall" (the client's updater), as a word
+    std::wstring folder;             // "D=", without its quotes and the blanks around it
+    std::wstring logCopy;            // "log="
     std::vector<std::wstring> arguments;  // words that are no switch
-    std::vector<std::wstring> unknown;    // "/..." words that are no switch of ours
+    std::vector<std::wstring> unknown;    // "/..." and "-..." words that are no switch of ours
 };
 
 // Reads the arguments of a command line without the program's own name (what
 // wWinMain is given).
 ProgramSwitches ParseProgramSwitches(const wchar_t* arguments);
+
+// A file a switch names ("log="), made a full path against the current
+// folder, where the one who started the program meant it.
+std::wstring FullPathOfSwitchFile(const std::wstring& given);
+
+// The usage text "?" shows, one switch a line.
+const wchar_t* ProgramUsageText(bool uninstaller);

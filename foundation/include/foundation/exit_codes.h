@@ -4,19 +4,29 @@
 // same outcome, so that the tools already know it.
 #pragma once
 
-// The work is done (or the user chose to end it).
+// The work is done (or the usage was shown).
 inline constexpr int kExitSuccess = 0;
 // The installation or removal failed (the payload could not be unpacked, the
-// window could not be shown); an earlier installation is left as it was.
+// window could not be shown, a file of the client stayed), or the user closed
+// the window after a failure or after the no-rights message; an earlier
+// installation is left as it was.
 inline constexpr int kExitFailed = 1603;
-// Another copy of the program is running.
+// The user left the installer window before anything was installed.
+inline constexpr int kExitUserCancelled = 1602;
+// Another copy of either program is running, or a client runs and "/nokill"
+// was given: the tools retry later by themselves.
 inline constexpr int kExitAlreadyRunning = 1618;
 // The program needs administrator rights and has none.
 inline constexpr int kExitNotAdministrator = 740;
-// The install folder was refused (too long, no such drive, not enough space,
-// cannot be created).
+// The install folder was refused (too long, no such drive, cannot be created).
 inline constexpr int kExitFolderRefused = 267;
+// The install folder's drive has not enough free space.
+inline constexpr int kExitDiskFull = 112;
 // A newer version is already installed (and /force was not given).
 inline constexpr int kExitNewerVersionInstalled = 1638;
-// The command line holds a switch the program does not know.
+// The client is installed in another folder than "/D=" names (and /force,
+// which installs into the recorded folder, was not given).
+inline constexpr int kExitInstalledElsewhere = 183;
+// The command line holds a switch the program does not know, or asks for the
+// window where no one can see it (system account, session 0): "/S" is needed.
 inline constexpr int kExitBadCommandLine = 1639;

@@ -63,6 +63,8 @@ private:
     // Writes every queued line, as one write of their records.
     void DrainQueue();
     void AppendRecord(uint32_t kind, const void* payload, size_t length);
+    // The copy's line, made from the wide text.
+    void AppendPlainCopy(const wchar_t* line, size_t length);
     void WriteBatch();
     void WakeForQueue(bool wake);
     void FlushIfBelowCap();

@@ -26,6 +26,6 @@ inline constexpr wchar_t kUpdaterWindowTitle[] = L"Kestrano_Update_MainWindow";
 // Registered window message carrying a silent installation's result to the updater.
 inline constexpr wchar_t kUpdaterResultMessageName[] = L"Kestrano{3E5A9B14-6D2F-4C81-B7A0-52F19C3D8E47}";
 
-// Single-instance mutexes of the two programs.
-inline constexpr wchar_t kSetupMutexName[] = L"Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";
-inline constexpr wchar_t kUninstallMutexName[] = L"Kestrano{5D07E8A9-2B64-4C3F-9A1E-73B8F04C62D5}";
+// The one single-instance lock of both programs, seen from every session
+// (foundation/single_instance.h).
+inline constexpr wchar_t kInstanceLockName[] = L"Global\\Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";

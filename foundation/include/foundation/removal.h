@@ -23,5 +23,6 @@ inline constexpr int kRemoveEmptyFoldersOnly = 2;
 int CrtRecurseRemoveDirectory(const wchar_t* path, int mode);
 // DeleteFileW, then once more after clearing the read-only attribute.
 BOOL DeleteFileForce(const wchar_t* path);
-// Deletes a key with all its subkeys and values.
+// Deletes a key with all its subkeys and values (HKEY_LOCAL_MACHINE keys in
+// the 32-bit view, foundation/registry_view.h).
 bool DeleteRegTree(HKEY root, const wchar_t* subKey);
