@@ -83,8 +83,10 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
 
     CKVInstallMgr manager;
     std::wstring folder = switches.folder.empty() ? ProposedInstallFolder() : TrimFolderText(switches.folder);
+    // An entry whose folder is gone records no installation to keep to.
     const std::wstring recorded = RecordedInstallFolder();
-    if (!switches.folder.empty() && !recorded.empty() && !SameFolder(folder, recorded)) {
+    const bool recordedThere = !recorded.empty() && PathIsDirectoryW(recorded.c_str());
+    if (!switches.folder.empty() && recordedThere && !SameFolder(folder, recorded)) {
         if (!switches.force) {
             WriteLog(3, L"the client is installed in %s, not in /D=%s; nothing done (/force installs into %s)",
                      recorded.c_str(), folder.c_str(), recorded.c_str());

@@ -301,6 +301,7 @@ TEST(Deployment, CommandLinesAsToolsWriteThem) {
         {"usage without a window", L"/S /?", nullptr, kExitSuccess, nullptr},
     };
     const std::wstring recorded = L"C:\\Kestrano Recorded\\";
+    ASSERT_TRUE(CreateDirectoryW(recorded.c_str(), nullptr));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(copy.c_str());
@@ -314,7 +315,9 @@ TEST(Deployment, CommandLinesAsToolsWriteThem) {
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode));
         EXPECT_FALSE(run.windowShown);
         if (c.logged) EXPECT_TRUE(HasMessage(PlainCopyMessages(copy), c.logged)) << "not in the /log= copy";
-        EXPECT_FALSE(FolderExists(recorded)) << "something was installed";
+        for (const std::wstring& other : {recorded, std::wstring(L"C:\\Program Files\\Other\\"),
+                                          std::wstring(L"C:\\Deploy Folder\\")})
+            EXPECT_FALSE(FileExists(other + L"Launch.exe")) << "something was installed in " << WideToUtf8(other);
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
     }
 }
@@ -432,7 +435,7 @@ TEST(Deployment, NoDesktopShortcutSwitch) {
 // its failure.
 TEST(Deployment, UninstallLogForAdministrators) {
     const std::wstring folder = L"C:\\课堂 Apps\\";
-    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/D=C:\\课堂 Apps\"");
     ASSERT_TRUE(install.ended);
     ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
     ASSERT_EQ(InstalledText(L"InstallPath"), folder);
@@ -469,11 +472,12 @@ TEST(Deployment, RemovalFromAnotherDrive) {
     const std::wstring base = L"Z:\\tmp\\kestrano-drive-" + std::to_wstring(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     const std::wstring folder = base + L"\\Kestrano\\";
+    const std::wstring folderSwitch = L"\"/D=" + base + L"\\Kestrano\"";
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     ASSERT_NE(towupper(temp[0]), L'Z') << "the temporary folder is on the install folder's drive";
 
-    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S " + folderSwitch);
     ASSERT_TRUE(install.ended);
     ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
     DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
@@ -482,7 +486,7 @@ TEST(Deployment, RemovalFromAnotherDrive) {
     EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     EXPECT_FALSE(FolderExists(folder));
 
-    DeploymentRun reinstall = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    DeploymentRun reinstall = RunProgram(SetupProgram(), L"/S " + folderSwitch);
     ASSERT_TRUE(reinstall.ended);
     ASSERT_EQ(reinstall.exitCode, static_cast<DWORD>(kExitSuccess));
     EXPECT_TRUE(FileExists(folder + L"uninst.exe"));
