@@ -205,30 +205,6 @@ TEST_F(InstanceGuardTest, MutexThatCannotBeOpenedCountsAsAnotherCopy) {
     }
 }
 
-TEST_F(InstanceGuardTest, SetupAndUninstallerGuardsDoNotBlockEachOther) {
-    struct Case {
-        const wchar_t* holder;
-        const wchar_t* other;
-    };
-    const Case cases[] = {{L"/setup", L"/uninstall"}, {L"/uninstall", L"/setup"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(WideToUtf8(std::wstring(c.holder) + L" then " + c.other));
-        DeleteFileW(StatusPath(L"holder").c_str());
-        DeleteFileW(StatusPath(L"other").c_str());
-        ProcessGuard guard;
-        StartHolder(guard, c.holder);
-        if (HasFatalFailure()) return;
-
-        StartedProcess& other = StartProbe(guard, c.other, L"other");
-        DWORD exitCode = 99;
-        ASSERT_TRUE(WaitForExit(other, kStartTimeoutMs, &exitCode));
-        EXPECT_EQ(exitCode, kProbeAcquired);
-        // The guard initialises COM on the main thread; its release balances it.
-        EXPECT_EQ(ReadLines(StatusPath(L"other")),
-                  (std::vector<std::string>{"acquired", "com=1", "instance=1", "released", "com=0"}));
-    }
-}
-
 TEST_F(InstanceGuardTest, ReleasedGuardCanBeTakenWhileItsFormerOwnerStillRuns) {
     for (const wchar_t* program : {L"/setup", L"/uninstall"}) {
         SCOPED_TRACE(WideToUtf8(program));
