@@ -124,6 +124,18 @@ size_t IsoTimedLines(const std::wstring& path) {
     return count;
 }
 
+// A UTF-8 line as the log keeps it: through the ANSI code page and back.
+std::string ThroughAnsiCodePage(const std::string& line) {
+    const std::wstring wide = Utf8ToWide(line);
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &ansi[0], bytes, nullptr, nullptr);
+    int chars = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring back(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+    if (chars > 0) MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), static_cast<int>(ansi.size()), &back[0], chars);
+    return WideToUtf8(back);
+}
+
 bool HasLineContaining(const std::vector<std::string>& messages, const std::string& part) {
     for (const std::string& message : messages)
         if (message.find(part) != std::string::npos) return true;
@@ -153,7 +165,11 @@ TEST(Deployment, SilentInstallIntoAFolderWithBlanks) {
     std::vector<std::string> copied = PlainCopyMessages(copy);
     std::vector<std::string> logged = MessageLines(LogMessages(NewestSetupLog()));
     ASSERT_FALSE(copied.empty());
-    EXPECT_EQ(copied, logged);
+    // The log keeps its lines in the ANSI code page, the copy every character.
+    EXPECT_TRUE(HasMessage(copied, "IsUserAnAdmin =1\xEF\xBC\x8C IsSystemUACEnable=1")) << "the copy lost the wide text";
+    std::vector<std::string> copiedThroughAnsi;
+    for (const std::string& line : copied) copiedThroughAnsi.push_back(ThroughAnsiCodePage(line));
+    EXPECT_EQ(copiedThroughAnsi, logged);
     EXPECT_GT(IsoTimedLines(copy), 3u);
 }
 
