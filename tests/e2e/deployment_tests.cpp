@@ -136,6 +136,22 @@ std::string ThroughAnsiCodePage(const std::string& line) {
     return WideToUtf8(back);
 }
 
+// The bytes of the files below a folder (with its trailing backslash).
+ULONGLONG BytesBelow(const std::wstring& folder) {
+    ULONGLONG total = 0;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (!search.Valid()) return 0;
+    do {
+        if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            total += BytesBelow(folder + entry.cFileName + L"\\");
+        else
+            total += (static_cast<ULONGLONG>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    } while (FindNextFileW(search.Get(), &entry));
+    return total;
+}
+
 bool HasLineContaining(const std::vector<std::string>& messages, const std::string& part) {
     for (const std::string& message : messages)
         if (message.find(part) != std::string::npos) return true;
@@ -260,6 +276,11 @@ TEST(Deployment, InstalledStateIsInThe32BitView) {
     std::wstring folder;
     ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
     EXPECT_EQ(InstalledText(L"InstallLocation"), folder);
+    // "EstimatedSize": what was unpacked, in KB rounded up.
+    std::optional<RegistryValue> size = ReadRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(size->number, static_cast<DWORD>((BytesBelow(folder) + 1023) / 1024));
     wchar_t programFilesX86[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, programFilesX86, CSIDL_PROGRAM_FILESX86, FALSE);
     EXPECT_EQ(folder, std::wstring(programFilesX86) + L"\\Kestrano\\");
