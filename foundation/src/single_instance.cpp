@@ -13,6 +13,7 @@ bool SilentMode = false;
 
 namespace {
 HANDLE g_lock = nullptr;
+HANDLE g_runningMarker = nullptr;
 bool g_comInitialised = false;
 HINSTANCE g_instance = nullptr;
 
@@ -74,6 +75,17 @@ bool AcquireInstanceLock(std::wstring* whyRefused) {
     return refuse(kAnotherCopyRunning);
 }
 
+// Holds the program's session-local name for as long as it runs. Someone else
+// holding that name changes nothing: it is only a sign for the client.
+static void HoldRunningMarker(const wchar_t* name) {
+    if (!g_runningMarker) g_runningMarker = CreateMutexW(nullptr, TRUE, name);
+}
+
+static void ReleaseRunningMarker() {
+    if (g_runningMarker) CloseHandle(g_runningMarker);
+    g_runningMarker = nullptr;
+}
+
 void ReleaseInstanceLock() {
     if (g_lock) {
         ReleaseMutex(g_lock);
@@ -109,11 +121,13 @@ bool AcquireSetupInstance(HINSTANCE instance) {
     }
     g_comInitialised = true;
     g_instance = instance;
+    HoldRunningMarker(kSetupRunningMarkerName);
     RememberWindowsVersion();
     return true;
 }
 
 void ReleaseSetupInstance() {
+    ReleaseRunningMarker();
     ReleaseInstanceLock();
     if (g_comInitialised) CoUninitialize();
     g_comInitialised = false;
@@ -130,6 +144,7 @@ bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage) {
         return false;
     }
     // The lock is held until the program ends, also when COM fails below.
+    HoldRunningMarker(kUninstallRunningMarkerName);
     if (FAILED(CoInitialize(nullptr))) return false;
     g_comInitialised = true;
     g_instance = instance;
@@ -138,6 +153,7 @@ bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage) {
 }
 
 void ReleaseUninstallInstance() {
+    ReleaseRunningMarker();
     ReleaseInstanceLock();
     if (g_comInitialised) CoUninitialize();
     g_comInitialised = false;

@@ -254,3 +254,32 @@ TEST_F(InstanceGuardTest, LockIsGlobalAndOnlyAdministratorsMayOpenIt) {
     EXPECT_EQ(allowed, (std::vector<WELL_KNOWN_SID_TYPE>{WinLocalSystemSid, WinBuiltinAdministratorsSid}));
     LocalFree(descriptor);
 }
+
+// Each program still announces itself in the session under its old name while
+// it runs, for the client; a name held by someone else does not stop it.
+TEST_F(InstanceGuardTest, EachProgramHoldsItsSessionNameWhileItRuns) {
+    struct Case {
+        const wchar_t* program;
+        const wchar_t* ownName;
+        const wchar_t* otherName;
+    };
+    const Case cases[] = {
+        {L"/setup", kSetupRunningMarkerName, kUninstallRunningMarkerName},
+        {L"/uninstall", kUninstallRunningMarkerName, kSetupRunningMarkerName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.program));
+        DeleteFileW(StatusPath(L"holder").c_str());
+        UniqueHandle squatted(CreateMutexW(nullptr, TRUE, c.otherName));
+        ASSERT_TRUE(squatted);
+        {
+            UniqueHandle before(OpenMutexW(SYNCHRONIZE, FALSE, c.ownName));
+            ASSERT_FALSE(before) << "the name is held before the program runs";
+        }
+        ProcessGuard guard;
+        StartHolder(guard, c.program);
+        if (HasFatalFailure()) return;
+        UniqueHandle marker(OpenMutexW(SYNCHRONIZE, FALSE, c.ownName));
+        EXPECT_TRUE(marker) << GetLastError();
+    }
+}

@@ -29,3 +29,8 @@ inline constexpr wchar_t kUpdaterResultMessageName[] = L"Kestrano{3E5A9B14-6D2F-
 // The one single-instance lock of both programs, seen from every session
 // (foundation/single_instance.h).
 inline constexpr wchar_t kInstanceLockName[] = L"Global\\Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";
+// The names under which each program has always announced itself in the
+// user's own session. The client may look for them, so each program still
+// holds its own while it runs; they guard nothing (the lock above does).
+inline constexpr wchar_t kSetupRunningMarkerName[] = L"Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";
+inline constexpr wchar_t kUninstallRunningMarkerName[] = L"Kestrano{5D07E8A9-2B64-4C3F-9A1E-73B8F04C62D5}";
