@@ -52,6 +52,8 @@ int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
 // Where the window's parts are, in the skin's 96-DPI window coordinates;
 // the colour points show a picture's colour beside any text or mark on it.
 constexpr POINT kContinue = {300, 324};
+// Continue's picture beside its text (the Chinese text with its mnemonic reaches the centre).
+constexpr POINT kContinueColour = {262, 324};
 constexpr POINT kClose = {464, 15};
 constexpr POINT kFlyingMark = {396, 82};
 constexpr POINT kSuccessBadge = {246, 80};
@@ -238,7 +240,7 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm
     EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
     EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
     EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
-    ASSERT_TRUE(uninstaller.WaitForPixel(kContinue, Bluish, 60000)) << "no Continue button";
+    ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
     EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
     uninstaller.Shot(firstPage);
 

@@ -600,7 +600,7 @@ struct PageWords {
 
 PageWords Words() {
     if (Chinese()) {
-        return {std::wstring(L"检测到") + kChineseProductName + L"程序正在运行",
+        return {std::wstring(L"检测到") + kProductName + L"程序正在运行",
                 L"点击[继续]会退出主程序进行安装，点击[取消]退出安装",
                 L"岚雀外教安装程序",
                 L"安装许可",

@@ -559,7 +559,9 @@ TEST_F(InstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControlIt
         // The folder row opens with its field focused.
         {"folder row", [&] { Click(L"OptCustomInstall"); }, L"EditUIPath", L"BtnStartInstall", L"BtnUIClose"},
         {"failure", [&] { frame_->OnInstallFinish(false); }, L"BtnFailedRetry", L"BtnFailedRetry", L"BtnUIClose"},
-        {"retry", [&] { Click(L"BtnFailedRetry"); }, L"BtnStartInstall", L"BtnStartInstall", L"BtnUIClose"},
+        // The failure came here without an installation (which closes the
+        // folder row): the row is still open and its field takes the focus.
+        {"retry", [&] { Click(L"BtnFailedRetry"); }, L"EditUIPath", L"BtnStartInstall", L"BtnUIClose"},
     };
     Open();
     EXPECT_EQ(Probe().Unnamed(), std::vector<std::wstring>{});
