@@ -185,6 +185,11 @@ void CMainFrame::ShowSuccessPage(int result) {
         // until the user closes it.
         ShowControl(imageSucceeded_, false);
         SetControlText(labelSucceeded_, IsChineseUI() ? L"卸载未完成！" : L"Uninstallation incomplete!");
+        // A warning: screen readers speak it as an alert when the page appears.
+        if (layoutSucceeded_) {
+            layoutSucceeded_->SetAttribute(L"pagetext", L"LabelUninstallSucc");
+            layoutSucceeded_->SetAttribute(L"alert", L"true");
+        }
     }
     if (layoutRoot_) layoutRoot_->NeedUpdate();
     if (result == kUninstallDone) closeTimer_ = SetTimer(hwnd_, kCloseTimerId, kCloseTimerMs, nullptr);

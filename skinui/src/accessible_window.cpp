@@ -19,12 +19,6 @@ UINT DefaultActionMessage() {
 
 namespace {
 
-std::wstring WindowText(HWND hwnd) {
-    wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 256);
-    return text;
-}
-
 class AccessibleWindow : public AccessibleObject, public IEnumVARIANT {
 public:
     explicit AccessibleWindow(std::shared_ptr<AccessibleLink> link, ULONG cursor = 0)
@@ -36,18 +30,6 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AccessibleObject::AddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return AccessibleObject::Release(); }
-
-    // IDispatch: screen readers use the IAccessible methods themselves.
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
 
     // IAccessible
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
@@ -83,7 +65,8 @@ public:
         CControlUI* control = nullptr;
         HRESULT resolved = Resolve(child, control);
         if (resolved != S_OK) return resolved;
-        return AnswerText(control ? control->AccessibleName() : WindowText(Manager()->GetPaintWindow()), name);
+        // The window itself is named by the page it shows.
+        return AnswerText(control ? control->AccessibleName() : Manager()->PageTitle(), name);
     }
 
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
@@ -96,7 +79,13 @@ public:
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
         CControlUI* control = nullptr;
         HRESULT resolved = Resolve(child, control);
-        return resolved != S_OK ? resolved : AnswerText(std::wstring(), description);
+        if (resolved != S_OK) return resolved;
+        // The page's message describes the control that has the focus (or
+        // the window, when the focus is on it): it is what a screen reader
+        // reads after the control's name when the page appears.
+        CPaintManagerUI* manager = Manager();
+        if (control && control != manager->GetFocus()) return AnswerText(std::wstring(), description);
+        return AnswerText(manager->PageMessage(), description);
     }
 
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
@@ -106,7 +95,11 @@ public:
         HRESULT resolved = Resolve(child, control);
         if (resolved != S_OK) return resolved;
         role->vt = VT_I4;
-        role->lVal = control ? static_cast<LONG>(control->AccessibleRole()) : ROLE_SYSTEM_CLIENT;
+        if (!control) {
+            role->lVal = ROLE_SYSTEM_DIALOG;
+        } else {
+            role->lVal = Manager()->IsPageAlert(control) ? ROLE_SYSTEM_ALERT : static_cast<LONG>(control->AccessibleRole());
+        }
         return S_OK;
     }
 
@@ -127,7 +120,8 @@ public:
             flags = control->AccessibleState();
             if (!control->IsVisibleInTree() || !IsWindowVisible(window)) flags |= STATE_SYSTEM_INVISIBLE;
             if (control == manager->GetFocus() && GetFocus() == window) flags |= STATE_SYSTEM_FOCUSED;
-            if (control == manager->GetDefaultControl()) flags |= STATE_SYSTEM_DEFAULT;
+            // Marked default only while Enter would press it.
+            if (control == manager->GetEnterControl()) flags |= STATE_SYSTEM_DEFAULT;
         }
         state->vt = VT_I4;
         state->lVal = static_cast<LONG>(flags);
@@ -150,10 +144,8 @@ public:
         CControlUI* control = nullptr;
         HRESULT resolved = Resolve(child, control);
         if (resolved != S_OK) return resolved;
-        std::wstring keys;
-        if (control && control == Manager()->GetDefaultControl()) keys = L"Enter";
-        if (control && control == Manager()->GetCancelControl()) keys = L"Esc";
-        return AnswerText(keys, shortcut);
+        // The key that presses the control from anywhere in the window: its mnemonic.
+        return AnswerText(control ? control->KeyboardShortcut() : std::wstring(), shortcut);
     }
 
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* child) override {

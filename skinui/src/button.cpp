@@ -6,6 +6,7 @@
 
 #include "accessible_texts.h"
 #include "attributes.h"
+#include "mnemonic.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
 #include "skinui/render.h"
@@ -98,7 +99,7 @@ bool CButtonUI::DoDefaultAction() {
 RECT CButtonUI::FocusRect() const {
     if ((!normalImage_.empty() && !hasImageBox_) || text_.empty() || !manager_) return rect_;
     HDC dc = CreateCompatibleDC(nullptr);
-    SIZE text = dc ? MeasureTextLine(dc, text_, manager_->GetFont(font_)) : SIZE{};
+    SIZE text = dc ? MeasureTextLine(dc, VisibleText(text_), manager_->GetFont(font_)) : SIZE{};
     if (dc) DeleteDC(dc);
     RECT area = TextRect();
     const int room = area.right - area.left;

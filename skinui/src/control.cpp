@@ -1,8 +1,10 @@
 #include "skinui/control.h"
 
 #include <oleacc.h>
+#include <wctype.h>
 
 #include "attributes.h"
+#include "mnemonic.h"
 #include "skin_images.h"
 #include "skinui/container.h"
 #include "skinui/paint_manager.h"
@@ -139,12 +141,30 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
         default_ = ParseBool(value);
     } else if (name == L"cancel") {
         cancel_ = ParseBool(value);
+    } else if (name == L"pagetitle") {
+        pageTitle_ = value;
+    } else if (name == L"pagetext") {
+        pageText_ = value;
+    } else if (name == L"firstfocus") {
+        firstFocus_ = value;
+    } else if (name == L"alert") {
+        alert_ = ParseBool(value);
     }
+}
+
+wchar_t CControlUI::Mnemonic() const {
+    size_t at = MnemonicAt(text_);
+    return at == std::wstring::npos ? 0 : static_cast<wchar_t>(towupper(text_[at + 1]));
+}
+
+std::wstring CControlUI::KeyboardShortcut() const {
+    wchar_t letter = Mnemonic();
+    return letter ? std::wstring(L"Alt+") + letter : std::wstring();
 }
 
 std::wstring CControlUI::AccessibleName() const {
     // Spaces a skin puts around a text to place it are not read out.
-    std::wstring name = accName_.empty() ? GetText() : accName_;
+    std::wstring name = accName_.empty() ? SpokenText(GetText()) : accName_;
     size_t first = name.find_first_not_of(L" \t"), last = name.find_last_not_of(L" \t");
     return first == std::wstring::npos ? std::wstring() : name.substr(first, last - first + 1);
 }
@@ -192,6 +212,11 @@ void CControlUI::PaintText(RenderTarget& target) {
     RECT area = TextRect();
     HFONT font = manager_->GetFont(font_);
     UINT format = TextFormat();
+    if (text_.find(L'&') != std::wstring::npos) {
+        // The mnemonic is underlined while keyboard cues are shown.
+        format |= kTextWithMnemonic;
+        if (!manager_->FocusCuesShown()) format |= DT_HIDEPREFIX;
+    }
     if (wordBreak_ && valign_ != TextVAlign::Top) {
         // Wrapped text is centred (or bottom-aligned) by its measured height.
         int height = MeasureTextHeight(target.dc, text_, font, area.right - area.left, format);

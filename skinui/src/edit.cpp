@@ -160,7 +160,7 @@ LRESULT CALLBACK CEditUI::EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, L
             InvalidateRect(hwnd, nullptr, TRUE);
             if (!self->manager_) break;
             // Focus that came with a click (or from Windows) is the control's focus.
-            if (msg == WM_SETFOCUS) self->manager_->SetFocus(self);
+            if (msg == WM_SETFOCUS && self->manager_->GetFocus() != self) self->manager_->SetFocus(self);
             self->manager_->InvalidateFocusRing();
             break;
         case WM_KEYDOWN:
@@ -169,6 +169,10 @@ LRESULT CALLBACK CEditUI::EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, L
                 self->manager_->HandleDialogKey(static_cast<UINT>(wParam), (lParam & (1 << 30)) != 0);
                 return 0;
             }
+            break;
+        case WM_SYSCHAR:
+            // Alt and a letter press the window's control of that mnemonic.
+            if (self->manager_ && self->manager_->HandleMnemonic(static_cast<wchar_t>(wParam))) return 0;
             break;
         case WM_CHAR:
             // Their characters would only make a one-line box beep.

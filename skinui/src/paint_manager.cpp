@@ -88,7 +88,7 @@ void CPaintManagerUI::Init(HWND hwnd) {
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     if (!root) return false;
-    hot_ = captured_ = focus_ = nullptr;
+    hot_ = captured_ = focus_ = shownPage_ = spaceTarget_ = nullptr;
     allControlsStale_ = true;
     root_.reset(root);
     root_->SetManager(this, nullptr);
@@ -202,7 +202,7 @@ void CPaintManagerUI::EnsureLayout() {
     root_->SetPos(client);
     SyncChildWindows();
     TellPageChange();
-    ValidateFocus();
+    SettlePage();
 }
 
 void CPaintManagerUI::SyncChildWindows() {
@@ -254,6 +254,8 @@ void CPaintManagerUI::ReapControl(CControlUI* control) {
     if (hot_ == control) hot_ = nullptr;
     if (captured_ == control) captured_ = nullptr;
     if (focus_ == control) focus_ = nullptr;
+    if (shownPage_ == control) shownPage_ = nullptr;
+    if (spaceTarget_ == control) spaceTarget_ = nullptr;
     allControlsStale_ = true;
     KillTimers(control);
 }
@@ -281,7 +283,7 @@ void CPaintManagerUI::SetDpi(UINT dpi) {
 void CPaintManagerUI::Paint() {
     // Laid out (and the focus settled) first: that may add to what is painted.
     EnsureLayout();
-    ValidateFocus();
+    SettlePage();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     if (!dc) return;
@@ -449,6 +451,13 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
         }
         case WM_KEYDOWN:
             return HandleDialogKey(static_cast<UINT>(wParam), (lParam & (1 << 30)) != 0);
+        case WM_KEYUP:
+            return wParam == VK_SPACE && OnSpaceUp();
+        case WM_SYSKEYDOWN:
+            if (wParam == VK_MENU) ShowFocusCues();
+            return false;
+        case WM_SYSCHAR:
+            return HandleMnemonic(static_cast<wchar_t>(wParam));
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             return OnFocusMessage(msg);

@@ -2,6 +2,8 @@
 // order, the dialog keys (Tab, Enter, Esc) and the focus ring.
 #include <oleacc.h>
 
+#include <wctype.h>
+
 #include <algorithm>
 
 #include "focus_ring.h"
@@ -57,11 +59,20 @@ bool CPaintManagerUI::HasKeyboardFocus() const {
     return focus && (focus == hwnd_ || IsChild(hwnd_, focus));
 }
 
-void CPaintManagerUI::SetFocus(CControlUI* control) {
+CControlUI* CPaintManagerUI::GetEnterControl() {
+    if (focus_ && focus_->PressesOnEnter() && focus_->IsEnabled() && TakesFocusNow(focus_)) return focus_;
+    return GetDefaultControl();
+}
+
+void CPaintManagerUI::SetFocus(CControlUI* control) { MoveFocusTo(control, true); }
+
+void CPaintManagerUI::MoveFocusTo(CControlUI* control, bool chosen) {
     if (!hwnd_) return;
+    focusChosen_ = chosen && control;
     if (control != focus_) {
         InvalidateFocusRing();
         focus_ = control;
+        spaceTarget_ = nullptr;
         InvalidateFocusRing();
     }
     HWND child = control ? control->GetChildWindow() : nullptr;
@@ -70,21 +81,28 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
         if (::GetFocus() != child) ::SetFocus(child);
         return;
     }
-    // A drawn control: the window keeps the keyboard focus and tells screen
-    // readers which of its controls has it (when it gets the focus back from
-    // a child window, its WM_SETFOCUS tells them).
+    // A drawn control, or the window itself: the window keeps the keyboard
+    // focus and tells screen readers which of its controls has it (when it
+    // gets the focus back from a child window, its WM_SETFOCUS tells them).
     if (::GetFocus() != hwnd_) {
         ::SetFocus(hwnd_);
-    } else if (control) {
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, AccessibleId(control));
+    } else {
+        TellFocus();
     }
+}
+
+void CPaintManagerUI::TellFocus() {
+    if (!hwnd_ || ::GetFocus() != hwnd_) return;
+    // With no control focused, the window itself (its client object) has the focus.
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, focus_ ? AccessibleId(focus_) : CHILDID_SELF);
 }
 
 void CPaintManagerUI::ValidateFocus() {
     if (!root_ || !hwnd_) return;
     if (focus_ && TakesFocusNow(focus_)) return;
     std::vector<CControlUI*> order = GetTabOrder();
-    SetFocus(order.empty() ? nullptr : order.front());
+    CControlUI* next = order.empty() ? nullptr : order.front();
+    if (next != focus_) MoveFocusTo(next, false);
 }
 
 void CPaintManagerUI::MoveFocus(int step) {
@@ -107,7 +125,21 @@ void CPaintManagerUI::MoveFocus(int step) {
 void CPaintManagerUI::ShowFocusCues() {
     if (focusCues_) return;
     focusCues_ = true;
-    InvalidateFocusRing();
+    // The ring and the mnemonics' underlines.
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool CPaintManagerUI::HandleMnemonic(wchar_t letter) {
+    if (!root_ || !hwnd_ || !letter) return false;
+    const wchar_t wanted = static_cast<wchar_t>(towupper(letter));
+    for (CControlUI* control : GetTabOrder()) {
+        if (control->Mnemonic() != wanted || !control->IsEnabled()) continue;
+        ShowFocusCues();
+        SetFocus(control);
+        control->DoDefaultAction();
+        return true;
+    }
+    return false;
 }
 
 bool CPaintManagerUI::HandleDialogKey(UINT key, bool repeated) {
@@ -119,9 +151,14 @@ bool CPaintManagerUI::HandleDialogKey(UINT key, bool repeated) {
             ShowFocusCues();
             MoveFocus(GetKeyState(VK_SHIFT) < 0 ? -1 : +1);
             return true;
+        case VK_SPACE:
+            // Space presses when it is released, as on Windows' own buttons;
+            // holding it down presses once.
+            ShowFocusCues();
+            if (!repeated) spaceTarget_ = focus_;
+            return true;
         case VK_ESCAPE:
-        case VK_RETURN:
-        case VK_SPACE: {
+        case VK_RETURN: {
             ShowFocusCues();
             // Holding the key down presses once.
             if (repeated) return true;
@@ -140,6 +177,14 @@ bool CPaintManagerUI::HandleDialogKey(UINT key, bool repeated) {
             ShowFocusCues();
             return true;
     }
+}
+
+bool CPaintManagerUI::OnSpaceUp() {
+    CControlUI* target = spaceTarget_;
+    spaceTarget_ = nullptr;
+    if (!target || target != focus_ || !TakesFocusNow(target)) return target != nullptr;
+    target->OnKeyDown(VK_SPACE);
+    return true;
 }
 
 RECT CPaintManagerUI::FocusRingRect(const CControlUI& control) const {
@@ -181,11 +226,10 @@ bool CPaintManagerUI::OnFocusMessage(UINT msg) {
     EnsureLayout();
     ValidateFocus();
     InvalidateFocusRing();
-    if (!focus_) return false;
-    if (HWND child = focus_->GetChildWindow()) {
+    if (HWND child = focus_ ? focus_->GetChildWindow() : nullptr) {
         ::SetFocus(child);
     } else {
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, AccessibleId(focus_));
+        TellFocus();
     }
     return false;
 }

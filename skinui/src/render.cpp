@@ -131,7 +131,8 @@ void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& te
     SetBkMode(mask.Dc(), TRANSPARENT);
     RECT local = rect;
     OffsetRect(&local, -visible.left, -visible.top);
-    DrawTextW(mask.Dc(), text.c_str(), static_cast<int>(text.size()), &local, format | DT_NOPREFIX);
+    format = (format & kTextWithMnemonic) ? (format & ~kTextWithMnemonic) : (format | DT_NOPREFIX);
+    DrawTextW(mask.Dc(), text.c_str(), static_cast<int>(text.size()), &local, format);
     GdiFlush();
     SelectObject(mask.Dc(), oldFont);
 

@@ -54,6 +54,8 @@ int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
 // Where the window's parts are, in the skin's 96-DPI window coordinates;
 // the colour points show a picture's colour beside any text or mark on it.
 constexpr POINT kContinue = {300, 324};
+// Continue's picture beside its text (the Chinese text with its mnemonic reaches the centre).
+constexpr POINT kContinueColour = {262, 324};
 constexpr POINT kClose = {464, 15};
 constexpr POINT kFlyingMark = {396, 82};
 constexpr POINT kSuccessBadge = {246, 80};
@@ -221,10 +223,17 @@ private:
 // How the user says Continue on the first page.
 enum class Confirm {
     Click,
-    // Tab goes from Continue (which has the focus) to Cancel, the close button
-    // and round to Continue again; Enter presses it.
+    // Tab goes from Continue (which has the focus) to the close button, to
+    // Cancel and round to Continue again, each checked from outside as a
+    // screen reader sees it; Enter presses Continue.
     Keys,
 };
+
+// The object that has the focus, as a screen reader reads it: its role and name.
+std::wstring FocusedName(ScreenReader& reader) {
+    auto focus = reader.Focused();
+    return focus && focus->Has(STATE_SYSTEM_FOCUSED) ? focus->name : L"(nothing)";
+}
 
 // The first page, Continue, the farewell panel, the success page. The
 // window's first page is the question or, with a client program running,
@@ -233,16 +242,37 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm
     EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
     EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
     EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
-    ASSERT_TRUE(uninstaller.WaitForPixel(kContinue, Bluish, 60000)) << "no Continue button";
+    ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
     EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
     uninstaller.Shot(firstPage);
 
     if (confirm == Confirm::Click) {
         uninstaller.Click(kContinue);
     } else {
-        for (const wchar_t* focused : {L"keys_cancel", L"keys_close", L"keys_continue"}) {
+        const bool chinese = Chinese();
+        const std::wstring goOn = chinese ? L"继续" : L"Continue";
+        ScreenReader reader;
+        ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+        // The question: the window is named by it, Continue has the focus and
+        // is read with the question.
+        ASSERT_TRUE(reader.WaitFor([&] { return FocusedName(reader) == goOn; }, 60000))
+            << "focus on " << WideToUtf8(FocusedName(reader));
+        EXPECT_EQ(reader.Window().role, ROLE_SYSTEM_DIALOG);
+        EXPECT_EQ(reader.Window().name, chinese ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation");
+        EXPECT_EQ(reader.Focused()->description,
+                  chinese ? L"相伴这么久，真的要说再见了吗?" : L"Do you really want to uninstall?");
+        EXPECT_EQ(reader.Focused()->shortcut, L"Alt+C");
+        const struct {
+            const wchar_t* shot;
+            std::wstring focused;
+        } steps[] = {{L"keys_close", chinese ? L"关闭" : L"Close"},
+                     {L"keys_cancel", chinese ? L"取消" : L"Cancel"},
+                     {L"keys_continue", goOn}};
+        for (const auto& step : steps) {
             ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Tab"));
-            uninstaller.Shot(focused);
+            ASSERT_TRUE(reader.WaitFor([&] { return FocusedName(reader) == step.focused; }, 60000))
+                << "after Tab: focus on " << WideToUtf8(FocusedName(reader)) << ", not " << WideToUtf8(step.focused);
+            uninstaller.Shot(step.shot);
         }
         ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Return"));
     }
@@ -462,4 +492,55 @@ TEST(UninstallWindow, RemovalRunsInAPrivateCopyThatTheOriginalWaitsFor) {
     EXPECT_NE(header.find("/InstallFolder=" + WideToUtf8(DefaultInstallFolder().substr(0, DefaultInstallFolder().size() - 1))),
               std::string::npos)
         << header;
+}
+
+// The pages as a screen-reader user meets them with the client running, driven
+// by the keyboard alone and read from another process: the warning is an
+// alert and the focus waits on Cancel (Continue ends the client); Alt+C
+// continues; while the removal runs the window itself has the focus; the
+// success page names the window and puts the focus on the close button.
+TEST(UninstallWindow, EveryPageSaysWhatItIs) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    StartedProcess client = StartProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", L"");
+    ASSERT_TRUE(client.process);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kClientMainWindowClass, nullptr) != nullptr; }, 60000));
+    Uninstaller uninstaller;
+    ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+    const bool chinese = Chinese();
+    const std::wstring warning =
+        chinese ? std::wstring(L"检测到") + kChineseProductName + L"正在运行，点击[继续]将退出并卸载，点击[取消]将退出卸载！"
+                : std::wstring(kProductName) + L" is running, click [Continue] to exit the main program for "
+                                               L"uninstallation, and click [cancel]to exit uninstallation！";
+    const std::wstring cancel = chinese ? L"取消" : L"Cancel";
+    ASSERT_TRUE(reader.WaitFor([&] { return FocusedName(reader) == cancel; }, 60000))
+        << "focus on " << WideToUtf8(FocusedName(reader));
+    EXPECT_EQ(reader.Window().role, ROLE_SYSTEM_DIALOG);
+    EXPECT_EQ(reader.Window().name, chinese ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation");
+    EXPECT_EQ(reader.Focused()->description, warning);
+    EXPECT_TRUE(reader.Find(ROLE_SYSTEM_ALERT, warning).has_value()) << DescribeChildren(reader.Children());
+    auto goOn = reader.Find(ROLE_SYSTEM_PUSHBUTTON, chinese ? L"继续" : L"Continue");
+    ASSERT_TRUE(goOn.has_value()) << DescribeChildren(reader.Children());
+    EXPECT_FALSE(goOn->Has(STATE_SYSTEM_DEFAULT)) << "Enter presses the focused Cancel";
+    uninstaller.Shot(L"pages_running");
+
+    ASSERT_TRUE(RealInput::Keys(L"alt+c")) << RealInput::Error();
+    const std::wstring succeeded = chinese ? L"卸载成功" : L"Uninstallation succeeded!";
+    ASSERT_TRUE(reader.WaitFor([&] { return reader.Window().name == succeeded; }, 60000))
+        << "no success page: " << WideToUtf8(reader.Window().name);
+    EXPECT_TRUE(WaitForExit(client, 60000)) << "the client still runs";
+    EXPECT_TRUE(reader.WaitFor([&] { return FocusedName(reader) == (chinese ? L"关闭" : L"Close"); }, 60000))
+        << "focus on " << WideToUtf8(FocusedName(reader));
+    bool windowFocused = false;
+    for (const ScreenReader::FocusEvent& event : reader.FocusEvents()) {
+        if (event.role == ROLE_SYSTEM_DIALOG) windowFocused = true;
+    }
+    EXPECT_TRUE(windowFocused) << "no focus event for the window itself while removing";
+    uninstaller.Shot(L"pages_success");
+    DWORD exitCode = 1;
+    ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
 }

@@ -9,6 +9,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "dead_servers.h"
@@ -211,7 +212,8 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
 // licence link reached with Tab and opened with Enter, the licence scrolled
 // and accepted with Enter, the folder row opened with Space on the custom
 // option (reached with Shift+Tab, which wraps past the first control), the
-// folder typed into the field, Enter on Install. Screenshots show the focus
+// folder typed into the field, which has the focus once the row opens, Enter
+// on Install. Screenshots show the focus
 // ring on each page.
 TEST(WindowedInstall, KeyboardAloneInstalls) {
     ASSERT_TRUE(RealInput::Available());
@@ -239,10 +241,14 @@ TEST(WindowedInstall, KeyboardAloneInstalls) {
     ASSERT_NO_FATAL_FAILURE(setup.Press(L"space"));
     ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000))
         << "Space did not open the folder row: " << setup.Size().cy;
-    // Back through the link, the licence option and the folder button to the field.
-    ASSERT_NO_FATAL_FAILURE(setup.Press(L"shift+Tab shift+Tab shift+Tab shift+Tab"));
-    ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
+    // The folder row opened: its field has the keyboard focus.
     HWND field = FindWindowExW(setup.Window(), nullptr, L"Edit", nullptr);
+    DWORD setupThread = GetWindowThreadProcessId(setup.Window(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        GUITHREADINFO info = {sizeof(info)};
+        return GetGUIThreadInfo(setupThread, &info) && info.hwndFocus == field;
+    }, 60000)) << "the folder field did not get the focus";
+    ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
     EXPECT_TRUE(WaitUntil([&] {
         wchar_t text[MAX_PATH] = {};
         SendMessageW(field, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
@@ -277,7 +283,7 @@ StartPageNames NamesRead() {
                 L"自定义安装", L"安装进度", L"安装完成!"};
     }
     return {L"Kestrano Installation", L"Close", L"Install", L"I have read and accepted the installation licence",
-            L"Read the installation licence", L"Custom installation", L"Installation progress",
+            L"read and accepted: the installation licence", L"Custom installation", L"Installation progress",
             L"Installation succeeded!"};
 }
 
@@ -588,4 +594,189 @@ TEST(WindowedInstall, DeadUsageServerDoesNotHoldTheWindow) {
                                           L"C:\\Program Files\\Kestrano\\"});
     }
     EXPECT_TRUE(silent.WasCalled()) << "the window's road did not try to report";
+}
+
+namespace {
+
+// What each page of the installer says, in the user's language.
+struct PageWords {
+    std::wstring runningTitle, runningMessage, startTitle, licenceTitle, progressTitle, failureTitle, failureMessage,
+        successTitle;
+    std::wstring cancel, install, accept, retry, close, licenceOption, licenceText, folder, folderHint;
+};
+
+PageWords Words() {
+    if (Chinese()) {
+        return {std::wstring(L"检测到") + kProductName + L"程序正在运行",
+                L"点击[继续]会退出主程序进行安装，点击[取消]退出安装",
+                L"岚雀外教安装程序",
+                L"安装许可",
+                L"安装中",
+                L"安装失败!",
+                L"安装失败，请更换其他磁盘目录(如D:\\)安装!",
+                L"安装完成!",
+                L"取消",
+                L"开始安装",
+                L"同意",
+                L"重新安装",
+                L"关闭",
+                L"我已阅读并接受《安装许可协议》",
+                L"安装许可协议",
+                L"安装位置",
+                L"请选择安装位置"};
+    }
+    return {std::wstring(kProductName) + L" program is already running",
+            L"click [Continue] to exit the main program for installation, and click [Cancel] to exit installation",
+            L"Kestrano Installation",
+            L"Installation Permit",
+            L"Installing...",
+            L"Installation error!",
+            L"The installation fails, please try to change the installation path reinstall!",
+            L"Installation succeeded!",
+            L"Cancel",
+            L"Install",
+            L"Accept",
+            L"Retry",
+            L"Close",
+            L"I have read and accepted the installation licence",
+            L"Installation licence",
+            L"Installation folder",
+            L"Please choose the installation location"};
+}
+
+// One page as a screen reader meets it: the window's name (the page's title),
+// the focused object's role and name, and what is read after the name.
+struct PageSeen {
+    std::wstring title;
+    LONG focusRole = 0;
+    std::wstring focusName;
+    std::wstring description;
+};
+
+std::string Describe(const PageSeen& page) {
+    char role[64] = {};
+    GetRoleTextA(static_cast<DWORD>(page.focusRole), role, sizeof(role));
+    return "page \"" + WideToUtf8(page.title) + "\", focus on " + role + " \"" + WideToUtf8(page.focusName) +
+           "\", description \"" + WideToUtf8(page.description) + "\"";
+}
+
+PageSeen SeePage(ScreenReader& reader) {
+    PageSeen seen;
+    seen.title = reader.Window().name;
+    if (auto focus = reader.Focused()) {
+        seen.focusRole = focus->role;
+        seen.focusName = focus->name;
+        seen.description = focus->description;
+    }
+    return seen;
+}
+
+// Waits until the page reads as expected (its focus may follow a moment later).
+::testing::AssertionResult PageReads(ScreenReader& reader, const PageSeen& expected) {
+    PageSeen seen;
+    bool same = reader.WaitFor([&] {
+        seen = SeePage(reader);
+        return seen.title == expected.title && seen.focusRole == expected.focusRole &&
+               seen.focusName == expected.focusName && seen.description == expected.description;
+    }, 60000);
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << Describe(expected) << "\n     read " << Describe(seen);
+}
+
+bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+}  // namespace
+
+// Every page as a screen-reader user meets it, driven by the keyboard alone
+// (Alt and the controls' mnemonics, Enter) and read from another process: the
+// client-running page, the start page, the licence, the folder row, the
+// progress page, the failure page (Retry focused once it can be used, Enter
+// retries) and the success page. Each page names the window (dialog role, the
+// page's title), puts the focus where the user needs it and reads its message
+// as the focused control's description; the warning and the failure are alerts.
+TEST(WindowedInstall, EveryPageSaysWhatItIs) {
+    ASSERT_TRUE(RealInput::Available());
+    const PageWords w = Words();
+    StartedProcess client = StartProgram(SampleClientsDir() + L"\\Kestrano.exe", L"");
+    ASSERT_TRUE(client.process);
+    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps", nullptr));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps\\Kestrano", nullptr));
+    ASSERT_TRUE(WriteText(L"C:\\Apps\\Kestrano\\Launch.exe", "held"));
+    UniqueHandle held(CreateFileW(L"C:\\Apps\\Kestrano\\Launch.exe", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
+    EXPECT_EQ(reader.Window().role, ROLE_SYSTEM_DIALOG);
+
+    // The client is running: a warning, read as an alert; the focus is on
+    // Cancel, since Continue ends the client (maybe in the middle of a lesson).
+    EXPECT_TRUE(PageReads(reader, {w.runningTitle, ROLE_SYSTEM_PUSHBUTTON, w.cancel, w.runningMessage}));
+    EXPECT_TRUE(reader.Find(ROLE_SYSTEM_ALERT, w.runningMessage).has_value()) << DescribeChildren(reader.Children());
+    auto goOn = reader.Find(ROLE_SYSTEM_PUSHBUTTON, Chinese() ? L"继续" : L"Continue");
+    ASSERT_TRUE(goOn.has_value()) << DescribeChildren(reader.Children());
+    EXPECT_EQ(goOn->shortcut, L"Alt+C");
+    // Enter would press the focused Cancel: Continue is not marked default.
+    EXPECT_FALSE(goOn->Has(STATE_SYSTEM_DEFAULT));
+    EXPECT_TRUE(reader.Focused()->Has(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT));
+    setup.Shot(L"pages_running");
+
+    ASSERT_TRUE(RealInput::Keys(L"alt+c")) << RealInput::Error();
+    EXPECT_TRUE(WaitForExit(client, 60000)) << "Alt+C did not press Continue";
+    // The start page: Install waits for the licence, so the licence option has the focus.
+    EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_CHECKBUTTON, w.licenceOption, L""}));
+    EXPECT_EQ(reader.Focused()->shortcut, L"Alt+V");
+    setup.Shot(L"pages_start");
+
+    // The licence page, opened with the link's mnemonic: its text has the focus.
+    ASSERT_TRUE(RealInput::Keys(L"alt+r")) << RealInput::Error();
+    EXPECT_TRUE(PageReads(reader, {w.licenceTitle, ROLE_SYSTEM_TEXT, w.licenceText, L""}));
+    auto accept = reader.Find(ROLE_SYSTEM_PUSHBUTTON, w.accept);
+    ASSERT_TRUE(accept.has_value()) << DescribeChildren(reader.Children());
+    EXPECT_EQ(accept->shortcut, L"Alt+A");
+    setup.Shot(L"pages_licence");
+
+    // Accepted: back on the start page, Install has the focus and is what Enter presses.
+    ASSERT_TRUE(RealInput::Keys(L"alt+a")) << RealInput::Error();
+    EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_PUSHBUTTON, w.install, L""}));
+    EXPECT_TRUE(reader.Focused()->Has(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT));
+    EXPECT_EQ(reader.Focused()->shortcut, L"Alt+I");
+
+    // The folder row: the folder box has the focus (its own edit object,
+    // described by its hint).
+    ASSERT_TRUE(RealInput::Keys(L"alt+u")) << RealInput::Error();
+    EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_TEXT, w.folder, w.folderHint}));
+    ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
+    setup.Shot(L"pages_folder");
+
+    // Enter installs; while it runs, the window itself has the focus; the
+    // held file makes it fail: an alert, and Retry takes the focus once the
+    // attempt has ended.
+    ASSERT_TRUE(RealInput::Keys(L"Return")) << RealInput::Error();
+    EXPECT_TRUE(PageReads(reader, {w.failureTitle, ROLE_SYSTEM_PUSHBUTTON, w.retry, w.failureMessage}));
+    EXPECT_TRUE(reader.Focused()->Has(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT));
+    EXPECT_TRUE(Contains(reader.Alerts(), w.failureMessage)) << "the failure was not announced";
+    bool windowFocused = false;
+    for (const ScreenReader::FocusEvent& event : reader.FocusEvents()) {
+        if (event.role == ROLE_SYSTEM_DIALOG) windowFocused = true;
+    }
+    EXPECT_TRUE(windowFocused) << "no focus event for the window itself while installing";
+    setup.Shot(L"pages_failure");
+
+    // Enter retries: the start page, Install focused; with the file let go,
+    // Enter installs and the success page has the focus on Close.
+    held.Reset();
+    ASSERT_TRUE(RealInput::Keys(L"Return")) << RealInput::Error();
+    EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_PUSHBUTTON, w.install, L""}));
+    ASSERT_TRUE(RealInput::Keys(L"Return")) << RealInput::Error();
+    EXPECT_TRUE(PageReads(reader, {w.successTitle, ROLE_SYSTEM_PUSHBUTTON, w.close, L""}));
+    setup.Shot(L"pages_success");
+    EXPECT_TRUE(setup.EndsCleanly(60000));
+    KillProcessByName(L"Launch.exe", {L"C:\\Apps\\Kestrano\\", DefaultInstallFolder(), L"C:\\Program Files (x86)\\Kestrano\\",
+                                      L"C:\\Program Files\\Kestrano\\"});
 }

@@ -222,6 +222,82 @@ bool Seen(const SeenEvent& wanted) {
     return false;
 }
 
+// The window is a dialog named by its page's title; the page's message is the
+// description of the focused control (and of the window when nothing in it
+// has the focus), read as an alert on an alert page, which raises an alert
+// event when it appears. The default state is the one Enter would press.
+TEST_F(AccessibleWindowTest, PagesNameTheWindowDescribeTheFocusAndAlert) {
+    g_watched = frame_->GetHWND();
+    g_events.clear();
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, RecordEvent, GetCurrentProcessId(), 0,
+                                         WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    VARIANT role;
+    ASSERT_EQ(client_->get_accRole(Child(CHILDID_SELF), &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_DIALOG);
+    CControlUI* page = Find(L"LogoRow");
+    page->SetAttribute(L"pagetitle", L"Heading");
+    page->SetAttribute(L"pagetext", L"Subheading");
+    page->SetAttribute(L"firstfocus", L"BtnSecondary");
+    page->SetAttribute(L"alert", L"true");
+    page->SetVisible(false);
+    PumpMessages();
+    page->SetVisible(true);
+    for (int i = 0; i < 5; ++i) PumpMessages();
+    UnhookWinEvent(hook);
+
+    ReadChild window = ReadAccessible(client_.Get(), CHILDID_SELF);
+    EXPECT_EQ(window.name, L"Welcome to live classes");
+    ReadChild focused = ReadAccessible(client_.Get(), IdOf(L"BtnSecondary"));
+    EXPECT_TRUE(focused.Has(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT));
+    EXPECT_EQ(focused.description, L"Learn anywhere, any time");
+    EXPECT_EQ(ReadAccessible(client_.Get(), IdOf(L"BtnPrimary")).description, L"");
+    EXPECT_FALSE(State(L"BtnPrimary") & STATE_SYSTEM_DEFAULT) << "Enter presses the focused button";
+    EXPECT_EQ(ReadAccessible(client_.Get(), IdOf(L"Subheading")).role, ROLE_SYSTEM_ALERT);
+    EXPECT_TRUE(Seen({EVENT_SYSTEM_ALERT, OBJID_CLIENT, IdOf(L"Subheading")}));
+    EXPECT_TRUE(Seen({EVENT_OBJECT_FOCUS, OBJID_CLIENT, IdOf(L"BtnSecondary")}));
+    // Focus on an option: Enter presses the default button again.
+    frame_->Manager().SetFocus(Find(L"OptAgree"));
+    EXPECT_TRUE(State(L"BtnPrimary") & STATE_SYSTEM_DEFAULT);
+
+    // Nothing in the window takes the focus: the window itself has it, and is told so.
+    g_events.clear();
+    hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, RecordEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    for (const wchar_t* name : {L"ButtonRow", L"PathRow", L"Licence", L"BottomRow", L"BtnClose"}) Find(name)->SetVisible(false);
+    for (int i = 0; i < 5; ++i) PumpMessages();
+    UnhookWinEvent(hook);
+    VARIANT focus;
+    ASSERT_EQ(client_->get_accFocus(&focus), S_OK);
+    EXPECT_EQ(focus.vt, VT_I4);
+    EXPECT_EQ(focus.lVal, CHILDID_SELF);
+    window = ReadAccessible(client_.Get(), CHILDID_SELF);
+    EXPECT_TRUE(window.Has(STATE_SYSTEM_FOCUSED));
+    EXPECT_EQ(window.description, L"Learn anywhere, any time");
+    EXPECT_TRUE(Seen({EVENT_OBJECT_FOCUS, OBJID_CLIENT, CHILDID_SELF}));
+}
+
+// Script clients call the objects by name: IDispatch answers from Windows'
+// type library of IAccessible.
+TEST_F(AccessibleWindowTest, DispatchCallsReachTheObject) {
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(client_->QueryInterface(__uuidof(IDispatch), dispatch.PutVoid()), S_OK);
+    UINT infos = 0;
+    ASSERT_EQ(dispatch->GetTypeInfoCount(&infos), S_OK);
+    ASSERT_EQ(infos, 1u) << "no type library of IAccessible";
+    LPOLESTR name = const_cast<LPOLESTR>(L"accName");
+    DISPID id = 0;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK);
+    VARIANT child = Child(IdOf(L"BtnPrimary"));
+    DISPPARAMS params = {&child, nullptr, 1, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr),
+              S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(std::wstring(result.bstrVal), L"Start");
+    VariantClear(&result);
+}
+
 TEST_F(AccessibleWindowTest, ChangesRaiseWinEvents) {
     g_watched = frame_->GetHWND();
     g_events.clear();

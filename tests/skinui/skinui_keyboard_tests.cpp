@@ -149,6 +149,78 @@ TEST_F(KeyboardTest, SpacePressesTheFocusedControlEnterTheDefaultEscTheCancel) {
     EXPECT_TRUE(frame_->Events().empty());
 }
 
+// Space presses when it is released, as Windows' buttons do: a key going down
+// alone presses nothing, and a focus moved away before the release presses nothing.
+TEST_F(KeyboardTest, SpacePressesOnRelease) {
+    HWND window = frame_->GetHWND();
+    frame_->Manager().SetFocus(Find(L"BtnSecondary"));
+    frame_->ClearEvents();
+    SendMessageW(window, WM_KEYDOWN, VK_SPACE, 1);
+    PumpMessages();
+    EXPECT_TRUE(frame_->Events().empty()) << "pressed on key-down";
+    SendMessageW(window, WM_KEYUP, VK_SPACE, 1 | (1 << 30) | (1u << 31));
+    PumpMessages();
+    EXPECT_EQ(frame_->Events(), std::vector<std::wstring>{L"click BtnSecondary"});
+    frame_->ClearEvents();
+    SendMessageW(window, WM_KEYDOWN, VK_SPACE, 1);
+    frame_->Manager().SetFocus(Find(L"BtnPrimary"));
+    SendMessageW(window, WM_KEYUP, VK_SPACE, 1 | (1 << 30) | (1u << 31));
+    PumpMessages();
+    EXPECT_TRUE(frame_->Events().empty());
+}
+
+// "&" in a text marks the mnemonic: Alt and the letter (in either case) focus
+// and press the control, from the window or from the edit box; the name read
+// out leaves the mark out, a letter in brackets too; a hidden control's letter
+// is nobody's.
+TEST_F(KeyboardTest, AltAndTheMnemonicPressTheControl) {
+    Find(L"BtnSecondary")->SetText(L"C&ancel");
+    Find(L"BtnPrimary")->SetText(L"开始(&S)");
+    EXPECT_EQ(Find(L"BtnSecondary")->Mnemonic(), L'A');
+    EXPECT_EQ(Find(L"BtnSecondary")->AccessibleName(), L"Cancel");
+    EXPECT_EQ(Find(L"BtnPrimary")->AccessibleName(), L"开始");
+    EXPECT_EQ(Find(L"BtnPrimary")->KeyboardShortcut(), L"Alt+S");
+    frame_->ClearEvents();
+    SendMessageW(frame_->GetHWND(), WM_SYSCHAR, L'a', 1 << 29);
+    PumpMessages();
+    EXPECT_EQ(frame_->Events(), std::vector<std::wstring>{L"click BtnSecondary"});
+    EXPECT_EQ(Focused(), L"BtnSecondary");
+    frame_->Manager().SetFocus(Find(L"EditPath"));
+    PumpMessages();
+    frame_->ClearEvents();
+    SendMessageW(EditWindow(), WM_SYSCHAR, L'S', 1 << 29);
+    PumpMessages();
+    EXPECT_EQ(frame_->Events(), std::vector<std::wstring>{L"click BtnPrimary"});
+    Find(L"BottomRow")->SetVisible(false);
+    PumpMessages();
+    EXPECT_FALSE(frame_->Manager().HandleMnemonic(L'a'));
+}
+
+// A page (a control with page attributes) puts the focus on its first control
+// when it appears, and again when that control becomes usable later, unless
+// the user has chosen another control meanwhile.
+TEST_F(KeyboardTest, APageFocusesItsFirstControlOnceItCanBeUsed) {
+    CControlUI* page = Find(L"BottomRow");
+    page->SetAttribute(L"firstfocus", L"BtnSecondary");
+    Find(L"BtnSecondary")->SetEnabled(false);
+    page->SetVisible(false);
+    PumpMessages();
+    page->SetVisible(true);
+    PumpMessages();
+    // Not usable yet: the first control of the tab order stands in.
+    EXPECT_EQ(Focused(), L"BtnPrimary");
+    Find(L"BtnSecondary")->SetEnabled(true);
+    PumpMessages();
+    EXPECT_EQ(Focused(), L"BtnSecondary");
+    // The user tabs elsewhere: enabling it again leaves the focus there.
+    Press(VK_TAB);
+    EXPECT_EQ(Focused(), L"BtnClose");
+    Find(L"BtnSecondary")->SetEnabled(false);
+    Find(L"BtnSecondary")->SetEnabled(true);
+    PumpMessages();
+    EXPECT_EQ(Focused(), L"BtnClose");
+}
+
 TEST_F(KeyboardTest, EditBoxKeepsItsEditingKeysAndClicksElsewhereKeepItsFocus) {
     Press(VK_TAB);
     ASSERT_EQ(GetFocus(), EditWindow());

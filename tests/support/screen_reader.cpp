@@ -8,16 +8,37 @@ namespace {
 ScreenReader* g_listening = nullptr;
 HWND g_listenedWindow = nullptr;
 std::vector<std::wstring> g_announcedValues;
+std::vector<std::wstring> g_alerts;
+std::vector<ScreenReader::FocusEvent> g_focusEvents;
 
-void CALLBACK ValueChanged(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
-    if (!g_listening || hwnd != g_listenedWindow) return;
+std::wstring WindowName(HWND hwnd) {
+    ComPtr<IAccessible> client;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible), client.PutVoid()))) return L"";
+    return ReadAccessible(client.Get(), CHILDID_SELF).name;
+}
+
+void CALLBACK Announced(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    if (!g_listening) return;
+    // The window's own events, and those of its child windows (the edit boxes).
+    if (hwnd != g_listenedWindow && GetParent(hwnd) != g_listenedWindow) return;
+    if (event != EVENT_OBJECT_VALUECHANGE && event != EVENT_SYSTEM_ALERT && event != EVENT_OBJECT_FOCUS) return;
     IAccessible* accessible = nullptr;
     VARIANT id;
     VariantInit(&id);
     if (FAILED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &accessible, &id)))
         return;
-    BSTR value = nullptr;
-    if (accessible->get_accValue(id, &value) == S_OK) g_announcedValues.push_back(TakeBstr(value));
+    if (event == EVENT_OBJECT_VALUECHANGE) {
+        BSTR value = nullptr;
+        if (hwnd == g_listenedWindow && accessible->get_accValue(id, &value) == S_OK)
+            g_announcedValues.push_back(TakeBstr(value));
+    } else if (id.vt == VT_I4) {
+        ReadChild read = ReadAccessible(accessible, id.lVal);
+        if (event == EVENT_SYSTEM_ALERT) {
+            g_alerts.push_back(read.name);
+        } else {
+            g_focusEvents.push_back(ScreenReader::FocusEvent{read.role, read.name, WindowName(g_listenedWindow)});
+        }
+    }
     accessible->Release();
     VariantClear(&id);
 }
@@ -50,6 +71,10 @@ ReadChild ReadAccessible(IAccessible* object, LONG id) {
     if (object->get_accName(self, &text) == S_OK) child.name = TakeBstr(text);
     text = nullptr;
     if (object->get_accValue(self, &text) == S_OK) child.value = TakeBstr(text);
+    text = nullptr;
+    if (object->get_accDescription(self, &text) == S_OK) child.description = TakeBstr(text);
+    text = nullptr;
+    if (object->get_accKeyboardShortcut(self, &text) == S_OK) child.shortcut = TakeBstr(text);
     long left = 0, top = 0, width = 0, height = 0;
     if (SUCCEEDED(object->accLocation(&left, &top, &width, &height, self))) {
         child.location = RECT{left, top, left + width, top + height};
@@ -73,8 +98,10 @@ bool ScreenReader::Attach(HWND window) {
     g_listening = this;
     g_listenedWindow = window;
     g_announcedValues.clear();
+    g_alerts.clear();
+    g_focusEvents.clear();
     if (!hook_) {
-        hook_ = SetWinEventHook(EVENT_OBJECT_VALUECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, ValueChanged, processId, 0,
+        hook_ = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_OBJECT_VALUECHANGE, nullptr, Announced, processId, 0,
                                 WINEVENT_OUTOFCONTEXT);
     }
     return client_ && hook_;
@@ -110,6 +137,26 @@ std::optional<ReadChild> ScreenReader::Find(LONG role, const std::wstring& name)
     return std::nullopt;
 }
 
+ReadChild ScreenReader::Window() { return client_ ? ReadAccessible(client_.Get(), CHILDID_SELF) : ReadChild{}; }
+
+std::optional<ReadChild> ScreenReader::Focused() {
+    if (!client_) return std::nullopt;
+    VARIANT focus;
+    VariantInit(&focus);
+    if (client_->get_accFocus(&focus) != S_OK) return std::nullopt;
+    std::optional<ReadChild> read;
+    if (focus.vt == VT_I4) {
+        read = ReadAccessible(client_.Get(), focus.lVal);
+    } else if (focus.vt == VT_DISPATCH && focus.pdispVal) {
+        ComPtr<IAccessible> own;
+        if (SUCCEEDED(focus.pdispVal->QueryInterface(__uuidof(IAccessible), own.PutVoid()))) {
+            read = ReadAccessible(own.Get(), CHILDID_SELF);
+        }
+    }
+    VariantClear(&focus);
+    return read;
+}
+
 HRESULT ScreenReader::DoDefaultAction(const ReadChild& child) {
     if (!client_) return E_FAIL;
     return client_->accDoDefaultAction(ChildIdVariant(child.id));
@@ -127,6 +174,10 @@ bool ScreenReader::WaitFor(const std::function<bool()>& condition, DWORD timeout
 }
 
 const std::vector<std::wstring>& ScreenReader::AnnouncedValues() const { return g_announcedValues; }
+
+const std::vector<std::wstring>& ScreenReader::Alerts() const { return g_alerts; }
+
+const std::vector<ScreenReader::FocusEvent>& ScreenReader::FocusEvents() const { return g_focusEvents; }
 
 std::string DescribeChildren(const std::vector<ReadChild>& children) {
     std::string text;

@@ -2,7 +2,8 @@
 // tests: the window's client object reached with AccessibleObjectFromWindow
 // (across the process boundary, as Narrator and NVDA reach it), its children
 // read with their role, name, state, value and place, default actions asked
-// for, and the value changes the window announces collected from WinEvents.
+// for, where the focus is, and what the window announces (value changes,
+// focus moves, alerts) collected from WinEvents.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,8 @@ struct ReadChild {
     LONG role = 0;
     std::wstring name;
     std::wstring value;
+    std::wstring description;
+    std::wstring shortcut;
     LONG state = 0;
     RECT location = {};  // screen pixels
     bool Has(LONG flag) const { return (state & flag) == flag; }
@@ -39,6 +42,11 @@ public:
     std::vector<ReadChild> Children();
     // The shown child with that role and name, if any.
     std::optional<ReadChild> Find(LONG role, const std::wstring& name);
+    // The window's client object itself, as it reads now.
+    ReadChild Window();
+    // The object get_accFocus names: a child, the window itself, or the
+    // edit box's own object; nothing when the focus is outside the window.
+    std::optional<ReadChild> Focused();
     // Asks the window to carry out the child's default action.
     HRESULT DoDefaultAction(const ReadChild& child);
     // Waits, pumping this thread's messages (WinEvents arrive with them),
@@ -47,6 +55,17 @@ public:
     // The values the window announced with EVENT_OBJECT_VALUECHANGE, read
     // when the events arrived.
     const std::vector<std::wstring>& AnnouncedValues() const;
+    // What a screen reader would say for the alerts (EVENT_SYSTEM_ALERT) the
+    // window raised: the alerting object's name, read when they arrived.
+    const std::vector<std::wstring>& Alerts() const;
+    // The focus moves the window announced (EVENT_OBJECT_FOCUS): the focused
+    // object's role and name, with the window's name (its page's title) at the time.
+    struct FocusEvent {
+        LONG role = 0;
+        std::wstring name;
+        std::wstring page;
+    };
+    const std::vector<FocusEvent>& FocusEvents() const;
 
 private:
     ScopedCoInit com_;

@@ -61,7 +61,7 @@ std::wstring WindowProbe::FocusName() {
     return NameOf(manager_.GetFocus());
 }
 
-std::wstring WindowProbe::DefaultName() { return NameOf(manager_.GetDefaultControl()); }
+std::wstring WindowProbe::DefaultName() { return NameOf(manager_.GetEnterControl()); }
 
 std::wstring WindowProbe::CancelName() { return NameOf(manager_.GetCancelControl()); }
 

@@ -219,7 +219,7 @@ TEST_F(InstallerWindowTest, CaptionAndPageTextsAreInTheUsersLanguage) {
               Chinese() ? L"检测到Kestrano程序正在运行" : L"Kestrano program is already running");
     EXPECT_EQ(Find(L"LableQORHigher1")->GetText(),
               Chinese() ? L"已安装Kestrano较高版本" : L"Latest version of Kestrano has been installed");
-    EXPECT_EQ(Find(L"BtnStartInstall")->GetText(), Chinese() ? L"开始安装" : L"Install");
+    EXPECT_EQ(Find(L"BtnStartInstall")->GetText(), Chinese() ? L"开始安装(&I)" : L"&Install");
     wchar_t programFiles[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE);
     EXPECT_EQ(Find(L"EditUIPath")->GetText(), std::wstring(programFiles) + L"\\Kestrano\\");
@@ -558,9 +558,12 @@ TEST_F(InstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControlIt
         {"licence", [&] { Click(L"BtnProtocol"); }, L"EditProtocol", L"BtnReadProtocolContinue", L""},
         {"start again", [&] { Click(L"BtnReadProtocolContinue"); }, L"BtnStartInstall", L"BtnStartInstall",
          L"BtnUIClose"},
-        {"folder row", [&] { Click(L"OptCustomInstall"); }, L"OptCustomInstall", L"BtnStartInstall", L"BtnUIClose"},
+        // The folder row opens with its field focused.
+        {"folder row", [&] { Click(L"OptCustomInstall"); }, L"EditUIPath", L"BtnStartInstall", L"BtnUIClose"},
         {"failure", [&] { frame_->OnInstallFinish(false); }, L"BtnFailedRetry", L"BtnFailedRetry", L"BtnUIClose"},
-        {"retry", [&] { Click(L"BtnFailedRetry"); }, L"BtnStartInstall", L"BtnStartInstall", L"BtnUIClose"},
+        // The failure came here without an installation (which closes the
+        // folder row): the row is still open and its field takes the focus.
+        {"retry", [&] { Click(L"BtnFailedRetry"); }, L"EditUIPath", L"BtnStartInstall", L"BtnUIClose"},
     };
     Open();
     EXPECT_EQ(Probe().Unnamed(), std::vector<std::wstring>{});
@@ -577,8 +580,10 @@ TEST_F(InstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControlIt
 
     SetInstalledVersion(L"2.0.0.0");
     Open();
-    EXPECT_EQ(Probe().FocusName(), L"BtnQORInfoContinue");
-    EXPECT_EQ(Probe().DefaultName(), L"BtnQORInfoContinue");
+    // Continue would install over the newer version: the focus waits on
+    // Cancel, which Enter then presses.
+    EXPECT_EQ(Probe().FocusName(), L"BtnQORInfoCancel");
+    EXPECT_EQ(Probe().DefaultName(), L"BtnQORInfoCancel");
     EXPECT_EQ(Probe().CancelName(), L"BtnQORInfoCancel");
 }
 

@@ -108,7 +108,7 @@ TEST_F(UninstallerWindowTest, ConfirmPageAsksTheQuestionWhenNoClientRuns) {
     EXPECT_TRUE(Enabled(L"BtnUIClose"));
     EXPECT_EQ(Text(L"LabelProgramName"), Chinese() ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation");
     EXPECT_EQ(Text(L"TextUnloadInfo"), Chinese() ? L"相伴这么久，真的要说再见了吗?" : L"Do you really want to uninstall?");
-    EXPECT_EQ(Text(L"BtnUIGoOn"), Chinese() ? L"继续" : L"Continue");
+    EXPECT_EQ(Text(L"BtnUIGoOn"), Chinese() ? L"继续(&C)" : L"&Continue");
     EXPECT_EQ(Text(L"BtnUICancelfour"), Chinese() ? L"取消" : L"Cancel");
     EXPECT_EQ(frame_->AnimationTimer(), 0u);
     EXPECT_EQ(frame_->HoldTimer(), 0u);
@@ -360,6 +360,11 @@ TEST_F(UninstallerWindowTest, IncompleteRemovalIsSaidOnTheLastPage) {
     EXPECT_FALSE(Shown(L"ImageUninstallSucc"));
     EXPECT_TRUE(Enabled(L"BtnUIClose"));
     EXPECT_EQ(frame_->CloseTimer(), 0u);
+    // A warning: screen readers read it as an alert, and with the focused close button.
+    CPaintManagerUI& manager = frame_->PaintManager();
+    EXPECT_TRUE(manager.IsPageAlert(manager.FindControl(L"LabelUninstallSucc")));
+    EXPECT_EQ(manager.PageMessage(), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
+    EXPECT_EQ(manager.PageTitle(), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
 }
 
 // On every page: which control has the focus, which one Enter presses and
@@ -381,8 +386,9 @@ TEST_F(UninstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControl
         PumpMessages();
         return SuccessPageShown();
     }, 60000));
+    // Enter presses the focused close button.
     EXPECT_EQ(Probe().FocusName(), L"BtnUIClose");
-    EXPECT_EQ(Probe().DefaultName(), L"");
+    EXPECT_EQ(Probe().DefaultName(), L"BtnUIClose");
     EXPECT_EQ(Probe().CancelName(), L"BtnUIClose");
 }
 

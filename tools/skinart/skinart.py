@@ -135,8 +135,8 @@ def write_skin_zip(skin_dir, out_zip, pictures):
 
 
 # The look shared by the installer and the uninstaller.
-BRAND_TOP, BRAND_BOTTOM = "#2F7BF5", "#4AA3FF"
-ACCENT_TOP, ACCENT_BOTTOM = "#3B8CFF", "#2368E6"
+BRAND_TOP, BRAND_BOTTOM = "#2563D9", "#2A6FE6"
+ACCENT_TOP, ACCENT_BOTTOM = "#2A6FE6", "#2368E6"
 INK, MUTED, LINE = "#1F2D3D", "#6B7A8C", "#C9D3DF"
 
 

@@ -20,6 +20,7 @@ public:
     void SetVisible(bool visible = true) override;
     bool IsFocusable() const override { return enabled_; }
     bool OnKeyDown(UINT key) override;
+    bool PressesOnEnter() const override { return true; }
     bool DoDefaultAction() override;
     // A button drawn as one picture: the whole button. A link, or an option's
     // check mark and text: what is drawn, so that the ring leaves the texts
@@ -60,6 +61,7 @@ public:
     void Activate() override;
     // Enter is the default control's, not the option's.
     bool OnKeyDown(UINT key) override;
+    bool PressesOnEnter() const override { return false; }
     DWORD AccessibleRole() const override;
     DWORD AccessibleState() const override;
     std::wstring DefaultActionName() const override;

@@ -99,12 +99,37 @@ public:
     // shown and enabled default control, Esc its first such cancel control.
     bool IsDefaultControl() const { return default_; }
     bool IsCancelControl() const { return cancel_; }
+    // Whether Enter, while the control has the focus, presses it (push
+    // buttons and links) rather than the window's default control.
+    virtual bool PressesOnEnter() const { return false; }
+
+    // Pages. A control the skin gives one of "pagetitle", "pagetext",
+    // "firstfocus" or "alert" marks a page: while it is shown, it is the
+    // window's page (the first such control in the skin's order that is
+    // shown). "pagetitle" and "pagetext" name the controls whose texts are
+    // the page's title (the window's name for screen readers) and its
+    // message (read as the description of the focused control);
+    // "firstfocus" names the control that gets the focus when the page
+    // appears or when it becomes usable; "alert" makes the page's appearance
+    // an alert that screen readers speak.
+    bool IsPage() const { return !pageTitle_.empty() || !pageText_.empty() || !firstFocus_.empty() || alert_; }
+    const std::wstring& PageTitle() const { return pageTitle_; }
+    const std::wstring& PageText() const { return pageText_; }
+    const std::wstring& FirstFocus() const { return firstFocus_; }
+    bool IsAlertPage() const { return alert_; }
 
     // Screen readers. The control's role (ROLE_SYSTEM_...), or 0 when it is
     // not shown to them (layouts, pictures, empty labels).
     virtual DWORD AccessibleRole() const { return 0; }
-    // The skin's "accname" (for pictures without text), else the text.
+    // The skin's "accname" (for pictures without text), else the text
+    // without its mnemonic mark.
     virtual std::wstring AccessibleName() const;
+    // Mnemonics: "&" in a skin text marks the next letter ("&Retry"; "重新安装(&R)"),
+    // drawn underlined while keyboard cues are shown; Alt and the letter
+    // press the control. The letter in upper case, or 0 for none.
+    wchar_t Mnemonic() const;
+    // The key a screen reader reports: "Alt+R", or empty.
+    std::wstring KeyboardShortcut() const;
     // STATE_SYSTEM_... flags of the control itself; the manager adds focus,
     // invisibility and the default control.
     virtual DWORD AccessibleState() const;
@@ -175,4 +200,8 @@ protected:
     int tabOrder_ = 0;
     bool default_ = false;
     bool cancel_ = false;
+    std::wstring pageTitle_;
+    std::wstring pageText_;
+    std::wstring firstFocus_;
+    bool alert_ = false;
 };

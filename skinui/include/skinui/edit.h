@@ -45,7 +45,7 @@ private:
 
     HWND edit_ = nullptr;
     std::wstring hint_;
-    ARGB hintColor_ = 0xFFA0A0A0;
+    ARGB hintColor_ = 0xFF757575;
     ARGB editBkColor_ = 0xFFFFFFFF;
     HBRUSH editBrush_ = nullptr;
     int maxChars_ = 259;

@@ -101,9 +101,11 @@ public:
 
     // Keyboard focus. The control that gets the keys, or null.
     CControlUI* GetFocus() const { return focus_; }
-    // Gives the control the focus (null: no control has it). A control with a
-    // child window hands the keyboard focus on to that window. The window's
-    // keyboard focus is moved only while the window (or a child) has it.
+    // Gives the control the focus as the user chose it (a click, Tab, a
+    // screen reader's request; null: no control has it, the window itself
+    // has). A control with a child window hands the keyboard focus on to
+    // that window. The window's keyboard focus is moved only while the
+    // window (or a child) has it.
     void SetFocus(CControlUI* control);
     // The controls that take the focus now (focusable, shown in the tree), in
     // tab order: the skin's "taborder", then the skin's order.
@@ -112,12 +114,18 @@ public:
     // "default" (Enter) or "cancel" (Esc), or null.
     CControlUI* GetDefaultControl();
     CControlUI* GetCancelControl();
+    // The control Enter presses now: the focused push button or link, else
+    // the default control; null when Enter presses nothing.
+    CControlUI* GetEnterControl();
     // A key for the window as a dialog: Tab and Shift+Tab move the focus
     // through the tab order and wrap; Enter presses the focused button or
     // else the default control; Esc presses the cancel control; other keys go
     // to the focused control. True when the key was used. Child windows hand
     // their Tab, Enter and Esc here.
     bool HandleDialogKey(UINT key, bool repeated);
+    // Alt and a letter: focuses and presses the shown, enabled control whose
+    // mnemonic it is; false when no control has it.
+    bool HandleMnemonic(wchar_t letter);
     // Whether the focus ring is drawn: once the keyboard has been used in the
     // window, or from the start when Windows is set to show keyboard cues.
     bool FocusCuesShown() const { return focusCues_; }
@@ -141,6 +149,15 @@ public:
     // that the screen reader that asked for it does not wait for it.
     void PostDefaultAction(CControlUI* control);
 
+    // Pages (see CControlUI::IsPage). The page shown now, or null.
+    CControlUI* GetCurrentPage();
+    // The page's title (its "pagetitle" control's text), else the window's text.
+    std::wstring PageTitle();
+    // The page's message (its "pagetext" control's text), or empty.
+    std::wstring PageMessage();
+    // Whether the control is the message of an alert page (read as an alert).
+    bool IsPageAlert(CControlUI* control);
+
     // Handles painting, mouse, keys, focus, size, DPI, timers it owns, edit
     // colours and screen readers' requests; true when the message was
     // handled (with its result).
@@ -155,6 +172,10 @@ private:
     void SendEvent(CControlUI* control, EventType type, POINT pt, WPARAM wParam = 0);
     // Focus (paint_manager_focus.cpp).
     bool TakesFocusNow(CControlUI* control);
+    // Moves the focus; chosen tells whether the user chose the control.
+    void MoveFocusTo(CControlUI* control, bool chosen);
+    void TellFocus();
+    bool OnSpaceUp();
     // A focused control that no longer takes the focus (hidden with its page,
     // disabled) passes it to the first control of the tab order.
     void ValidateFocus();
@@ -168,6 +189,12 @@ private:
     bool AnswerGetObject(WPARAM wParam, LPARAM lParam, LRESULT& result);
     void RunDefaultAction(LONG id);
     void TellPageChange();
+    // Pages (paint_manager_pages.cpp): a new page takes its first focus and
+    // is announced; a page's first control that becomes usable takes the
+    // focus unless the user put it elsewhere.
+    void SettlePage();
+    CControlUI* PageControl(const std::wstring& name);
+    void AnnouncePage(bool focusMoved);
     void DisconnectAccessible();
 
     HWND hwnd_ = nullptr;
@@ -195,6 +222,11 @@ private:
     // The back buffer the tree is painted into, then copied to the window.
     std::unique_ptr<DibSection> buffer_;
     CControlUI* focus_ = nullptr;
+    // Whether the user put the focus where it is (else the window did).
+    bool focusChosen_ = false;
+    // The page last settled, and the control Space went down on.
+    CControlUI* shownPage_ = nullptr;
+    CControlUI* spaceTarget_ = nullptr;
     bool focusCues_ = false;
     // Every control in the skin's order (the screen readers' child ids).
     std::vector<CControlUI*> allControls_;

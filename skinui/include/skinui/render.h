@@ -61,6 +61,8 @@ void FillArgb(RenderTarget& target, const RECT& rect, ARGB color);
 // at an opacity (255: as it is) and lightened towards white (0: not at all).
 void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image, uint32_t opacity = 255,
                      uint32_t lighten = 0);
+// A format flag of DrawTextArgb: "&" marks a mnemonic (else "&" is drawn as it is).
+inline constexpr UINT kTextWithMnemonic = 0x40000000;
 // Draws text with DrawTextW's format flags, antialiased, in a colour with alpha.
 void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& text, HFONT font, ARGB color,
                   UINT format);
