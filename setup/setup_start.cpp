@@ -143,7 +143,7 @@ int RunSetupEntry(HINSTANCE instance, const wchar_t* commandLine) {
         }
         if (switches.usage) {
             WriteLog(3, L"usage asked for (/?)");
-            if (!deploy && CanShowWindow(desktop)) MessageBoxW(nullptr, ProgramUsageText(false), L"KestranoSetup", MB_OK);
+            if (!deploy && CanShowWindow(desktop)) MessageBoxW(nullptr, ProgramUsageText(false, IsChineseUI()), L"KestranoSetup", MB_OK);
             return kExitSuccess;
         }
     }

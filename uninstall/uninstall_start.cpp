@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/single_instance.h"
+#include "foundation/system_info.h"
 #include "private_copy.h"
 #include "silent_uninstall.h"
 #include "uninstall_manager.h"
@@ -59,7 +60,7 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
     if (switches.usage) {
         WriteLog(3, L"usage asked for (/?)");
         if (!switches.silent && CanShowWindow(desktop))
-            MessageBoxW(nullptr, ProgramUsageText(true), L"KestranoUninstall", MB_OK);
+            MessageBoxW(nullptr, ProgramUsageText(true, IsChineseUI()), L"KestranoUninstall", MB_OK);
         return kExitSuccess;
     }
     if (!switches.silent && !CanShowWindow(desktop)) {

@@ -154,13 +154,28 @@ std::wstring FullPathOfSwitchFile(const std::wstring& given) {
     return full.data();
 }
 
-const wchar_t* ProgramUsageText(bool uninstaller) {
+const wchar_t* ProgramUsageText(bool uninstaller, bool chinese) {
     if (uninstaller) {
+        if (chinese)
+            return L"uninst.exe [/S] [/log=<文件>] [/?]\r\n\r\n"
+                   L"/S\t不显示窗口卸载；结果见退出码\r\n"
+                   L"/log=<文件>\t日志的纯文本副本\r\n"
+                   L"/?\t显示本说明";
         return L"uninst.exe [/S] [/log=<file>] [/?]\r\n\r\n"
                L"/S\tremove without a window; the outcome is the exit code\r\n"
                L"/log=<file>\ta plain text copy of the log\r\n"
                L"/?\tthis text";
     }
+    if (chinese)
+        return L"KestranoSetup.exe [/S] [/D=<文件夹>] [/log=<文件>] [/force] [/nokill] [/nodesktopshortcut] [/?]\r\n\r\n"
+               L"/S\t不显示窗口安装；结果见退出码\r\n"
+               L"/D=<文件夹>\t安装文件夹本身（可加引号）\r\n"
+               L"/log=<文件>\t日志的纯文本副本\r\n"
+               L"/force\t覆盖更高版本，或安装到与已安装位置不同的文件夹\r\n"
+               L"/nokill\t客户端正在运行时以 1618 结束，而不关闭客户端\r\n"
+               L"/nodesktopshortcut\t不在桌面创建快捷方式\r\n"
+               L"/NORESTART, /SUPPRESSMSGBOXES\t可接受；无需重启\r\n"
+               L"/?\t显示本说明";
     return L"KestranoSetup.exe [/S] [/D=<folder>] [/log=<file>] [/force] [/nokill] [/nodesktopshortcut] [/?]\r\n\r\n"
            L"/S\tinstall without a window; the outcome is the exit code\r\n"
            L"/D=<folder>\tthe install folder itself (quotes allowed)\r\n"

@@ -359,7 +359,8 @@ TEST(Deployment, CommandLinesAsToolsWriteThem) {
     }
 }
 
-// "/?" on the window's road shows the usage in a message box, and ends with 0.
+// "/?" on the window's road shows the usage in a message box, in the user's
+// language, and ends with 0.
 TEST(Deployment, UsageInAMessageBox) {
     StartedProcess setup = StartProgram(SetupProgram(), L"/?");
     ASSERT_TRUE(setup.process);
@@ -370,7 +371,8 @@ TEST(Deployment, UsageInAMessageBox) {
             return box && !MessageBoxText(box).empty();
         },
         60000));
-    EXPECT_NE(MessageBoxText(box).find(L"/D=<folder>"), std::wstring::npos) << WideToUtf8(MessageBoxText(box));
+    const wchar_t* folderSwitch = IsChineseUI() ? L"/D=<文件夹>" : L"/D=<folder>";
+    EXPECT_NE(MessageBoxText(box).find(folderSwitch), std::wstring::npos) << WideToUtf8(MessageBoxText(box));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     DWORD exitCode = 99;
     ASSERT_TRUE(WaitForExit(setup, 60000, &exitCode));

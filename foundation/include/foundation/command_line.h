@@ -38,5 +38,5 @@ ProgramSwitches ParseProgramSwitches(const wchar_t* arguments);
 // folder, where the one who started the program meant it.
 std::wstring FullPathOfSwitchFile(const std::wstring& given);
 
-// The usage text "?" shows, one switch a line.
-const wchar_t* ProgramUsageText(bool uninstaller);
+// The usage text "/?" shows, one switch a line, in the user's language.
+const wchar_t* ProgramUsageText(bool uninstaller, bool chinese);
