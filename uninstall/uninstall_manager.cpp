@@ -191,14 +191,18 @@ bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
         std::wstring moved = MoveOriginalOutOfInstallFolder(run.installFolder, OwnProgramPath());
         if (!moved.empty()) WriteLog(3, L"the original uninstaller is now %s", moved.c_str());
     }
-    bool removed = RemoveClientFiles(installPath);
+    // The folder is opened and checked once per attempt; everything removed
+    // in it is reached through that handle.
+    CheckedFolder folder = OpenInstallFolderToRemove(installPath);
+    bool removed = RemoveClientFiles(folder);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");
 
     // Files may be held for a moment by programs that just ended.
     if (!removed || ClientProgramsIn(installPath)) {
         WriteLog(3, L"CrtRecurseRemoveDirectory not Empty, try again");
         Sleep(kSecondAttemptPauseMs);
-        removed = RemoveClientFiles(installPath);
+        CheckedFolder again = OpenInstallFolderToRemove(installPath);
+        removed = RemoveClientFiles(again);
     }
     return removed;
 }

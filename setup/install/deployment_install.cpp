@@ -56,6 +56,7 @@ const wchar_t* FolderCheckName(FolderCheck check) {
         case FolderCheck::NoPartition: return L"no such drive";
         case FolderCheck::NoSpace: return L"not enough free space";
         case FolderCheck::NotCreatable: return L"cannot be created";
+        case FolderCheck::NotAdminOnly: return L"others than the administrators own it or can change it";
         case FolderCheck::Accepted: break;
     }
     return L"accepted";
@@ -79,7 +80,7 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     FolderCheck check = CheckInstallFolder(folder, manager);
     if (check != FolderCheck::Accepted) {
         WriteLog(3, L"install folder refused (%s): %s", FolderCheckName(check), folder.c_str());
-        return kExitFolderRefused;
+        return check == FolderCheck::NotAdminOnly ? kExitFolderNotAdminOnly : kExitFolderRefused;
     }
     if (folder.back() != L'\\') folder += L'\\';
     WriteLog(3, L"Begin install thread installpath=%s", folder.c_str());

@@ -5,9 +5,11 @@
 
 #include <cwctype>
 
+#include "foundation/checked_folder.h"
+#include "foundation/folder_security.h"
+#include "foundation/log.h"
 #include "foundation/product.h"
 #include "install_manager.h"
-#include "payload/folders.h"
 
 namespace {
 
@@ -33,6 +35,21 @@ std::wstring ProgramFilesFolder() {
 }
 
 }  // namespace
+
+FolderCheck CheckExistingInstallFolder(const std::wstring& folder) {
+    CheckedFolder existing = CheckedFolder::Open(folder);
+    if (!existing) {
+        if (existing.Refusal() == FolderRefusal::Missing) return FolderCheck::NotCreatable;
+        WriteLog(3, L"install folder refused, it is a link or a file: %s", folder.c_str());
+        return FolderCheck::NotAdminOnly;
+    }
+    if (FolderIsWritableByOthers(existing.Handle())) {
+        WriteLog(3, L"install folder refused, someone other than the administrators owns it or can change it: %s",
+                 folder.c_str());
+        return FolderCheck::NotAdminOnly;
+    }
+    return FolderCheck::Accepted;
+}
 
 std::wstring TrimFolderText(const std::wstring& text) {
     size_t first = 0, last = text.size();
@@ -61,11 +78,12 @@ FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manage
     ULONGLONG freeMB = 0;
     if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
     if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
-    if (!PathIsDirectoryW(trimmed.c_str())) {
-        // The program folder gets the default security of where it is made:
-        // no one but administrators may change the programs in it.
-        CreateFolderPath(trimmed.c_str());
-        if (!PathIsDirectoryW(trimmed.c_str())) return FolderCheck::NotCreatable;
+    if (GetFileAttributesW(trimmed.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // Made here with administrators alone allowed to change it: below a
+        // drive root the folder would otherwise inherit a right for every
+        // signed-in user to change the programs administrators run from it.
+        if (!CreateAdminOnlyFolderPath(trimmed)) return FolderCheck::NotCreatable;
+        return FolderCheck::Accepted;
     }
-    return FolderCheck::Accepted;
+    return CheckExistingInstallFolder(trimmed);
 }

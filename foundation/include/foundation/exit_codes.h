@@ -16,6 +16,10 @@ inline constexpr int kExitNotAdministrator = 740;
 // The install folder was refused (too long, no such drive, not enough space,
 // cannot be created).
 inline constexpr int kExitFolderRefused = 267;
+// The install folder is there and someone other than the administrators owns
+// it or can change what is in it (or it is a link): the programs in it would
+// run with administrator rights ("Access is denied" of Windows).
+inline constexpr int kExitFolderNotAdminOnly = 5;
 // A newer version is already installed (and /force was not given).
 inline constexpr int kExitNewerVersionInstalled = 1638;
 // The command line holds a switch the program does not know.
