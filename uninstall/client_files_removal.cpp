@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/file_handles.h"
 #include "foundation/installed_files.h"
 #include "foundation/kept_removal.h"
 #include "foundation/listed_removal.h"
@@ -22,11 +23,16 @@ std::wstring WithBackslash(std::wstring folder) {
     return folder;
 }
 
-// Without a record: the launcher, the uninstaller and every version folder.
-std::vector<ListedPath> ClientNamesIn(const std::wstring& folder) {
+// Without a record: the launcher, the uninstaller and every version folder,
+// listed through the folder's handle.
+std::vector<ListedPath> ClientNamesIn(const CheckedFolder& folder) {
     // The version folders first: the launcher and the uninstaller go last.
     std::vector<ListedPath> entries;
-    for (const std::wstring& name : VersionFoldersIn(folder)) entries.push_back({name, ListedKind::FolderTree});
+    std::vector<FolderEntry> listed;
+    ListFolderByHandle(folder.Handle(), listed);
+    for (const FolderEntry& entry : listed)
+        if (IsRealFolderAttributes(entry.attributes) && IsVersionFolderName(entry.name))
+            entries.push_back({entry.name, ListedKind::FolderTree});
     entries.push_back({kLauncherExeName, ListedKind::File});
     entries.push_back({kUninstallerExeName, ListedKind::File});
     return entries;
@@ -51,7 +57,7 @@ bool RemoveClientFiles(CheckedFolder& installFolder) {
     const CheckedFolder parent = installFolder.OpenParent();
     const std::wstring name = installFolder.Name();
     const std::wstring shown = WithBackslash(ShownPath(installFolder.FinalPath()));
-    const std::wstring listPath = installFolder.PathOf(kInstalledFilesListName);
+    const std::wstring listPath = shown + kInstalledFilesListName;
     std::vector<ListedPath> entries;
     size_t refused = 0;
     if (ReadInstalledFilesList(listPath, entries, &refused)) {
@@ -63,7 +69,7 @@ bool RemoveClientFiles(CheckedFolder& installFolder) {
         entries.push_back({kInstalledFilesListName, ListedKind::File});
     } else {
         WriteLog(3, L"no list of installed files in %s: removing the client's own names", shown.c_str());
-        entries = ClientNamesIn(installFolder.FinalPath());
+        entries = ClientNamesIn(installFolder);
     }
     ListedRemovalResult result = RemoveListedEntries(installFolder, entries);
     installFolder.Close();

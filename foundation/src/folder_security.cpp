@@ -124,12 +124,17 @@ bool OwnDefaultOwner(std::vector<BYTE>& sid) {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
     UniqueHandle owned(token);
+    // Wine makes every file of its Unix user owned by the token's user,
+    // whatever the token's default owner is: under Wine only, that user is
+    // who owns what this process creates.
+    const TOKEN_INFORMATION_CLASS asked = RunningUnderWine() ? TokenUser : TokenOwner;
     DWORD size = 0;
-    GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+    GetTokenInformation(token, asked, nullptr, 0, &size);
     if (size == 0) return false;
     std::vector<BYTE> buffer(size);
-    if (!GetTokenInformation(token, TokenOwner, buffer.data(), size, &size)) return false;
-    PSID owner = reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    if (!GetTokenInformation(token, asked, buffer.data(), size, &size)) return false;
+    PSID owner = asked == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                    : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
     const BYTE* bytes = static_cast<const BYTE*>(owner);
     sid.assign(bytes, bytes + GetLengthSid(owner));
     return true;

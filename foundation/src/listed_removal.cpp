@@ -75,6 +75,7 @@ std::wstring LastPartOf(const std::wstring& relative) {
 }  // namespace
 
 ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::vector<ListedPath>& entries) {
+    if (IsProtectedFolder(folder.c_str())) return RemoveListedEntries(CheckedFolder(), entries);
     CheckedFolder top = CheckedFolder::Open(folder, DELETE);
     if (!top && top.Refusal() == FolderRefusal::Missing) return ListedRemovalResult();  // not there, or not ours to open
     return RemoveListedEntries(top, entries);

@@ -144,7 +144,7 @@ TEST(AdminOnlyDescriptor, TrustedOwners) {
 TEST(AdminOnlyDescriptor, WritableByOthers) {
     std::vector<BYTE> own = SidOf(L"S-1-5-21-1-2-3-500");
     struct Case {
-        const wchar_t* what;
+        const char* what;
         const wchar_t* sddl;
         bool writable;
     } cases[] = {

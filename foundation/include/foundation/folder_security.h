@@ -39,7 +39,8 @@ CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access =
 // TrustedInstaller, or ownDefaultOwner (who this process makes the owner of
 // what it creates).
 bool IsTrustedOwnerSid(PSID owner, PSID ownDefaultOwner);
-// The default owner of this process's token.
+// The default owner of this process's token (under Wine, which reports its
+// Unix user's files as owned by the token's user, that user).
 bool OwnDefaultOwner(std::vector<BYTE>& sid);
 // True when the opened file or folder (opened with READ_CONTROL) has a
 // trusted owner.
