@@ -39,7 +39,9 @@ std::wstring ProgramFilesFolder() {
 FolderCheck CheckExistingInstallFolder(const std::wstring& folder) {
     CheckedFolder existing = CheckedFolder::Open(folder);
     if (!existing) {
-        if (existing.Refusal() == FolderRefusal::Missing) return FolderCheck::NotCreatable;
+        // A file in the way: the folder cannot be made there.
+        if (existing.Refusal() == FolderRefusal::Missing || existing.Refusal() == FolderRefusal::NotAFolder)
+            return FolderCheck::NotCreatable;
         WriteLog(3, L"install folder refused, it is a link or a file: %s", folder.c_str());
         return FolderCheck::NotAdminOnly;
     }
