@@ -60,12 +60,34 @@ bool BuildAdminOnlyFolderDescriptor(std::vector<BYTE>& descriptor) {
     return true;
 }
 
+// Wine keeps no descriptor: it turns it into Unix permission bits, and gives
+// the owner's bits only for entries of the token's own user or of Everyone.
+// Under Wine only, the token's user gets full control besides, or the folder
+// would be made read-only for the Unix user that runs Wine.
+bool BuildCreationDescriptor(std::vector<BYTE>& descriptor) {
+    if (!RunningUnderWine()) return BuildAdminOnlyFolderDescriptor(descriptor);
+    std::vector<BYTE> user;
+    if (!OwnDefaultOwner(user)) return false;
+    wchar_t* userText = nullptr;
+    if (!ConvertSidToStringSidW(user.data(), &userText)) return false;
+    LocalMemory ownedText(userText);
+    const std::wstring sddl = std::wstring(kAdminOnlyFolderSddl) + L"(A;OICI;FA;;;" + userText + L")";
+    PSECURITY_DESCRIPTOR built = nullptr;
+    ULONG size = 0;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &built, &size))
+        return false;
+    LocalMemory owned(built);
+    const BYTE* bytes = static_cast<const BYTE*>(built);
+    descriptor.assign(bytes, bytes + size);
+    return true;
+}
+
 CheckedFolder CreateAdminOnlyFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access) {
     NtCreateFileCall create = NativeCreate();
     std::vector<BYTE> descriptor;
     if (!parent || !create || name.empty() || name == L"." || name == L".." ||
         name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos || name.size() > 255 ||
-        !BuildAdminOnlyFolderDescriptor(descriptor))
+        !BuildCreationDescriptor(descriptor))
         return CheckedFolder();
     UNICODE_STRING objectName;
     objectName.Buffer = const_cast<wchar_t*>(name.c_str());

@@ -7,9 +7,11 @@
 
 #include "foundation/checked_folder.h"
 #include "foundation/folder_security.h"
+#include "foundation/host_quirks.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
 #include "install_manager.h"
+#include "payload/folders.h"
 
 namespace {
 
@@ -84,8 +86,14 @@ FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manage
         // Made here with administrators alone allowed to change it: below a
         // drive root the folder would otherwise inherit a right for every
         // signed-in user to change the programs administrators run from it.
-        if (!CreateAdminOnlyFolderPath(trimmed)) return FolderCheck::NotCreatable;
-        return FolderCheck::Accepted;
+        if (CreateAdminOnlyFolderPath(trimmed)) return FolderCheck::Accepted;
+        // Wine run by an ordinary Unix user refuses some of these creations
+        // (it turns the descriptor into Unix permission bits); there only,
+        // the folder is made as before, with the security of the folder above.
+        if (!RunningUnderWine()) return FolderCheck::NotCreatable;
+        WriteLog(3, L"install folder not made by handle under Wine; made by path: %s", trimmed.c_str());
+        CreateFolderPath(trimmed.c_str());
+        return PathIsDirectoryW(trimmed.c_str()) ? FolderCheck::Accepted : FolderCheck::NotCreatable;
     }
     return CheckExistingInstallFolder(trimmed);
 }
