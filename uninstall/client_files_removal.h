@@ -7,8 +7,15 @@
 
 #include <string>
 
-// Removes the client's files from installFolder and the folder itself when
-// nothing else is left in it; logs what it kept. False when some file of the
-// client is there and could not be removed (held by a program, for example).
-// keepUninstaller leaves "uninst.exe" (a waiting original that runs from there).
-bool RemoveClientFiles(const std::wstring& installFolder, bool keepUninstaller = false);
+#include "foundation/checked_folder.h"
+
+// Removes the client's files from the install folder, opened and checked by
+// the caller with DELETE, and the folder itself when nothing else is left in
+// it (it goes when this closes the folder's handle), then what an update kept
+// aside beside it; logs what it kept. False when some file of the client is
+// there and could not be removed (held by a program, for example), or the
+// folder was refused. keepUninstaller leaves "uninst.exe" (a waiting original
+// that runs from there).
+bool RemoveClientFiles(CheckedFolder& installFolder, bool keepUninstaller = false);
+// The install folder the uninstaller acts in, opened once for RemoveClientFiles.
+CheckedFolder OpenInstallFolderToRemove(const std::wstring& installFolder);

@@ -202,14 +202,18 @@ bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
         if (!moved.empty()) WriteLog(3, L"the original uninstaller is now %s", moved.c_str());
         originalStays = !moved.empty() && IsSameFolder(FolderOfPath(moved), run.installFolder);
     }
-    bool removed = RemoveClientFiles(installPath, originalStays);
+    // The folder is opened and checked once per attempt; everything removed
+    // in it is reached through that handle.
+    CheckedFolder folder = OpenInstallFolderToRemove(installPath);
+    bool removed = RemoveClientFiles(folder, originalStays);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");
 
     // Files may be held for a moment by programs that just ended.
     if (!removed || ClientProgramsIn(installPath)) {
         WriteLog(3, L"CrtRecurseRemoveDirectory not Empty, try again");
         Sleep(kSecondAttemptPauseMs);
-        removed = RemoveClientFiles(installPath, originalStays);
+        CheckedFolder again = OpenInstallFolderToRemove(installPath);
+        removed = RemoveClientFiles(again, originalStays);
     }
     return removed;
 }

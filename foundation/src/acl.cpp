@@ -1,5 +1,8 @@
 #include "foundation/acl.h"
 
+#include "foundation/file_handles.h"
+#include "foundation/handles.h"
+#include "foundation/host_quirks.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
@@ -115,20 +118,43 @@ bool IsInsideUserDataRoot(const wchar_t* path) {
 
 bool GrantUsersFullAccess(const wchar_t* path) {
     if (!path) return false;
-    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) {
+    auto refuse = [&] {
         WriteLog(3, L"GrantUsersFullAccess refused %s: outside the per-user data folder", path);
         return false;
-    }
+    };
+    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) return refuse();
+    // The entry itself, never what a link leads to, and changed through this
+    // handle only: a link or a second name swapped in after a check by path
+    // would carry the grant elsewhere.
+    UniqueHandle entry = OpenWithoutFollowing(path, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES);
+    if (!entry) return false;
+    if (!IsGrantableEntry(entry.Get(), path)) return refuse();
     std::vector<BYTE> usersSid;
     if (!LookupUsersSid(usersSid)) return false;
 
     DWORD needed = 0;
-    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    GetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
     if (needed == 0) return false;
     std::vector<BYTE> oldDescriptor(needed, 0);
-    if (!GetFileSecurityW(path, DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed)) return false;
+    if (!GetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed))
+        return false;
 
     std::vector<BYTE> newDescriptor;
     if (!BuildUsersFullAccessDescriptor(oldDescriptor.data(), usersSid.data(), newDescriptor)) return false;
-    return SetFileSecurityW(path, DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
+    return SetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
+}
+
+bool IsGrantableEntry(HANDLE entry, const wchar_t* path) {
+    const DWORD attributes = AttributesOfHandle(entry);
+    if (attributes == INVALID_FILE_ATTRIBUTES || IsLinkAttributes(attributes)) return false;
+    if (RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(path).c_str()))) return false;
+    // A file with a second name may be another file's name planted here.
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && LinkCountOfHandle(entry) != 1) return false;
+    // Where it really is: in the data root of this account, which is never
+    // below the Windows folder (the system account's profile is).
+    const std::wstring finalPath = FinalPathOfHandle(entry);
+    if (finalPath.empty()) return false;
+    const std::wstring normalised = NormaliseFolderPath(finalPath.c_str());
+    if (normalised.empty() || IsInsideWindowsFolder(normalised)) return false;
+    return IsInsideUserDataRoot(normalised.c_str());
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/acl.h"
 #include "foundation/paths.h"
+#include "foundation/product.h"
 #include "foundation/system_info.h"
 
 void CreateFolderChainWithUsersAccess(const std::wstring& folder) {
@@ -32,6 +33,23 @@ BOOL WriteIniValue(const wchar_t* section, const wchar_t* key, const wchar_t* va
     }
     if (!existed) GrantUsersFullAccess(file);
     return written;
+}
+
+bool IsOldVersionFolderName(const std::wstring& name) {
+    int numbers = 0;
+    size_t digits = 0;
+    for (wchar_t c : name) {
+        if (c >= L'0' && c <= L'9') {
+            if (++digits > 5) return false;
+        } else if (c == L'.' && digits > 0) {
+            ++numbers;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || numbers + 1 != 4) return false;
+    return CompareStringOrdinal(name.c_str(), -1, kVersionText, -1, TRUE) != CSTR_EQUAL;
 }
 
 std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* file) {

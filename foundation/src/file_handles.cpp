@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include "foundation/host_quirks.h"
+
 namespace {
 
 constexpr DWORD kListBufferBytes = 64 * 1024;
@@ -101,9 +103,35 @@ UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, 
     return UniqueHandle(child);
 }
 
+UniqueHandle OpenOrCreateChildFile(HANDLE folder, const std::wstring& name, DWORD access, DWORD sharing) {
+    using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                              PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+    static const NtCreateFileCall create = reinterpret_cast<NtCreateFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+    constexpr ULONG kOpenIf = 0x00000003;           // FILE_OPEN_IF
+    constexpr ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
+    if (!create || name.empty() || name.size() > 255 || name.find_first_of(L"\\/:") != std::wstring::npos)
+        return UniqueHandle();
+    UNICODE_STRING objectName;
+    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
+    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE file = nullptr;
+    NTSTATUS result = create(&file, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
+                             FILE_ATTRIBUTE_NORMAL, sharing, kOpenIf,
+                             kNonDirectoryFile | kSynchronousNonAlert | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (result < 0) return UniqueHandle();
+    return UniqueHandle(file);
+}
+
 UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, const std::wstring& name, DWORD access) {
     UniqueHandle child = OpenChildWithoutFollowing(folder, name, access);
-    if (child || name.find(L'\\') != std::wstring::npos) return child;
+    // Windows opens a read-only file for deletion: the attribute is cleared
+    // through the handle. Only Wine needs the attribute cleared by name first.
+    if (child || !RunningUnderWine() || name.find(L'\\') != std::wstring::npos) return child;
     const std::wstring path = LongFormOf(parentPath + L"\\" + name);
     const DWORD attributes = GetFileAttributesW(path.c_str());
     const DWORD notPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;

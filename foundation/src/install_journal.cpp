@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "foundation/folder_security.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "foundation/text.h"
@@ -63,7 +64,8 @@ bool WriteInstallJournal(const InstallJournal& journal) {
 
 bool ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal) {
     std::string text;
-    if (!ReadWholePlainFile(JournalPathFor(installFolder), kMaxJournalBytes, text)) return false;
+    // A journal someone other than the administrators owns was planted: not acted on.
+    if (!ReadWholeAdministratorsFile(JournalPathFor(installFolder), kMaxJournalBytes, text)) return false;
     std::vector<std::string> lines = SplitLines(text);
     if (lines.size() < 3 || lines[0] != kJournalHeader) return false;
     InstallJournal read;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
 #include "foundation/log.h"
 #include "foundation/protected_folders.h"
@@ -13,27 +14,18 @@
 
 namespace {
 
-constexpr DWORD kWalkAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
-
 size_t DepthOf(const std::wstring& path) {
     return static_cast<size_t>(std::count(path.begin(), path.end(), L'\\'));
 }
 
 enum class Reach { Reached, Missing, ThroughLink };
 
-// A child folder's handle when both its handle and its name show a real
-// folder: Windows shows a link through the handle, Wine (which opens what a
-// link leads to) only through the name.
-UniqueHandle OpenRealFolder(HANDLE parent, const std::wstring& parentPath, const std::wstring& name, DWORD access,
-                            bool& throughLink) {
-    throughLink = false;
-    UniqueHandle folder = OpenChildWithoutFollowing(parent, name, access);
-    if (!folder) return folder;
-    const DWORD named = GetFileAttributesW(LongFormOf(parentPath + L"\\" + name).c_str());
-    if (!IsRealFolderAttributes(AttributesOfHandle(folder.Get())) || IsLinkAttributes(named)) {
-        throughLink = true;
-        folder.Reset();
-    }
+// A child folder opened relative to its parent and checked (a real folder
+// found where its name says); throughLink tells a link or a moved folder
+// from one that is not there.
+CheckedFolder OpenRealFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access, bool& throughLink) {
+    CheckedFolder folder = parent.OpenChild(name, access);
+    throughLink = !folder && folder.Refusal() != FolderRefusal::Missing;
     return folder;
 }
 
@@ -42,33 +34,28 @@ UniqueHandle OpenRealFolder(HANDLE parent, const std::wstring& parentPath, const
 // on the way are kept for the next paths.
 class ListedWalk {
 public:
-    ListedWalk(HANDLE top, const std::wstring& topPath) : top_(top), topPath_(topPath) {}
+    explicit ListedWalk(const CheckedFolder& top) : top_(top) {}
 
-    // On Reached, parent is the folder's handle and parentPath its path.
-    Reach OpenParentOf(const std::wstring& relative, HANDLE& parent, std::wstring& parentPath) {
+    // On Reached, parent is the checked folder that holds the entry.
+    Reach OpenParentOf(const std::wstring& relative, const CheckedFolder*& parent) {
         const size_t slash = relative.rfind(L'\\');
-        parent = top_;
-        parentPath = topPath_;
+        parent = &top_;
         if (slash == std::wstring::npos) return Reach::Reached;
         const std::wstring folder = relative.substr(0, slash);
         auto known = folders_.find(folder);
         if (known != folders_.end()) {
             if (!known->second) return Reach::ThroughLink;
-            parent = known->second.Get();
-            parentPath = topPath_ + L"\\" + folder;
+            parent = &known->second;
             return Reach::Reached;
         }
-        HANDLE above = nullptr;
-        std::wstring abovePath;
-        Reach reach = OpenParentOf(folder, above, abovePath);
+        const CheckedFolder* above = nullptr;
+        Reach reach = OpenParentOf(folder, above);
         if (reach != Reach::Reached) return reach;
         bool throughLink = false;
-        UniqueHandle opened = OpenRealFolder(above, abovePath, folder.substr(folder.rfind(L'\\') + 1), kWalkAccess,
-                                             throughLink);
+        CheckedFolder opened = OpenRealFolder(*above, folder.substr(folder.rfind(L'\\') + 1), 0, throughLink);
         if (!opened && !throughLink) return Reach::Missing;
-        parent = opened.Get();
-        parentPath = topPath_ + L"\\" + folder;
-        folders_.emplace(folder, std::move(opened));
+        auto placed = folders_.emplace(folder, std::move(opened)).first;
+        parent = &placed->second;
         return throughLink ? Reach::ThroughLink : Reach::Reached;
     }
 
@@ -76,9 +63,8 @@ public:
     void Forget() { folders_.clear(); }
 
 private:
-    HANDLE top_;
-    std::wstring topPath_;
-    std::map<std::wstring, UniqueHandle, PathNameLess> folders_;
+    const CheckedFolder& top_;
+    std::map<std::wstring, CheckedFolder, PathNameLess> folders_;
 };
 
 std::wstring LastPartOf(const std::wstring& relative) {
@@ -89,25 +75,22 @@ std::wstring LastPartOf(const std::wstring& relative) {
 }  // namespace
 
 ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::vector<ListedPath>& entries) {
+    if (IsProtectedFolder(folder.c_str())) return RemoveListedEntries(CheckedFolder(), entries);
+    CheckedFolder top = CheckedFolder::Open(folder, DELETE);
+    if (!top && top.Refusal() == FolderRefusal::Missing) return ListedRemovalResult();  // not there, or not ours to open
+    return RemoveListedEntries(top, entries);
+}
+
+ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vector<ListedPath>& entries) {
     ListedRemovalResult result;
-    std::wstring topName = folder;
-    while (topName.size() > 3 && (topName.back() == L'\\' || topName.back() == L'/')) topName.pop_back();
-    auto refuse = [&] {
+    if (!top || top.IsProtected()) {
         WriteLog(3, L"installed files not removed: %s is a link, protected, or its real place is unknown",
-                 folder.c_str());
+                 top ? top.FinalPath().c_str() : L"the install folder");
         result.folderRefused = true;
         return result;
-    };
-    if (IsProtectedFolder((topName + L"\\").c_str())) return refuse();
-    UniqueHandle top = OpenWithoutFollowing(topName, kWalkAccess | DELETE);
-    if (!top) return result;  // not there, or not ours to open
-    const DWORD topAttributes = AttributesOfHandle(top.Get());
-    const DWORD namedAttributes = GetFileAttributesW(LongFormOf(topName).c_str());
-    const std::wstring topPath = FinalPathOfHandle(top.Get());
-    if (!IsRealFolderAttributes(topAttributes) || IsLinkAttributes(namedAttributes) || topPath.empty() || IsProtectedFolder(topPath.c_str()))
-        return refuse();
+    }
 
-    ListedWalk walk(top.Get(), topPath);
+    ListedWalk walk(top);
     std::set<std::wstring, PathNameLess> folders;
     for (const ListedPath& entry : entries) {
         // Every folder above a listed entry is ours too, once it is empty.
@@ -118,9 +101,8 @@ ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::v
             folders.insert(entry.path);
             continue;
         }
-        HANDLE parent = nullptr;
-        std::wstring parentPath;
-        Reach reach = walk.OpenParentOf(entry.path, parent, parentPath);
+        const CheckedFolder* parent = nullptr;
+        Reach reach = walk.OpenParentOf(entry.path, parent);
         if (reach == Reach::Missing) continue;
         if (reach == Reach::ThroughLink) {
             WriteLog(3, L"installed file not removed, the way to it is no longer a folder: %s", entry.path.c_str());
@@ -130,17 +112,15 @@ ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::v
         const std::wstring name = LastPartOf(entry.path);
         if (entry.kind == ListedKind::FolderTree) {
             bool throughLink = false;
-            UniqueHandle tree = OpenRealFolder(parent, parentPath, name, FILE_READ_ATTRIBUTES, throughLink);
+            // The folder checked here is the one removed, through this handle.
+            CheckedFolder tree = OpenRealFolder(*parent, name, FILE_WRITE_ATTRIBUTES | DELETE, throughLink);
             if (throughLink) {
                 WriteLog(3, L"earlier version folder not removed, it is no longer a folder: %s", entry.path.c_str());
                 ++result.skipped;
                 continue;
             }
             if (!tree) continue;
-            tree.Reset();
-            // The recursive removal opens the folder again without following a
-            // link and checks where it really is.
-            if (CrtRecurseRemoveDirectory((parentPath + L"\\" + name).c_str(), kRemoveFilesAndFolders)) {
+            if (RemoveCheckedFolder(tree, kRemoveFilesAndFolders)) {
                 ++result.removed;
             } else {
                 ++result.failed;
@@ -148,11 +128,11 @@ ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::v
             }
             continue;
         }
-        UniqueHandle file = OpenChildToDelete(parent, parentPath, name,
+        UniqueHandle file = OpenChildToDelete(parent->Handle(), parent->FinalPath(), name,
                                               FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | DELETE);
         if (!file) {
             // Gone already, or held without sharing its deletion.
-            UniqueHandle look = OpenChildWithoutFollowing(parent, name, FILE_READ_ATTRIBUTES);
+            UniqueHandle look = OpenChildWithoutFollowing(parent->Handle(), name, FILE_READ_ATTRIBUTES);
             if (look) {
                 ++result.failed;
                 WriteLog(3, L"installed file not removed, it is in use: %s", entry.path.c_str());
@@ -181,15 +161,15 @@ ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::v
                      [](const std::wstring& a, const std::wstring& b) { return DepthOf(a) > DepthOf(b); });
     walk.Forget();
     for (const std::wstring& relative : byDepth) {
-        HANDLE parent = nullptr;
-        std::wstring parentPath;
-        if (walk.OpenParentOf(relative, parent, parentPath) != Reach::Reached) continue;
+        const CheckedFolder* parent = nullptr;
+        if (walk.OpenParentOf(relative, parent) != Reach::Reached) continue;
         bool throughLink = false;
-        UniqueHandle child = OpenRealFolder(parent, parentPath, LastPartOf(relative), kWalkAccess | DELETE, throughLink);
-        if (child) DeleteByHandle(child.Get());
+        CheckedFolder child = OpenRealFolder(*parent, LastPartOf(relative), DELETE, throughLink);
+        if (child) DeleteByHandle(child.Handle());
+        child.Close();
         // The folders opened on the way hold this one's parent open, too.
         walk.Forget();
     }
-    result.folderRemoved = DeleteByHandle(top.Get());
+    result.folderRemoved = DeleteByHandle(top.Handle());
     return result;
 }

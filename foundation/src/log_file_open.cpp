@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
 #include "foundation/log_record.h"
 #include "foundation/protected_folders.h"
@@ -42,19 +43,21 @@ bool IsOwnLogFile(HANDLE file, const std::wstring& path) {
 
 HANDLE OpenLogFileForWriting(const std::wstring& path) {
     // The folder: the path itself when it has no extension or is a folder, else its parent.
+    if (path.size() >= MAX_PATH) return INVALID_HANDLE_VALUE;
     wchar_t folder[MAX_PATH] = {};
     lstrcpynW(folder, path.c_str(), MAX_PATH);
     if (*PathFindExtensionW(folder) != L'\0' && !PathIsDirectoryW(folder)) PathRemoveFileSpecW(folder);
-    if (folder[0]) {
-        if (IsLinkByName(folder)) return INVALID_HANDLE_VALUE;
-        SHCreateDirectoryExW(nullptr, folder, nullptr);
-    }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return file;
-    if (!IsOwnLogFile(file, path)) {
-        CloseHandle(file);
-        return INVALID_HANDLE_VALUE;
-    }
-    return file;
+    if (!folder[0] || SamePath(folder, path)) return INVALID_HANDLE_VALUE;
+    if (IsLinkByName(folder)) return INVALID_HANDLE_VALUE;
+    SHCreateDirectoryExW(nullptr, folder, nullptr);
+    // The file is opened relative to the logs folder's own handle, opened
+    // without following a link: a link swapped in for the folder after it
+    // was looked at cannot lead the file elsewhere.
+    const CheckedFolder logs = CheckedFolder::Open(folder, FILE_ADD_FILE);
+    if (!logs) return INVALID_HANDLE_VALUE;
+    const std::wstring name = path.substr(wcslen(folder) + (path[wcslen(folder)] == L'\\' ? 1 : 0));
+    UniqueHandle file = OpenOrCreateChildFile(logs.Handle(), name, GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (!file || !IsOwnLogFile(file.Get(), path)) return INVALID_HANDLE_VALUE;
+    return file.Release();
 }

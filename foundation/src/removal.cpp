@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
+#include "foundation/host_quirks.h"
 #include "foundation/log.h"
 #include "foundation/protected_folders.h"
 #include "foundation/registry_view.h"
@@ -16,7 +18,7 @@ namespace {
 // entries of its kind, so that mode 1 also empties folders held open by others.
 DWORD AccessFor(bool folder, int mode) {
     DWORD access = FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
-    if (folder) access |= FILE_LIST_DIRECTORY | FILE_TRAVERSE;
+    if (folder) access |= CheckedFolder::kBaseAccess;
     if (folder ? mode != kRemoveFilesOnly : mode != kRemoveEmptyFoldersOnly) access |= DELETE;
     return access;
 }
@@ -39,55 +41,109 @@ int DeleteAndClose(UniqueHandle& entry) {
     return result;
 }
 
-int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry, int mode);
+// Wine opens what a folder link leads to even when the link itself is asked
+// for, so there a link cannot be deleted through a handle: its name goes, by
+// RemoveDirectoryW, which takes a link or an empty folder and never what a
+// link leads to. Only under Wine; Windows deletes the link through its handle.
+int RemoveFolderLinkByNameUnderWine(const std::wstring& path) {
+    return RemoveDirectoryW(LongFormOf(path).c_str()) ? 1 : 0;
+}
 
-// Empties an opened real folder (not a link) as the mode says, and in modes 0
-// and 2 deletes it. It is listed through its handle, each entry is opened
-// relative to it and acted on through the entry's own handle; folderPath only
-// names the folder in log lines and for Wine's links (see RemoveEntry).
-int RemoveOpenedFolder(UniqueHandle& folder, const std::wstring& folderPath, int mode) {
+bool NameShowsLinkUnderWine(const std::wstring& path) {
+    return RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(path).c_str()));
+}
+
+int RemoveEntry(const CheckedFolder& parent, const FolderEntry& listed, int mode, int depth);
+
+// Empties an opened, checked real folder as the mode says, and in modes 0 and
+// 2 deletes it through its handle. Each entry is opened relative to it and
+// acted on through the entry's own handle.
+int RemoveOpenedFolder(CheckedFolder& folder, int mode, int depth) {
     std::vector<FolderEntry> entries;
-    if (!ListFolderByHandle(folder.Get(), entries)) return 0;
+    if (!ListFolderByHandle(folder.Handle(), entries)) return 0;
     int result = 1;
     for (const FolderEntry& entry : entries) {
         if (!IsFolder(entry.attributes) && mode == kRemoveEmptyFoldersOnly) continue;
         // A folder link kept in mode 1 is no failure.
         if (IsFolder(entry.attributes) && IsLinkAttributes(entry.attributes) && mode == kRemoveFilesOnly) continue;
-        result = RemoveEntry(folder.Get(), folderPath, entry, mode);
+        if (!RemoveEntry(folder, entry, mode, depth)) result = 0;
     }
     if (mode == kRemoveFilesOnly) return result;
-    return DeleteAndClose(folder);
+    ClearReadOnlyByHandle(folder.Handle());
+    const bool marked = DeleteByHandle(folder.Handle());
+    folder.Close();
+    return marked ? result : 0;
 }
 
-int RemoveEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry, int mode) {
-    const std::wstring path = parentPath + L"\\" + entry.name;
-    const bool listedAsFolder = IsFolder(entry.attributes);
+int RemoveEntry(const CheckedFolder& parent, const FolderEntry& listed, int mode, int depth) {
+    const std::wstring path = parent.PathOf(listed.name);
+    const bool listedAsFolder = IsFolder(listed.attributes);
     UniqueHandle child = listedAsFolder
-                             ? OpenChildWithoutFollowing(parent, entry.name, AccessFor(true, mode))
-                             : OpenChildToDelete(parent, parentPath, entry.name, AccessFor(false, mode));
+                             ? OpenChildWithoutFollowing(parent.Handle(), listed.name, AccessFor(true, mode))
+                             : OpenChildToDelete(parent.Handle(), parent.FinalPath(), listed.name, AccessFor(false, mode));
     const DWORD attributes = child ? AttributesOfHandle(child.Get()) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
-    if (IsLinkAttributes(entry.attributes) && !IsLinkAttributes(attributes)) {
-        // Listed as a link but opened as what it leads to (Wine cannot open a
-        // link itself), or swapped for a folder since the listing: only the
-        // name goes, by RemoveDirectoryW, which takes a link or an empty
-        // folder and never what a link leads to.
-        child.Reset();
-        if (listedAsFolder) return RemoveDirectoryW(LongFormOf(path).c_str()) ? 1 : 0;
-        WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: not the link that was listed", path.c_str());
-        return 0;
-    }
     if (IsLinkAttributes(attributes)) {
         // A junction or symbolic link goes as a link, never followed.
         if (IsFolder(attributes) && mode == kRemoveFilesOnly) return 1;
         return DeleteAndClose(child);
     }
-    if (IsFolder(attributes)) return RemoveOpenedFolder(child, path, mode);
+    if (RunningUnderWine() && (IsLinkAttributes(listed.attributes) || NameShowsLinkUnderWine(path))) {
+        // Under Wine the handle is of what the link leads to: only the name goes.
+        child.Reset();
+        if (!IsFolder(attributes)) {
+            WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: a link", path.c_str());
+            return 0;
+        }
+        if (mode == kRemoveFilesOnly) return 1;
+        return RemoveFolderLinkByNameUnderWine(path);
+    }
+    // The handle shows a real entry: whatever the listing said, it is acted on
+    // as what it is now, through that handle.
+    if (IsFolder(attributes)) {
+        if (!listedAsFolder) {
+            WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: a folder now, not the file that was listed", path.c_str());
+            return 0;
+        }
+        if (depth + 1 > kMaxRemovalDepth) {
+            WriteLog(3, L"CrtRecurseRemoveDirectory left %s: more than %d folders deep", path.c_str(), kMaxRemovalDepth);
+            return 0;
+        }
+        CheckedFolder folder = CheckedFolder::Adopt(std::move(child), path);
+        if (!folder) {
+            WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: not the folder that was listed", path.c_str());
+            return 0;
+        }
+        return RemoveOpenedFolder(folder, mode, depth + 1);
+    }
+    if (listedAsFolder) {
+        WriteLog(3, L"CrtRecurseRemoveDirectory skipped %s: a file now, not the folder that was listed", path.c_str());
+        return 0;
+    }
     if (mode == kRemoveEmptyFoldersOnly) return 1;
     return DeleteAndClose(child);
 }
 
 }  // namespace
+
+int RemoveCheckedFolder(CheckedFolder& folder, int mode) {
+    if (!folder) return 0;
+    if (folder.IsProtected()) {
+        LogRefusal(folder.FinalPath().c_str());
+        return 0;
+    }
+    return RemoveOpenedFolder(folder, mode, 0);
+}
+
+int RemoveListedEntryOf(const CheckedFolder& parent, const FolderEntry& listed, int mode) {
+    if (!parent) return 0;
+    const std::wstring path = parent.PathOf(listed.name);
+    if (IsProtectedFolder(path.c_str())) {
+        LogRefusal(path.c_str());
+        return 0;
+    }
+    return RemoveEntry(parent, listed, mode, 0);
+}
 
 int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
     if (!path) return 0;
@@ -102,26 +158,28 @@ int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
         LogRefusal(path);
         return 0;
     }
-    const DWORD namedAttributes = GetFileAttributesW(LongFormOf(folder).c_str());
     UniqueHandle top = OpenWithoutFollowing(folder, AccessFor(true, mode));
     if (!top) return 0;
     const DWORD attributes = AttributesOfHandle(top.Get());
     if (!IsFolder(attributes)) return 0;
-    if (IsLinkAttributes(attributes) || IsLinkAttributes(namedAttributes)) {
+    if (IsLinkAttributes(attributes)) {
         // The folder given is itself a link: it goes as a link.
         if (mode == kRemoveFilesOnly) return 1;
-        if (IsLinkAttributes(attributes)) return DeleteAndClose(top);
+        return DeleteAndClose(top);
+    }
+    if (NameShowsLinkUnderWine(folder)) {
         top.Reset();
-        return RemoveDirectoryW(LongFormOf(folder).c_str()) ? 1 : 0;
+        if (mode == kRemoveFilesOnly) return 1;
+        return RemoveFolderLinkByNameUnderWine(folder);
     }
     // Where the folder really is, with every link above it followed; a place
     // that cannot be learnt is refused like a protected one.
-    const std::wstring finalPath = FinalPathOfHandle(top.Get());
-    if (finalPath.empty() || IsProtectedFolder(finalPath.c_str())) {
+    CheckedFolder checked = CheckedFolder::Adopt(std::move(top), std::wstring());
+    if (!checked || checked.IsProtected()) {
         LogRefusal(path);
         return 0;
     }
-    return RemoveOpenedFolder(top, finalPath, mode);
+    return RemoveOpenedFolder(checked, mode, 0);
 }
 
 BOOL DeleteFileForce(const wchar_t* path) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "foundation/exit_codes.h"
+
 namespace {
 
 using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
@@ -20,8 +22,13 @@ bool SearchFlagsKnown() {
 FARPROC WINAPI LoadDelayedFromSystemFolder(unsigned notification, PDelayLoadInfo info) {
     if (notification != dliNotePreLoadLibrary || !info || !info->szDll) return nullptr;
     wchar_t name[MAX_PATH] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, info->szDll, -1, name, MAX_PATH)) return nullptr;
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(LoadSystemLibrary(name)));
+    HMODULE module = nullptr;
+    if (MultiByteToWideChar(CP_ACP, 0, info->szDll, -1, name, MAX_PATH)) module = LoadSystemLibrary(name);
+    // Returning nothing would let the helper load the bare name itself, from
+    // the program's own folder first on a Windows without the DLL-directory
+    // update: a program with administrator rights would run a planted DLL.
+    if (!module) TerminateProcess(GetCurrentProcess(), kExitFailed);
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(module));
 }
 
 }  // namespace
@@ -32,7 +39,9 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
     wchar_t folder[MAX_PATH] = {};
     UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return nullptr;
-    return LoadLibraryW((std::wstring(folder) + L"\\" + name).c_str());
+    // The DLLs it needs in turn are looked for beside it (in the system
+    // folder), not beside the program first.
+    return LoadLibraryExW((std::wstring(folder) + L"\\" + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 void RestrictDllLoadingToSystemFolder() {

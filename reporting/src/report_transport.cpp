@@ -44,7 +44,7 @@ private:
 
 // Time limits, method, URL and answer buffer, in this order; the first
 // option that fails ends the list with its code.
-CURLcode SetTransferOptions(CURL* curl, const std::string& url, std::string* answerBuffer) {
+CURLcode SetTransferOptions(CURL* curl, const std::string& url, ReportAnswerBuffer* answerBuffer) {
     CURLcode code = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
     if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -71,9 +71,13 @@ size_t ReadReportBody(char* buffer, size_t size, size_t count, void* reader) {
 }
 
 size_t WriteReportAnswer(char* data, size_t size, size_t count, void* answer) {
-    size_t chunk = size * count;
+    const size_t chunk = size * count;
+    auto* buffer = static_cast<ReportAnswerBuffer*>(answer);
     try {
-        static_cast<std::string*>(answer)->append(data, chunk);
+        const size_t room = buffer->limit > buffer->bytes.size() ? buffer->limit - buffer->bytes.size() : 0;
+        const size_t kept = chunk < room ? chunk : room;
+        buffer->bytes.append(data, kept);
+        buffer->dropped += chunk - kept;
     } catch (const std::exception&) {
         // No exception may cross libcurl; the answer is only logged, so a
         // shortened answer is the lesser harm.
@@ -104,8 +108,8 @@ CURLcode PerformReport(CURL* curl, const std::map<int, std::string>& commandName
     if (!curl) return CURLE_OK;
     CAutoLock transfer(&TransferLock());
     try {
-        std::string received;
-        CURLcode code = SetTransferOptions(curl, item.url, &received);
+        ReportAnswerBuffer answerBuffer;
+        CURLcode code = SetTransferOptions(curl, item.url, &answerBuffer);
         if (code != CURLE_OK) return code;
 
         const std::string timestampHeader = "xts:" + std::to_string(item.ts);
@@ -136,6 +140,10 @@ CURLcode PerformReport(CURL* curl, const std::map<int, std::string>& commandName
             WriteLogA(3, "curl_easy_perform() failed:%s", curl_easy_strerror(code));
             return code;
         }
+        if (answerBuffer.dropped)
+            WriteLogA(3, "report answer cut at %u bytes, %u more dropped", static_cast<unsigned>(answerBuffer.bytes.size()),
+                      static_cast<unsigned>(answerBuffer.dropped));
+        const std::string& received = answerBuffer.bytes;
         if (!received.empty() && answer) {
             std::unique_ptr<char[]> copy(new char[received.size() + 1]);
             memcpy(copy.get(), received.data(), received.size());

@@ -58,6 +58,7 @@ const wchar_t* FolderCheckName(FolderCheck check) {
         case FolderCheck::NoPartition: return L"no such drive";
         case FolderCheck::NoSpace: return L"not enough free space";
         case FolderCheck::NotCreatable: return L"cannot be created";
+        case FolderCheck::NotAdminOnly: return L"others than the administrators own it or can change it";
         case FolderCheck::Accepted: break;
     }
     return L"accepted";
@@ -99,7 +100,8 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     FolderCheck check = CheckInstallFolder(folder, manager);
     if (check != FolderCheck::Accepted) {
         WriteLog(3, L"install folder refused (%s): %s", FolderCheckName(check), folder.c_str());
-        return check == FolderCheck::NoSpace ? kExitDiskFull : kExitFolderRefused;
+        if (check == FolderCheck::NoSpace) return kExitDiskFull;
+        return check == FolderCheck::NotAdminOnly ? kExitFolderNotAdminOnly : kExitFolderRefused;
     }
     if (folder.back() != L'\\') folder += L'\\';
     if (switches.noKill && (manager.IsProcessRunning(kClientExeName) || manager.IsProcessRunning(kLauncherExeName))) {

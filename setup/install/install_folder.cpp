@@ -5,6 +5,10 @@
 
 #include <cwctype>
 
+#include "foundation/checked_folder.h"
+#include "foundation/folder_security.h"
+#include "foundation/host_quirks.h"
+#include "foundation/log.h"
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "install_manager.h"
@@ -36,6 +40,23 @@ std::wstring ProgramFilesFolder() {
 
 }  // namespace
 
+FolderCheck CheckExistingInstallFolder(const std::wstring& folder) {
+    CheckedFolder existing = CheckedFolder::Open(folder);
+    if (!existing) {
+        // A file in the way: the folder cannot be made there.
+        if (existing.Refusal() == FolderRefusal::Missing || existing.Refusal() == FolderRefusal::NotAFolder)
+            return FolderCheck::NotCreatable;
+        WriteLog(3, L"install folder refused, it is a link or a file: %s", folder.c_str());
+        return FolderCheck::NotAdminOnly;
+    }
+    if (FolderIsWritableByOthers(existing.Handle())) {
+        WriteLog(3, L"install folder refused, someone other than the administrators owns it or can change it: %s",
+                 folder.c_str());
+        return FolderCheck::NotAdminOnly;
+    }
+    return FolderCheck::Accepted;
+}
+
 std::wstring TrimFolderText(const std::wstring& text) {
     size_t first = 0, last = text.size();
     while (first < last && std::iswspace(text[first])) ++first;
@@ -61,11 +82,18 @@ FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manage
     ULONGLONG freeMB = 0;
     if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
     if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
-    if (!PathIsDirectoryW(trimmed.c_str())) {
-        // The program folder gets the default security of where it is made:
-        // no one but administrators may change the programs in it.
+    if (GetFileAttributesW(trimmed.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // Made here with administrators alone allowed to change it: below a
+        // drive root the folder would otherwise inherit a right for every
+        // signed-in user to change the programs administrators run from it.
+        if (CreateAdminOnlyFolderPath(trimmed)) return FolderCheck::Accepted;
+        // Wine run by an ordinary Unix user refuses some of these creations
+        // (it turns the descriptor into Unix permission bits); there only,
+        // the folder is made as before, with the security of the folder above.
+        if (!RunningUnderWine()) return FolderCheck::NotCreatable;
+        WriteLog(3, L"install folder not made by handle under Wine; made by path: %s", trimmed.c_str());
         CreateFolderPath(trimmed.c_str());
-        if (!PathIsDirectoryW(trimmed.c_str())) return FolderCheck::NotCreatable;
+        return PathIsDirectoryW(trimmed.c_str()) ? FolderCheck::Accepted : FolderCheck::NotCreatable;
     }
-    return FolderCheck::Accepted;
+    return CheckExistingInstallFolder(trimmed);
 }

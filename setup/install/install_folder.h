@@ -14,6 +14,7 @@ enum class FolderCheck {
     NoPartition,   // not a full path on a drive, or the drive does not answer
     NoSpace,       // less than 50 MB free on its drive
     NotCreatable,  // missing and cannot be created
+    NotAdminOnly,  // there already, and a standard user owns it or can change what is in it (or it is a link)
 };
 
 // Blanks around a folder pasted or typed are no part of it.
@@ -24,5 +25,11 @@ std::wstring RecordedInstallFolder();
 // "Program Files\Kestrano\".
 std::wstring ProposedInstallFolder();
 // Runs the checks on the (trimmed) folder; a missing folder that passes the
-// others is created (with the folders above it, default security).
+// others is created, with the missing folders above it, each by handle and
+// with a descriptor that lets only administrators change it. An existing
+// folder is taken only when no one but administrators owns it or can write
+// to it: the programs in it run with administrator rights.
 FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager);
+// The check on a folder that is there: Accepted, or NotAdminOnly for a link,
+// a file, or a folder someone other than the administrators owns or can write.
+FolderCheck CheckExistingInstallFolder(const std::wstring& folder);

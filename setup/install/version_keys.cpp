@@ -2,7 +2,10 @@
 // the one before it.
 #include <shlwapi.h>
 
+#include "foundation/checked_folder.h"
 #include "foundation/config.h"
+#include "foundation/file_handles.h"
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
@@ -10,12 +13,21 @@
 
 namespace {
 
-// "KestranoOld" names a subfolder of the install folder. config.ini is
-// writable by the user while the setup program runs elevated, so only a
-// plain folder name may steer the recursive removal.
-bool IsPlainFolderName(const std::wstring& name) {
-    if (name.empty() || name == L"." || name == L"..") return false;
-    return name.find_first_of(L"\\/:") == std::wstring::npos;
+// "KestranoOld" names an earlier version folder of the install folder.
+// config.ini is writable by the user while the setup program runs elevated,
+// so only the name of an earlier version may steer the removal, which goes
+// through the install folder's handle and never follows a link.
+void RemoveOldVersionFolder(const std::wstring& installFolder, const std::wstring& oldVersion) {
+    if (!IsOldVersionFolderName(oldVersion)) {
+        if (!oldVersion.empty()) WriteLog(3, L"KestranoOld is no earlier version folder, nothing removed: %s", oldVersion.c_str());
+        return;
+    }
+    CheckedFolder folder = CheckedFolder::Open(installFolder);
+    if (!folder) return;
+    UniqueHandle look = OpenChildWithoutFollowing(folder.Handle(), oldVersion, FILE_READ_ATTRIBUTES);
+    if (!look) return;
+    look.Reset();
+    RemoveListedEntryOf(folder, FolderEntry{oldVersion, FILE_ATTRIBUTE_DIRECTORY}, kRemoveFilesAndFolders);
 }
 
 }  // namespace
@@ -31,11 +43,7 @@ void CKVInstallMgr::RotateVersionKeys() {
     if (PathFileExistsW(ini.c_str())) {
         std::wstring newVersion = ReadIniString(kConfigSectionUpdate, kConfigKeyNewVersion, ini.c_str());
         std::wstring oldVersion = ReadIniString(kConfigSectionUpdate, kConfigKeyOldVersion, ini.c_str());
-        if (IsPlainFolderName(oldVersion)) {
-            wchar_t oldFolder[MAX_PATH] = {};
-            _snwprintf(oldFolder, MAX_PATH - 1, L"%s\\%s", installFolder_.c_str(), oldVersion.c_str());
-            if (PathIsDirectoryW(oldFolder)) CrtRecurseRemoveDirectory(oldFolder, kRemoveFilesAndFolders);
-        }
+        RemoveOldVersionFolder(installFolder_, oldVersion);
         WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, newVersion.c_str(), ini.c_str());
     } else {
         WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());

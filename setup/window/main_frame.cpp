@@ -7,6 +7,7 @@
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "foundation/unelevated_start.h"
 #include "licence_text.h"
 #include "skinui/control_refs.h"
 
@@ -285,7 +286,8 @@ void CMainFrame::OnFinishTimer() {
 void CMainFrame::LaunchClient() {
     wchar_t launcher[MAX_PATH] = {};
     PathCombineW(launcher, installManager_.GetInstallPath().c_str(), L"Launch.exe");
-    if (PathFileExistsW(launcher)) ShellExecuteW(nullptr, L"open", launcher, nullptr, nullptr, SW_SHOW);
+    // As the signed-in user, never with the setup program's administrator rights.
+    if (PathFileExistsW(launcher)) StartUnelevated(launcher);
 }
 
 void CMainFrame::LoadLicenceText() {

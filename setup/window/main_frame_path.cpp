@@ -137,6 +137,10 @@ bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
         case FolderCheck::NoSpace:
             return refuse(L"安装磁盘空间不足，请选择其他磁盘安装!",
                           L"insufficient disc space, please select another disk for installation!");
+        case FolderCheck::NotAdminOnly:
+            return refuse(L"您选择的安装目录已存在，且非管理员用户可以修改其中的文件。请选择其他安装目录!",
+                          L"the selected folder already exists and users other than administrators can change "
+                          L"the files in it, please select another installation folder!");
         case FolderCheck::NotCreatable:
             break;
     }

@@ -19,6 +19,7 @@ answer goes out:
   status          the status it was answered with
 
 The query may change the answer of one request: peer-status=N, peer-answer=TEXT
+(sent peer-answer-repeat=N times over, for long answers)
 and peer-delay=SECONDS (wait before answering). A request to /shutdown stops
 the peer; so does the end of --lifetime (default 600 s) and the end of the
 process that started it. With --port 0 (the default) any free port is taken;
@@ -127,6 +128,7 @@ class RequestHandler(socketserver.StreamRequestHandler):
 
         status = int(params.get("peer-status", [peer.status])[0])
         answer = params.get("peer-answer", [peer.answer])[0].encode("utf-8")
+        answer *= int(params.get("peer-answer-repeat", ["1"])[0])
         record = {
             "request_line": request_line,
             "method": method,

@@ -260,6 +260,48 @@ TEST_F(VersionKeysTest, RotationRemovesNothingOutsideTheInstallFolder) {
     }
 }
 
+// "KestranoOld" steers a removal by the elevated setup program from a file the
+// user writes: only the name of an earlier version folder is taken, never the
+// version being installed, a user's folder, a blank or a dotted name; and a
+// config.ini that another program holds open (so it cannot be replaced first)
+// changes nothing.
+TEST_F(VersionKeysTest, OldVersionKeyNamesOnlyAnEarlierVersionFolder) {
+    const std::wstring install = manager_.GetInstallPath();
+    const std::wstring kept[] = {L"1.27.0.786\\Kestrano.exe", L"Photos\\mine.jpg", L"keep.txt", L"1.26\\x.txt"};
+    struct Case {
+        const wchar_t* value;
+        bool holdConfigOpen;
+    } cases[] = {
+        {L"..", false}, {L"...", false}, {L" ", false}, {L"", false}, {L"1.27.0.786", false},
+        {L"Photos", false}, {L"1.26", false}, {L"1.26.0.700.", false}, {L"1.26.0.700\\..", false},
+        {L"...", true}, {L"1.27.0.786", true}, {L"Photos", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.value) + (c.holdConfigOpen ? " (config.ini held open)" : ""));
+        for (const std::wstring& file : kept) {
+            const std::wstring path = install + file;
+            CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
+            ASSERT_TRUE(WriteText(path, "keep"));
+        }
+        WriteIniValue(L"UPDATE", L"KestranoNew", L"1.26.0.700", ini_.c_str());
+        WriteIniValue(L"UPDATE", L"KestranoOld", c.value, ini_.c_str());
+        UniqueHandle held;
+        if (c.holdConfigOpen) {
+            held.Reset(CreateFileW(ini_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+        }
+        manager_.RotateVersionKeys();
+        held.Reset();
+        for (const std::wstring& file : kept) EXPECT_TRUE(FileExists(install + file)) << WideToUtf8(file);
+    }
+    EXPECT_TRUE(IsOldVersionFolderName(L"1.26.0.700"));
+    EXPECT_TRUE(IsOldVersionFolderName(L"1.25.0.1"));
+    EXPECT_FALSE(IsOldVersionFolderName(L"1.27.0.786"));
+    EXPECT_FALSE(IsOldVersionFolderName(L"1.2.3.4.5"));
+    EXPECT_FALSE(IsOldVersionFolderName(L"1.2.3.123456"));
+}
+
 namespace {
 
 // The collect requests that arrived after the first `before` ones, once

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "dialog_answerer.h"
+#include "folder_links.h"
 #include "foundation/acl.h"
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
@@ -223,7 +224,9 @@ TEST_F(InstallerWindowTest, CaptionAndPageTextsAreInTheUsersLanguage) {
     wchar_t programFiles[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE);
     EXPECT_EQ(Find(L"EditUIPath")->GetText(), std::wstring(programFiles) + L"\\Kestrano\\");
-    if (Is64BitWindows()) EXPECT_NE(Find(L"EditUIPath")->GetText().find(L"\\Program Files (x86)\\"), std::wstring::npos);
+    if (Is64BitWindows()) {
+        EXPECT_NE(Find(L"EditUIPath")->GetText().find(L"\\Program Files (x86)\\"), std::wstring::npos);
+    }
     EXPECT_TRUE(frame_->InstallFolder().empty());
 }
 
@@ -287,6 +290,12 @@ TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
     const std::wstring scratch = MakeScratchDir(L"folders");
     const std::wstring fileInTheWay = scratch + L"\\taken";
     ASSERT_TRUE(WriteText(fileInTheWay, "x"));
+    // An install folder that is a link is not the administrators' own folder.
+    const std::wstring linked = scratch + L"\\linked";
+    CreateDirectoryW((scratch + L"\\target").c_str(), nullptr);
+    if (!FolderExists(linked)) {
+        ASSERT_TRUE(MakeFolderLink(linked, scratch + L"\\target"));
+    }
     std::wstring exactly200 = scratch + L"\\";
     exactly200 += std::wstring(200 - exactly200.size(), L'a');
     const struct {
@@ -307,18 +316,22 @@ TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
         {L"\\\\localhost\\C$\\Apps", 3},
         {L"\\\\?\\C:\\Apps", 3},
         {fileInTheWay, 5},
+        {linked, 6},
         {scratch + L"\\new\\deeper\\Kestrano\\", 0},
     };
     const wchar_t* chinese[] = {nullptr, L"所指定安装目录过长， 请重新选定！", L"您输入的安装路径不正确，请重新输入!",
                                 L"您选择的磁盘分区不存在，请重新选择磁盘分区!", L"安装磁盘空间不足，请选择其他磁盘安装!",
-                                L"您选择的安装路径权限不足，请尝试更换安装目录重试!"};
+                                L"您选择的安装路径权限不足，请尝试更换安装目录重试!",
+                                L"您选择的安装目录已存在，且非管理员用户可以修改其中的文件。请选择其他安装目录!"};
     const wchar_t* english[] = {
         nullptr, L"selected installation folder is too long, please reselect!",
         L"installation path entered is incorrect, please enter again!",
         L"selected disk partitioin is unavailable, please select another disk partition!",
         L"insufficient disc space, please select another disk for installation!",
         L"insufficient permission for selected installation path, please try changing to another installation "
-        L"directory"};
+        L"directory",
+        L"the selected folder already exists and users other than administrators can change the files in it, please "
+        L"select another installation folder!"};
     for (const auto& row : table) {
         SCOPED_TRACE(WideToUtf8(row.folder));
         DialogAnswerer answerer([](HWND box, const SeenDialog&) { DialogAnswerer::PressButton(box, IDOK); });
@@ -359,8 +372,9 @@ bool HasOwnUsersEntry(const std::wstring& path) {
     return found;
 }
 
-// The program folder, made by the window's folder check and filled by the
-// unpacking, gets default security: no folder or file of it is ever handed to
+// The program folder, made by the window's folder check (with the
+// administrators-only descriptor) and filled by the unpacking, never gets the
+// "Users" grant: no folder or file of it is ever handed to
 // GrantUsersFullAccess (which logs each path it refuses), and none carries a
 // "Users" entry of its own where the file system keeps one.
 TEST_F(InstallerWindowTest, ProgramFolderNeverGetsTheUsersEntry) {

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/checked_folder.h"
 #include "foundation/handles.h"
+#include "foundation/install_journal.h"
+#include "foundation/kept_removal.h"
 #include "foundation/installed_files.h"
 #include "foundation/listed_removal.h"
 #include "foundation/removal.h"
@@ -48,6 +52,27 @@ void ListInto(const std::wstring& root, const std::wstring& relative, Tree& out)
             out.insert(relative + name);
         }
     } while (FindNextFileW(search.Get(), &entry));
+}
+
+// Removes a chain of nested folders deepest first, by path (test clean-up only).
+void RemoveBeyondTheBound(const std::wstring& top) {
+    std::vector<std::wstring> chain{top};
+    for (;;) {
+        WIN32_FIND_DATAW entry;
+        FindHandle search(FindFirstFileW((chain.back() + L"\\*").c_str(), &entry));
+        std::wstring next;
+        if (search.Valid()) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) next = chain.back() + L"\\" + name;
+                else DeleteFileW((chain.back() + L"\\" + name).c_str());
+            } while (FindNextFileW(search.Get(), &entry));
+        }
+        if (next.empty()) break;
+        chain.push_back(next);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) RemoveDirectoryW(it->c_str());
 }
 
 Tree ListTree(const std::wstring& root) {
@@ -260,6 +285,95 @@ TEST_F(Removal, FolderLinksAreNeverFollowed) {
             if (entry.rfind(L"target\\", 0) == 0) remaining.insert(entry);
         EXPECT_EQ(remaining, target) << Describe(ListTree(scratch_));
     }
+}
+
+// A listing gone stale: an entry listed as a real folder (or file) is a link
+// by the time the walk reaches it. Whatever the listing said, the entry is
+// acted on as what its own handle shows, and what the link leads to stays.
+TEST_F(Removal, StaleListingNeverActsOnWhatALinkLeadsTo) {
+    const Tree target = {L"target\\", L"target\\keep.txt", L"target\\sub\\", L"target\\sub\\deep.txt"};
+    struct Case {
+        const char* what;
+        std::function<void(const CheckedFolder& tree)> act;
+    };
+    const Case cases[] = {
+        {"removal: listed as a folder",
+         [](const CheckedFolder& tree) { RemoveListedEntryOf(tree, {L"swapped", FILE_ATTRIBUTE_DIRECTORY}, kRemoveFilesAndFolders); }},
+        {"removal: listed as a file",
+         [](const CheckedFolder& tree) { RemoveListedEntryOf(tree, {L"swapped", FILE_ATTRIBUTE_NORMAL}, kRemoveFilesAndFolders); }},
+        {"removal: listed as a folder, files only",
+         [](const CheckedFolder& tree) { RemoveListedEntryOf(tree, {L"swapped", FILE_ATTRIBUTE_DIRECTORY}, kRemoveFilesOnly); }},
+        {"listed removal: an earlier version folder",
+         [](const CheckedFolder& tree) { RemoveListedEntries(tree, {{L"swapped", ListedKind::FolderTree}}); }},
+        {"listed removal: files in a listed folder",
+         [](const CheckedFolder& tree) {
+             RemoveListedEntries(tree, {{L"swapped\\keep.txt", ListedKind::File}, {L"swapped\\sub", ListedKind::Folder}});
+         }},
+        {"kept installation",
+         [](const CheckedFolder& tree) { RemoveKeptInstallationIn(tree, L"Kestrano"); }},
+        {"an earlier version named by config.ini",
+         [](const CheckedFolder& tree) { RemoveListedEntryOf(tree, {L"1.26.0.700", FILE_ATTRIBUTE_DIRECTORY}, kRemoveFilesAndFolders); }},
+    };
+    MakeTree(scratch_, {L"target\\keep.txt", L"target\\sub\\deep.txt", L"tree\\own.txt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const wchar_t* name : {L"swapped", L"Kestrano.KestranoSetup-kept", L"1.26.0.700"}) {
+            if (!FolderExists(scratch_ + L"\\tree\\" + name)) {
+                ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\tree\\" + name, scratch_ + L"\\target"));
+            }
+        }
+        CheckedFolder tree = CheckedFolder::Open(scratch_ + L"\\tree", DELETE);
+        ASSERT_TRUE(tree);
+        c.act(tree);
+        Tree remaining;
+        for (const std::wstring& entry : ListTree(scratch_))
+            if (entry.rfind(L"target\\", 0) == 0) remaining.insert(entry);
+        EXPECT_EQ(remaining, target) << Describe(ListTree(scratch_));
+    }
+    for (const wchar_t* name : {L"swapped", L"Kestrano.KestranoSetup-kept", L"1.26.0.700"})
+        RemoveDirectoryW((scratch_ + L"\\tree\\" + name).c_str());
+}
+
+// The kept-aside installation beside an install folder and the journal go
+// through the handle of the folder that holds them; a file held by a running
+// program keeps the kept folder, and the journal with it, for the next run.
+TEST_F(Removal, KeptInstallationAndJournalGoThroughTheParentsHandle) {
+    MakeTree(scratch_, {L"Kestrano.KestranoSetup-kept\\1.26.0.700\\Kestrano.exe", L"Kestrano.KestranoSetup-kept\\Launch.exe",
+                        L"Kestrano.KestranoSetup-journal", L"Kestrano\\Launch.exe"});
+    CheckedFolder parent = CheckedFolder::Open(scratch_);
+    ASSERT_TRUE(parent);
+    UniqueHandle running(CreateFileW((scratch_ + L"\\Kestrano.KestranoSetup-kept\\Launch.exe").c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(RemoveKeptInstallationIn(parent, L"Kestrano"));
+    EXPECT_TRUE(FileExists(scratch_ + L"\\Kestrano.KestranoSetup-journal"));
+    running.Reset();
+    EXPECT_TRUE(RemoveKeptInstallationIn(parent, L"Kestrano"));
+    EXPECT_EQ(ListTree(scratch_), (Tree{L"Kestrano\\", L"Kestrano\\Launch.exe"})) << Describe(ListTree(scratch_));
+}
+
+// A tree deeper than the walk goes (planted where the elevated uninstaller
+// removes): the walk stops at its bound, leaves the deeper part and the
+// folders holding it, says so, and returns.
+TEST_F(Removal, TreeDeeperThanTheBoundStaysAndTheWalkReturns) {
+    std::wstring folder = L"\\\\?\\" + scratch_ + L"\\deep";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(folder + L"\\top.txt", "x"));
+    std::wstring beyond;  // the first folder deeper than the bound
+    for (int level = 1; level <= kMaxRemovalDepth + 6; ++level) {
+        folder += L"\\d";
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << level;
+        if (level == kMaxRemovalDepth + 1) beyond = folder;
+    }
+    ASSERT_TRUE(WriteText(folder + L"\\bottom.txt", "x"));
+
+    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\deep").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_FALSE(FileExists(scratch_ + L"\\deep\\top.txt")) << "what lies within the bound goes";
+    EXPECT_TRUE(FolderExists(beyond));
+    EXPECT_TRUE(FileExists(folder + L"\\bottom.txt"));
+    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\deep").c_str(), kRemoveFilesOnly), 0);
+    // The test's own clean-up takes the rest, by path.
+    RemoveBeyondTheBound(scratch_ + L"\\deep");
 }
 
 // The list of installed files names only places inside the install folder:

@@ -168,6 +168,33 @@ TEST_F(ReportTransportTest, EmptyAnswerLeavesTheCallersAnswerAlone) {
     EXPECT_EQ(PeerRequestsWithQuery("peer-answer=").size(), 1u);
 }
 
+// A server (or whoever answers in its place) cannot make the program keep an
+// answer of any length: it is cut at the bound, and the log says so.
+TEST_F(ReportTransportTest, LongAnswerIsCutAtTheBoundAndLogged) {
+    ScopedTestLog log(L"report-transport-long-answer");
+    const size_t repeat = 2 * kMaxReportAnswerBytes / 16 + 3;
+    const std::string query = "peer-answer=0123456789abcdef&peer-answer-repeat=" + std::to_string(repeat);
+    std::unique_ptr<char[]> answer;
+    size_t answerLength = 0;
+    ASSERT_EQ(PerformReport(curl_.Get(), kCommandNames, ItemFor(query, 7, "x"), &answer, &answerLength), CURLE_OK);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answerLength, kMaxReportAnswerBytes);
+    EXPECT_EQ(std::string(answer.get(), 32), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(answer[answerLength], '\0');
+    const std::string expected = "report answer cut at " + std::to_string(kMaxReportAnswerBytes) + " bytes, " +
+                                 std::to_string(repeat * 16 - kMaxReportAnswerBytes) + " more dropped";
+    EXPECT_TRUE(HasMessage(log.Messages(), expected)) << expected;
+
+    // The writer itself: chunks past the bound are consumed and counted.
+    ReportAnswerBuffer buffer;
+    buffer.limit = 10;
+    char chunk[] = "abcdefgh";
+    EXPECT_EQ(WriteReportAnswer(chunk, 1, 8, &buffer), 8u);
+    EXPECT_EQ(WriteReportAnswer(chunk, 2, 4, &buffer), 8u);
+    EXPECT_EQ(buffer.bytes, "abcdefghab");
+    EXPECT_EQ(buffer.dropped, 6u);
+}
+
 TEST_F(ReportTransportTest, LogNamesTheCommandOrCallsItUnknown) {
     ScopedTestLog log(L"report-transport-names");
     ASSERT_EQ(PerformReport(curl_.Get(), kCommandNames, ItemFor("case=named", 1, "a", 2), nullptr, nullptr), CURLE_OK);

@@ -10,9 +10,14 @@
 #include <vector>
 
 // Adds the entry to the object's DACL; false when any step fails (nothing
-// changed). A path outside the per-user data root is refused with the log line
+// changed). The entry is opened without following a link and changed through
+// that handle. A path outside the per-user data root, and an entry that is a
+// link, a file with more than one name, or really lies elsewhere (below the
+// Windows folder, for the system account) is refused with the log line
 // "GrantUsersFullAccess refused %s: outside the per-user data folder".
 bool GrantUsersFullAccess(const wchar_t* path);
+// The checks on the opened entry (see GrantUsersFullAccess).
+bool IsGrantableEntry(HANDLE entry, const wchar_t* path);
 // True for the per-user data root itself and everything below it.
 bool IsInsideUserDataRoot(const wchar_t* path);
 

@@ -16,6 +16,10 @@ inline constexpr wchar_t kConfigKeyOldVersion[] = L"KestranoOld";
 BOOL WriteIniValue(const wchar_t* section, const wchar_t* key, const wchar_t* value, const wchar_t* file);
 // A text value, empty when missing (read into 260 characters).
 std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* file);
+// True for the name of an earlier version folder that "KestranoOld" may
+// name: four numbers joined by dots ("1.26.0.700"), each of one to five
+// digits, and not the version this program installs.
+bool IsOldVersionFolderName(const std::wstring& name);
 // The log threshold: "Default"/"LogLevel" of config.ini, 3 when missing, 0 when not a number.
 int ReadLogLevelSetting();
 // Creates every missing folder of a folder path, from the drive down;

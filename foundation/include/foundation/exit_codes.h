@@ -22,6 +22,10 @@ inline constexpr int kExitNotAdministrator = 740;
 inline constexpr int kExitFolderRefused = 267;
 // The install folder's drive has not enough free space.
 inline constexpr int kExitDiskFull = 112;
+// The install folder is there and someone other than the administrators owns
+// it or can change what is in it (or it is a link): the programs in it would
+// run with administrator rights ("Access is denied" of Windows).
+inline constexpr int kExitFolderNotAdminOnly = 5;
 // A newer version is already installed (and /force was not given).
 inline constexpr int kExitNewerVersionInstalled = 1638;
 // The client is installed in another folder than "/D=" names (and /force,

@@ -28,12 +28,19 @@ UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access);
 // Invalid when it cannot be opened or the name is not a single name.
 UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, DWORD access);
 
+// Opens the file of that name inside an opened folder (FILE_TRAVERSE, and
+// FILE_ADD_FILE to create it), relative to the folder's handle, creating it
+// when it is missing; never a folder, never what a link leads to. Invalid when
+// it cannot be opened or the name is not a single name.
+UniqueHandle OpenOrCreateChildFile(HANDLE folder, const std::wstring& name, DWORD access, DWORD sharing);
+
 // OpenChildWithoutFollowing for a file about to be deleted. Windows opens a
 // read-only file for deletion and refuses only the deletion itself; Wine, run
-// as an ordinary user, refuses the open. When the open fails on a read-only
-// file, the attribute is cleared by name (parentPath names the folder) and the
-// open tried once more: that changes nothing but the attribute, wherever the
-// name leads, and the entry is still opened relative to its parent.
+// as an ordinary user, refuses the open. Under Wine only, when the open fails
+// on a read-only file, the attribute is cleared by name (parentPath names the
+// folder) and the open tried once more: that changes nothing but the
+// attribute, wherever the name leads, and the entry is still opened relative
+// to its parent. On Windows nothing is done by name.
 UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, const std::wstring& name, DWORD access);
 
 // The attributes of the opened entry; INVALID_FILE_ATTRIBUTES when they cannot be read.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/checked_folder.h"
 #include "foundation/installed_files.h"
 
 struct ListedRemovalResult {
@@ -22,4 +23,10 @@ struct ListedRemovalResult {
 // and the folders above listed files that are left empty, deepest first, and
 // at last the folder itself when it is empty. Entries that are not there count
 // as neither removed nor failed. Every refusal and failure is logged.
+// The folder is opened and checked (with DELETE) here; a folder that is not
+// there gives an empty result.
 ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::vector<ListedPath>& entries);
+// The same in a folder opened and checked by the caller (with DELETE, so that
+// it can go at the end; it goes when the caller closes it). A protected
+// folder is refused.
+ListedRemovalResult RemoveListedEntries(const CheckedFolder& folder, const std::vector<ListedPath>& entries);

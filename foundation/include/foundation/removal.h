@@ -4,6 +4,12 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "foundation/file_handles.h"
+
+class CheckedFolder;
+
 // Modes of CrtRecurseRemoveDirectory.
 inline constexpr int kRemoveFilesAndFolders = 0;
 inline constexpr int kRemoveFilesOnly = 1;
@@ -20,7 +26,25 @@ inline constexpr int kRemoveEmptyFoldersOnly = 2;
 // acted on only when its handle shows it is still there, and deleted through
 // its handle. A junction or symbolic link, whether the folder given or one met
 // on the way, is removed as a link, never followed.
+// The walk goes at most kMaxRemovalDepth folders deep: what lies deeper stays
+// (logged), and so do the folders that hold it, and the call gives 0.
 int CrtRecurseRemoveDirectory(const wchar_t* path, int mode);
+
+// Deeper than any installation of ours or any of the client's data folders.
+inline constexpr int kMaxRemovalDepth = 64;
+
+// CrtRecurseRemoveDirectory on a folder already opened and checked: empties
+// it as the mode says and, in modes 0 and 2, deletes it through its handle
+// (it goes when the handle closes; it needs DELETE). A protected folder is
+// refused with a log line and gives 0.
+int RemoveCheckedFolder(CheckedFolder& folder, int mode);
+// Removes one entry of a checked folder as a listing showed it: a real folder
+// as a whole tree (as the mode says), a link as a link, a file. The entry is
+// opened relative to the folder's handle and acted on through its own handle,
+// only when that handle shows it is the entry at that place; an entry that is
+// no longer what the listing showed is acted on as what it is now, never
+// followed. Nonzero on success.
+int RemoveListedEntryOf(const CheckedFolder& parent, const FolderEntry& listed, int mode);
 // DeleteFileW, then once more after clearing the read-only attribute.
 BOOL DeleteFileForce(const wchar_t* path);
 // Deletes a key with all its subkeys and values (HKEY_LOCAL_MACHINE keys in

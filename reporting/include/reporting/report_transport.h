@@ -30,8 +30,21 @@ struct ReportBodyReader {
 // CURLOPT_READFUNCTION: copies at most size * count bytes of the body from the
 // ReportBodyReader at the current position and advances it; 0 at the end.
 size_t ReadReportBody(char* buffer, size_t size, size_t count, void* reader);
-// CURLOPT_WRITEFUNCTION: appends the chunk to the std::string answer buffer
-// and always reports the whole chunk as consumed.
+// The most of a server's answer that is kept: the answer is only logged, and
+// a server (or whoever answers in its place) must not make the program grow
+// without bound.
+inline constexpr size_t kMaxReportAnswerBytes = 64 * 1024;
+
+// The answer as it arrives: at most `limit` bytes are kept, the rest counted.
+struct ReportAnswerBuffer {
+    std::string bytes;
+    size_t dropped = 0;
+    size_t limit = kMaxReportAnswerBytes;
+};
+
+// CURLOPT_WRITEFUNCTION: appends the chunk to the ReportAnswerBuffer up to its
+// limit, counts what does not fit, and always reports the whole chunk as
+// consumed.
 size_t WriteReportAnswer(char* data, size_t size, size_t count, void* answer);
 
 // Two lowercase hexadecimal digits per byte, high nibble first.
@@ -47,6 +60,7 @@ std::string SignTimestamp(int64_t ts);
 // exception was caught. When the transfer went through with a non-empty
 // answer and answer is not null, *answer receives a copy of the answer bytes
 // followed by one NUL and *answerLength their count without the NUL; an empty
-// answer leaves both untouched. Transfers run one at a time in the process.
+// answer leaves both untouched. An answer longer than kMaxReportAnswerBytes
+// is cut there, with a log line. Transfers run one at a time in the process.
 CURLcode PerformReport(CURL* curl, const std::map<int, std::string>& commandNames, const ReportItem& item,
                        std::unique_ptr<char[]>* answer, size_t* answerLength);

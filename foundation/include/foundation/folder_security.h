@@ -1,0 +1,64 @@
+// The security of the folders the elevated programs install the client into:
+// every folder they create for it (the install folder and the folders above
+// it that they make, the folder an update keeps the earlier installation in)
+// gets an explicit, protected descriptor that lets only administrators
+// change it, and an existing folder is taken only when no one else owns it
+// or can write to it. A file they act on because of what it says (the
+// journal of an installation) must be owned by administrators as well.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/checked_folder.h"
+
+// The right mask "Users" get on the client's folders: read and execute.
+inline constexpr DWORD kUsersReadExecute = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+
+// A self-relative descriptor with a protected DACL (nothing inherited from
+// the folder above): SYSTEM and Administrators full control, Users read and
+// execute, each entry inherited by subfolders and files. No owner: the
+// creating process's default owner (Administrators, for an elevated
+// administrator) owns the folder.
+bool BuildAdminOnlyFolderDescriptor(std::vector<BYTE>& descriptor);
+
+// Creates the folder name inside parent, relative to parent's handle, with
+// the admin-only descriptor; a link or file at the name is refused. The new
+// folder is returned opened and checked (with the rights given besides the
+// checked folder's own). Invalid when it exists already or cannot be made.
+CheckedFolder CreateAdminOnlyFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access = 0);
+// Opens the deepest existing folder of a full drive path and creates every
+// missing folder below it, each relative to the one above and with the
+// admin-only descriptor. The folder itself is returned opened and checked;
+// invalid when a folder on the way is a link or cannot be made.
+CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access = 0);
+
+// True for an owner an elevated program may trust: Administrators, SYSTEM,
+// TrustedInstaller, or ownDefaultOwner (who this process makes the owner of
+// what it creates).
+bool IsTrustedOwnerSid(PSID owner, PSID ownDefaultOwner);
+// The default owner of this process's token (under Wine, which reports its
+// Unix user's files as owned by the token's user, that user).
+bool OwnDefaultOwner(std::vector<BYTE>& sid);
+// True when the opened file or folder (opened with READ_CONTROL) has a
+// trusted owner.
+bool IsOwnedByAdministrators(HANDLE handle);
+
+// True when the descriptor lets someone other than a trusted owner (see
+// IsTrustedOwnerSid) change the folder or what is in it: a missing (null)
+// DACL, an untrusted owner, or an entry that allows a right to write, add,
+// delete or change the security to anyone else (inherit-only entries count
+// only through what they pass on to files and folders inside).
+bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner);
+// IsWritableByOthers on an opened folder's own descriptor (READ_CONTROL);
+// true when it cannot be read.
+bool FolderIsWritableByOthers(HANDLE folder);
+
+// Reads a file whole, opened without following a link and read through that
+// same handle, only when it is a plain file with one name, owned by a trusted
+// owner (see IsOwnedByAdministrators) and at most largest bytes long. For
+// files an elevated program acts on because of what they say (the journal
+// of an installation): one a standard user planted is not read.
+bool ReadWholeAdministratorsFile(const std::wstring& path, size_t largest, std::string& bytes);

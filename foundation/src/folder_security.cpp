@@ -1,0 +1,238 @@
+#include "foundation/folder_security.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+#include <winternl.h>
+
+#include "foundation/file_handles.h"
+#include "foundation/host_quirks.h"
+
+namespace {
+
+// SYSTEM (SY) and Administrators (BA) full control (FA), Users (BU) read and
+// execute (0x1200a9), each inherited by folders and files (OICI); the DACL is
+// protected (P) from what the folder above passes on.
+constexpr wchar_t kAdminOnlyFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+
+constexpr ULONG kOpenForBackup = 0x00004000;        // FILE_OPEN_FOR_BACKUP_INTENT
+constexpr ULONG kSynchronousNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
+constexpr ULONG kDirectoryFile = 0x00000001;        // FILE_DIRECTORY_FILE
+constexpr ULONG kOpenReparsePoint = 0x00200000;     // FILE_OPEN_REPARSE_POINT
+constexpr ULONG kCreateOnly = 0x00000002;           // FILE_CREATE
+
+using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+
+NtCreateFileCall NativeCreate() {
+    static const NtCreateFileCall create = reinterpret_cast<NtCreateFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+    return create;
+}
+
+// Rights that change a folder, what is in it, or who may: anything beyond
+// reading, executing and synchronising.
+constexpr DWORD kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE |
+                                  WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
+    return sid && IsValidSid(sid) && IsWellKnownSid(sid, type);
+}
+
+// TrustedInstaller's service SID: S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464.
+bool IsTrustedInstaller(PSID sid) {
+    PSID trusted = nullptr;
+    if (!ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", &trusted))
+        return false;
+    LocalMemory owned(trusted);
+    return sid && IsValidSid(sid) && EqualSid(sid, trusted);
+}
+
+}  // namespace
+
+bool BuildAdminOnlyFolderDescriptor(std::vector<BYTE>& descriptor) {
+    PSECURITY_DESCRIPTOR built = nullptr;
+    ULONG size = 0;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminOnlyFolderSddl, SDDL_REVISION_1, &built, &size))
+        return false;
+    LocalMemory owned(built);
+    const BYTE* bytes = static_cast<const BYTE*>(built);
+    descriptor.assign(bytes, bytes + size);
+    return true;
+}
+
+// Wine keeps no descriptor: it turns it into Unix permission bits, and gives
+// the owner's bits only for entries of the token's own user or of Everyone.
+// Under Wine only, the token's user gets full control besides, or the folder
+// would be made read-only for the Unix user that runs Wine.
+bool BuildCreationDescriptor(std::vector<BYTE>& descriptor) {
+    if (!RunningUnderWine()) return BuildAdminOnlyFolderDescriptor(descriptor);
+    std::vector<BYTE> user;
+    if (!OwnDefaultOwner(user)) return false;
+    wchar_t* userText = nullptr;
+    if (!ConvertSidToStringSidW(user.data(), &userText)) return false;
+    LocalMemory ownedText(userText);
+    const std::wstring sddl = std::wstring(kAdminOnlyFolderSddl) + L"(A;OICI;FA;;;" + userText + L")";
+    PSECURITY_DESCRIPTOR built = nullptr;
+    ULONG size = 0;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &built, &size))
+        return false;
+    LocalMemory owned(built);
+    const BYTE* bytes = static_cast<const BYTE*>(built);
+    descriptor.assign(bytes, bytes + size);
+    return true;
+}
+
+CheckedFolder CreateAdminOnlyFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access) {
+    NtCreateFileCall create = NativeCreate();
+    std::vector<BYTE> descriptor;
+    if (!parent || !create || name.empty() || name == L"." || name == L".." ||
+        name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos || name.size() > 255 ||
+        !BuildCreationDescriptor(descriptor))
+        return CheckedFolder();
+    UNICODE_STRING objectName;
+    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
+    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, parent.Handle(), descriptor.data());
+    IO_STATUS_BLOCK status{};
+    HANDLE folder = nullptr;
+    const NTSTATUS result =
+        create(&folder, CheckedFolder::kBaseAccess | SYNCHRONIZE | access, &attributes, &status, nullptr,
+               FILE_ATTRIBUTE_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kCreateOnly,
+               kDirectoryFile | kSynchronousNonAlert | kOpenForBackup | kOpenReparsePoint, nullptr, 0);
+    if (result < 0) return CheckedFolder();
+    return CheckedFolder::Adopt(UniqueHandle(folder), parent.PathOf(name));
+}
+
+CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access) {
+    std::wstring full = LongFormOf(path);
+    while (full.size() > 7 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    if (full.compare(0, 4, L"\\\\?\\") != 0 || full.size() < 7 || full[5] != L':') return CheckedFolder();
+    // The missing names, deepest last, and the deepest folder that is there.
+    std::vector<std::wstring> missing;
+    std::wstring existing = full;
+    CheckedFolder folder;
+    for (;;) {
+        folder = CheckedFolder::Open(existing.size() == 6 ? existing + L"\\" : existing,
+                                     existing.size() == full.size() ? access : 0);
+        if (folder) break;
+        if (folder.Refusal() != FolderRefusal::Missing) return CheckedFolder();
+        const size_t slash = existing.rfind(L'\\');
+        if (slash == std::wstring::npos || slash < 6) return CheckedFolder();
+        missing.push_back(existing.substr(slash + 1));
+        existing.resize(slash);
+    }
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        const bool last = name + 1 == missing.rend();
+        CheckedFolder made = CreateAdminOnlyFolder(folder, *name, last ? access : 0);
+        // Made by someone else in the meantime: taken as it is only when it is a real folder.
+        if (!made) made = folder.OpenChild(*name, last ? access : 0);
+        if (!made) return CheckedFolder();
+        folder = std::move(made);
+    }
+    return folder;
+}
+
+bool IsTrustedOwnerSid(PSID owner, PSID ownDefaultOwner) {
+    if (!owner || !IsValidSid(owner)) return false;
+    if (IsWellKnown(owner, WinBuiltinAdministratorsSid) || IsWellKnown(owner, WinLocalSystemSid) ||
+        IsTrustedInstaller(owner))
+        return true;
+    return ownDefaultOwner && IsValidSid(ownDefaultOwner) && EqualSid(owner, ownDefaultOwner);
+}
+
+bool OwnDefaultOwner(std::vector<BYTE>& sid) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    UniqueHandle owned(token);
+    // Wine makes every file of its Unix user owned by the token's user,
+    // whatever the token's default owner is: under Wine only, that user is
+    // who owns what this process creates.
+    const TOKEN_INFORMATION_CLASS asked = RunningUnderWine() ? TokenUser : TokenOwner;
+    DWORD size = 0;
+    GetTokenInformation(token, asked, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    if (!GetTokenInformation(token, asked, buffer.data(), size, &size)) return false;
+    PSID owner = asked == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                    : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    const BYTE* bytes = static_cast<const BYTE*>(owner);
+    sid.assign(bytes, bytes + GetLengthSid(owner));
+    return true;
+}
+
+bool IsOwnedByAdministrators(HANDLE handle) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    LocalMemory owned(descriptor);
+    std::vector<BYTE> own;
+    OwnDefaultOwner(own);
+    return IsTrustedOwnerSid(owner, own.empty() ? nullptr : own.data());
+}
+
+bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !IsTrustedOwnerSid(owner, ownDefaultOwner))
+        return true;
+    BOOL present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return true;
+    if (!present || !dacl) return true;  // no DACL: everyone may do everything
+    ACL_SIZE_INFORMATION sizes{};
+    if (!GetAclInformation(dacl, &sizes, sizeof(sizes), AclSizeInformation)) return true;
+    for (DWORD index = 0; index < sizes.AceCount; ++index) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) return true;
+        if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            // Denials take nothing away from what the allowed entries give;
+            // object and callback entries are not understood here.
+            if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+            return true;
+        }
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+        PSID sid = &allowed->SidStart;
+        if (!(allowed->Mask & kChangingRights)) continue;
+        if (IsTrustedOwnerSid(sid, ownDefaultOwner)) continue;
+        // "CREATOR OWNER" passes rights on to whoever creates an entry inside,
+        // which needs a right to write here in the first place.
+        if (IsWellKnown(sid, WinCreatorOwnerSid)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool FolderIsWritableByOthers(HANDLE folder) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return true;
+    LocalMemory owned(descriptor);
+    std::vector<BYTE> own;
+    OwnDefaultOwner(own);
+    return IsWritableByOthers(descriptor, own.empty() ? nullptr : own.data());
+}
+
+bool ReadWholeAdministratorsFile(const std::wstring& path, size_t largest, std::string& bytes) {
+    UniqueHandle file = OpenWithoutFollowing(path, GENERIC_READ | READ_CONTROL);
+    if (!file) return false;
+    const DWORD attributes = AttributesOfHandle(file.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    if (RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(path).c_str()))) return false;
+    if (LinkCountOfHandle(file.Get()) != 1 || !IsOwnedByAdministrators(file.Get())) return false;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || static_cast<ULONGLONG>(size.QuadPart) > largest)
+        return false;
+    std::string read(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!read.empty() && (!ReadFile(file.Get(), &read[0], static_cast<DWORD>(read.size()), &got, nullptr) ||
+                          got != read.size()))
+        return false;
+    bytes.swap(read);
+    return true;
+}

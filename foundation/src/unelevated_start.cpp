@@ -1,0 +1,126 @@
+#include "foundation/unelevated_start.h"
+
+#include <exdisp.h>
+#include <shldisp.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "foundation/handles.h"
+#include "foundation/log.h"
+
+namespace {
+
+// The desktop's shell view through the shell's own window list, and from it
+// the shell's dispatch object, whose ShellExecute runs in the shell's process.
+bool StartThroughDesktopShell(const std::wstring& program) {
+    ScopedCoInit com;
+    ComPtr<IShellWindows> windows;
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.PutVoid())))
+        return false;
+    VARIANT location{};
+    VariantInit(&location);
+    location.vt = VT_I4;
+    location.lVal = CSIDL_DESKTOP;
+    VARIANT empty{};
+    VariantInit(&empty);
+    long window = 0;
+    ComPtr<IDispatch> desktop;
+    if (windows->FindWindowSW(&location, &empty, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, desktop.Put()) != S_OK ||
+        !desktop)
+        return false;
+    ComPtr<IServiceProvider> services;
+    if (FAILED(desktop->QueryInterface(IID_IServiceProvider, services.PutVoid()))) return false;
+    ComPtr<IShellBrowser> browser;
+    if (FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, browser.PutVoid()))) return false;
+    ComPtr<IShellView> view;
+    if (FAILED(browser->QueryActiveShellView(view.Put())) || !view) return false;
+    ComPtr<IDispatch> background;
+    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, background.PutVoid()))) return false;
+    ComPtr<IShellFolderViewDual> folderView;
+    if (FAILED(background->QueryInterface(IID_IShellFolderViewDual, folderView.PutVoid()))) return false;
+    ComPtr<IDispatch> application;
+    if (FAILED(folderView->get_Application(application.Put())) || !application) return false;
+    ComPtr<IShellDispatch2> shell;
+    if (FAILED(application->QueryInterface(IID_IShellDispatch2, shell.PutVoid()))) return false;
+    UniqueBstr file(program.c_str());
+    VARIANT none{};
+    VariantInit(&none);
+    VARIANT show{};
+    VariantInit(&show);
+    show.vt = VT_I4;
+    show.lVal = SW_SHOWNORMAL;
+    return SUCCEEDED(shell->ShellExecute(file.Get(), none, none, none, show));
+}
+
+// A primary copy of the desktop shell's token, started with; only when that
+// token is itself not elevated.
+bool StartWithShellToken(const std::wstring& program) {
+    UniqueHandle shellToken(OpenDesktopShellToken());
+    if (!shellToken) return false;
+    if (IsTokenElevated(shellToken.Get())) {
+        WriteLog(3, L"the desktop shell runs elevated; its token is not used");
+        return false;
+    }
+    HANDLE duplicate = nullptr;
+    if (!DuplicateTokenEx(shellToken.Get(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
+                                                TOKEN_ADJUST_SESSIONID,
+                          nullptr, SecurityImpersonation, TokenPrimary, &duplicate))
+        return false;
+    UniqueHandle token(duplicate);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    std::wstring folder = program.substr(0, program.find_last_of(L'\\') == std::wstring::npos ? 0 : program.find_last_of(L'\\'));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessWithTokenW(token.Get(), 0, program.c_str(), &commandLine[0], 0, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace
+
+bool IsTokenElevated(HANDLE token) {
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size)) return true;
+    return elevation.TokenIsElevated != 0;
+}
+
+HANDLE OpenDesktopShellToken() {
+    HWND shellWindow = GetShellWindow();
+    DWORD processId = 0;
+    if (!shellWindow || !GetWindowThreadProcessId(shellWindow, &processId) || processId == 0) return nullptr;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return nullptr;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process.Get(), TOKEN_QUERY | TOKEN_DUPLICATE, &token)) return nullptr;
+    return token;
+}
+
+UnelevatedStart StartUnelevated(const std::wstring& program) {
+    HANDLE own = nullptr;
+    bool elevated = true;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) {
+        UniqueHandle ownToken(own);
+        elevated = IsTokenElevated(ownToken.Get());
+    }
+    if (!elevated) {
+        const HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOW);
+        if (reinterpret_cast<INT_PTR>(result) > 32) return UnelevatedStart::Started;
+        WriteLog(3, L"the client could not be started: %s", program.c_str());
+        return UnelevatedStart::NotStarted;
+    }
+    if (StartThroughDesktopShell(program)) {
+        WriteLog(3, L"the client was started by the desktop shell: %s", program.c_str());
+        return UnelevatedStart::Started;
+    }
+    if (StartWithShellToken(program)) {
+        WriteLog(3, L"the client was started with the desktop shell's token: %s", program.c_str());
+        return UnelevatedStart::Started;
+    }
+    WriteLog(3, L"the client was not started: no unelevated token to start it with (%s)", program.c_str());
+    return UnelevatedStart::NotStarted;
+}

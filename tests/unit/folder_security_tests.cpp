@@ -1,0 +1,248 @@
+// The folders the elevated programs act in: the checked folder (opened once,
+// never through a link), the descriptor every folder made for the client is
+// created with (checked entry by entry as it is handed to the creating call:
+// Wine maps a descriptor onto Unix permission bits and reads back one made up
+// from them), the owner and write checks on existing folders and on the
+// journal, and the install folder's checks built on them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+#include "folder_links.h"
+#include "foundation/checked_folder.h"
+#include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
+#include "foundation/handles.h"
+#include "foundation/removal.h"
+#include "test_files.h"
+#include "test_paths.h"
+
+namespace {
+
+std::vector<BYTE> SidOf(const wchar_t* text) {
+    PSID sid = nullptr;
+    if (!ConvertStringSidToSidW(text, &sid)) return {};
+    LocalMemory owned(sid);
+    const BYTE* bytes = static_cast<const BYTE*>(sid);
+    return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
+}
+
+std::string SidText(PSID sid) {
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) return "?";
+    LocalMemory owned(text);
+    return WideToUtf8(text);
+}
+
+// A descriptor from SDDL, self-relative.
+std::vector<BYTE> DescriptorOf(const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR built = nullptr;
+    ULONG size = 0;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &built, &size)) return {};
+    LocalMemory owned(built);
+    const BYTE* bytes = static_cast<const BYTE*>(built);
+    return std::vector<BYTE>(bytes, bytes + size);
+}
+
+class FolderSecurity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_ = MakeScratchDir(L"folder-security-" +
+                                  Utf8ToWide(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    }
+    void TearDown() override {
+        RemoveDirectoryW((scratch_ + L"\\link").c_str());
+        CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders);
+    }
+    std::wstring scratch_;
+};
+
+}  // namespace
+
+// What the install folder, the folders made above it and the kept folder are
+// created with: a protected DACL of exactly three entries, each inherited by
+// folders and files inside.
+TEST(AdminOnlyDescriptor, HoldsSystemAndAdministratorsFullControlAndUsersReadExecute) {
+    std::vector<BYTE> descriptor;
+    ASSERT_TRUE(BuildAdminOnlyFolderDescriptor(descriptor));
+    ASSERT_TRUE(IsValidSecurityDescriptor(descriptor.data()));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor.data(), &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "the folder above passes nothing on";
+    EXPECT_TRUE(control & SE_DACL_PRESENT);
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor.data(), &owner, &defaulted));
+    EXPECT_EQ(owner, nullptr) << "the creating process's default owner owns the folder";
+
+    BOOL present = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ACL_SIZE_INFORMATION sizes{};
+    ASSERT_TRUE(GetAclInformation(dacl, &sizes, sizeof(sizes), AclSizeInformation));
+    struct Expected {
+        const wchar_t* sid;
+        DWORD mask;
+    } expected[] = {
+        {L"S-1-5-18", FILE_ALL_ACCESS},         // SYSTEM
+        {L"S-1-5-32-544", FILE_ALL_ACCESS},     // Administrators
+        {L"S-1-5-32-545", kUsersReadExecute},   // Users
+    };
+    ASSERT_EQ(sizes.AceCount, 3u);
+    for (DWORD index = 0; index < sizes.AceCount; ++index) {
+        SCOPED_TRACE(index);
+        ACE_HEADER* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, index, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->AceFlags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Mask, expected[index].mask);
+        EXPECT_EQ(SidText(&allowed->SidStart), WideToUtf8(expected[index].sid));
+    }
+    // Users may read and run the programs, and change nothing.
+    EXPECT_EQ(kUsersReadExecute & (FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                                   FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER),
+              0u);
+    // The descriptor the folders are created with counts as administrators-only.
+    EXPECT_FALSE(IsWritableByOthers(DescriptorOf(L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)").data(),
+                                    nullptr));
+}
+
+TEST(AdminOnlyDescriptor, TrustedOwners) {
+    const std::vector<BYTE> own = SidOf(L"S-1-5-21-1-2-3-500");
+    struct Case {
+        const wchar_t* sid;
+        bool trusted;
+    } cases[] = {
+        {L"S-1-5-32-544", true},   // Administrators
+        {L"S-1-5-18", true},       // SYSTEM
+        {L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464", true},  // TrustedInstaller
+        {L"S-1-5-21-1-2-3-500", true},    // this process's own default owner
+        {L"S-1-5-21-1-2-3-1001", false},  // a standard user
+        {L"S-1-5-32-545", false},         // Users
+        {L"S-1-1-0", false},              // Everyone
+        {L"S-1-5-11", false},             // Authenticated Users
+        {L"S-1-3-0", false},              // CREATOR OWNER
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.sid));
+        std::vector<BYTE> sid = SidOf(c.sid);
+        ASSERT_FALSE(sid.empty());
+        EXPECT_EQ(IsTrustedOwnerSid(sid.data(), const_cast<BYTE*>(own.data())), c.trusted);
+    }
+    EXPECT_FALSE(IsTrustedOwnerSid(nullptr, const_cast<BYTE*>(own.data())));
+}
+
+// An existing install folder is taken only when no one but administrators
+// owns it or can change what is in it.
+TEST(AdminOnlyDescriptor, WritableByOthers) {
+    std::vector<BYTE> own = SidOf(L"S-1-5-21-1-2-3-500");
+    struct Case {
+        const char* what;
+        const wchar_t* sddl;
+        bool writable;
+    } cases[] = {
+        {"Program Files' kind", L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICIIO;GA;;;CO)", false},
+        {"made by an administrator, the process's own owner", L"O:S-1-5-21-1-2-3-500D:(A;OICI;FA;;;SY)", false},
+        {"owned by a standard user", L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+        {"owned by Users", L"O:BUD:(A;OICI;FA;;;BA)", true},
+        {"a drive root's child: Authenticated Users may change", L"O:BAD:(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;AU)", true},
+        {"users may add files", L"O:BAD:(A;;FA;;;BA)(A;;0x2;;;BU)", true},
+        {"users may add folders", L"O:BAD:(A;;FA;;;BA)(A;;0x4;;;BU)", true},
+        {"users may change the files inside", L"O:BAD:(A;;FA;;;BA)(A;OIIO;0x2;;;BU)", true},
+        {"everyone may change the security", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;WD)", true},
+        {"a user may delete entries inside", L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;S-1-5-21-1-2-3-1001)", true},
+        {"a denial takes nothing away from others", L"O:BAD:(D;;FA;;;BU)(A;;FA;;;BA)", false},
+        {"no DACL: everyone may do everything", L"O:BA", true},
+        {"read and execute for everyone", L"O:BAD:(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;WD)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> descriptor = DescriptorOf(c.sddl);
+        ASSERT_FALSE(descriptor.empty());
+        EXPECT_EQ(IsWritableByOthers(descriptor.data(), own.data()), c.writable);
+    }
+}
+
+TEST_F(FolderSecurity, CheckedFolderRefusesLinksAndFindsItsParent) {
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\real").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\target").c_str(), nullptr));
+    ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\link", scratch_ + L"\\target"));
+    ASSERT_TRUE(WriteText(scratch_ + L"\\file.txt", "x"));
+
+    CheckedFolder real = CheckedFolder::Open(scratch_ + L"\\real\\");
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real.Name(), L"real");
+    EXPECT_TRUE(SamePath(real.FinalPath(), scratch_ + L"\\real"));
+    EXPECT_EQ(CheckedFolder::Open(scratch_ + L"\\link").Refusal(), FolderRefusal::Link);
+    EXPECT_EQ(CheckedFolder::Open(scratch_ + L"\\file.txt").Refusal(), FolderRefusal::NotAFolder);
+    EXPECT_EQ(CheckedFolder::Open(scratch_ + L"\\missing").Refusal(), FolderRefusal::Missing);
+    EXPECT_FALSE(CheckedFolder::Open(L"\\\\server\\share\\folder"));
+
+    CheckedFolder parent = real.OpenParent();
+    ASSERT_TRUE(parent);
+    EXPECT_TRUE(SamePath(parent.FinalPath(), scratch_));
+    EXPECT_TRUE(parent.OpenChild(L"real"));
+    EXPECT_EQ(parent.OpenChild(L"link").Refusal(), FolderRefusal::Link);
+    EXPECT_EQ(parent.OpenChild(L"file.txt").Refusal(), FolderRefusal::NotAFolder);
+    for (const wchar_t* name : {L"..", L".", L"", L"real\\..\\target", L"a/b"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        EXPECT_FALSE(parent.OpenChild(name));
+    }
+    // A folder opened through a link is not where its name says.
+    UniqueHandle throughLink = OpenWithoutFollowing(scratch_ + L"\\target", CheckedFolder::kBaseAccess);
+    EXPECT_FALSE(CheckedFolder::Adopt(std::move(throughLink), scratch_ + L"\\link"));
+}
+
+// The install folder and the missing folders above it are made by handle,
+// one below the other; a link on the way stops it.
+TEST_F(FolderSecurity, FoldersAreCreatedByHandleBelowTheDeepestExistingOne) {
+    const std::wstring deep = scratch_ + L"\\Apps\\Classroom\\Kestrano";
+    CheckedFolder made = CreateAdminOnlyFolderPath(deep + L"\\");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(SamePath(made.FinalPath(), deep));
+    EXPECT_TRUE(FolderExists(deep));
+    // What the programs then write into it they can write.
+    made.Close();
+    EXPECT_TRUE(WriteText(deep + L"\\uninst.exe", "x"));
+    // There already: taken as it is.
+    EXPECT_TRUE(CreateAdminOnlyFolderPath(deep));
+
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\target").c_str(), nullptr));
+    ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\link", scratch_ + L"\\target"));
+    EXPECT_FALSE(CreateAdminOnlyFolderPath(scratch_ + L"\\link\\Kestrano"));
+    EXPECT_FALSE(FolderExists(scratch_ + L"\\target\\Kestrano"));
+
+    CheckedFolder parent = CheckedFolder::Open(scratch_);
+    ASSERT_TRUE(parent);
+    EXPECT_FALSE(CreateAdminOnlyFolder(parent, L"link"));
+    EXPECT_FALSE(CreateAdminOnlyFolder(parent, L"..\\escape"));
+    EXPECT_TRUE(CreateAdminOnlyFolder(parent, L"kept"));
+    EXPECT_FALSE(CreateAdminOnlyFolder(parent, L"kept")) << "made only when it is not there";
+}
+
+// The journal is read only through the handle its checks were made on, and
+// only when its owner is trusted: what this process writes is.
+TEST_F(FolderSecurity, OwnFilesAreReadAndLinksOrSecondNamesAreNot) {
+    const std::wstring file = scratch_ + L"\\journal";
+    ASSERT_TRUE(WriteText(file, "Kestrano setup journal 1\n"));
+    UniqueHandle opened = OpenWithoutFollowing(file, READ_CONTROL);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(IsOwnedByAdministrators(opened.Get()));
+    opened.Reset();
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeAdministratorsFile(file, 1024, bytes));
+    EXPECT_EQ(bytes, "Kestrano setup journal 1\n");
+    EXPECT_FALSE(ReadWholeAdministratorsFile(file, 4, bytes)) << "larger than allowed";
+    EXPECT_FALSE(ReadWholeAdministratorsFile(scratch_, 1024, bytes)) << "a folder";
+    EXPECT_FALSE(ReadWholeAdministratorsFile(scratch_ + L"\\missing", 1024, bytes));
+    if (CreateHardLinkW((scratch_ + L"\\second-name").c_str(), file.c_str(), nullptr)) {
+        EXPECT_FALSE(ReadWholeAdministratorsFile(file, 1024, bytes)) << "a file with a second name";
+    }
+}
