@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/install_journal.h"
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
@@ -45,8 +46,10 @@ bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* arch
     for (const std::wstring& name : files) add({name, ListedKind::File});
 
     const std::wstring listPath = folder + kInstalledFilesListName;
+    // The earlier list was kept aside with the earlier installation.
     std::vector<ListedPath> earlier;
-    if (ReadInstalledFilesList(listPath, earlier)) {
+    if (ReadInstalledFilesList(KeptFolderFor(folder) + kInstalledFilesListName, earlier) ||
+        ReadInstalledFilesList(listPath, earlier)) {
         for (const ListedPath& entry : earlier)
             if (Exists(folder + entry.path)) add(entry);
     } else {

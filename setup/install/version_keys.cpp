@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "foundation/config.h"
+#include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
@@ -20,13 +21,16 @@ bool IsPlainFolderName(const std::wstring& name) {
 
 }  // namespace
 
-void CKVInstallMgr::WriteVersionKeys() {
+bool CKVInstallMgr::WriteVersionKeys() {
     std::wstring ini = GetConfigIniPath();
-    WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str());
-    WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());
+    bool written = WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str());
+    written = WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str()) && written;
+    if (!written) WriteLog(3, L"the version keys could not be written to %s", ini.c_str());
+    return written;
 }
 
-void CKVInstallMgr::RotateVersionKeys() {
+bool CKVInstallMgr::RotateVersionKeys() {
+    bool written = true;
     std::wstring ini = GetConfigIniPath();
     if (PathFileExistsW(ini.c_str())) {
         std::wstring newVersion = ReadIniString(kConfigSectionUpdate, kConfigKeyNewVersion, ini.c_str());
@@ -36,9 +40,11 @@ void CKVInstallMgr::RotateVersionKeys() {
             _snwprintf(oldFolder, MAX_PATH - 1, L"%s\\%s", installFolder_.c_str(), oldVersion.c_str());
             if (PathIsDirectoryW(oldFolder)) CrtRecurseRemoveDirectory(oldFolder, kRemoveFilesAndFolders);
         }
-        WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, newVersion.c_str(), ini.c_str());
+        written = WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, newVersion.c_str(), ini.c_str());
     } else {
-        WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());
+        written = WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());
     }
-    WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str());
+    written = WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str()) && written;
+    if (!written) WriteLog(3, L"the version keys could not be written to %s", ini.c_str());
+    return written;
 }
