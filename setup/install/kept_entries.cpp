@@ -27,12 +27,39 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// Renames the entry at "from" (itself, never what a link leads to) to "to",
+// through its handle and relative to the handle of to's folder, which is
+// checked through that handle to be a folder and no link.
+bool RenameEntry(const std::wstring& from, const std::wstring& to, bool replace) {
+    UniqueHandle entry = OpenWithoutFollowing(from, DELETE | FILE_READ_ATTRIBUTES);
+    if (!entry) return false;
+    const size_t slash = to.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return false;
+    UniqueHandle folder =
+        OpenWithoutFollowing(to.substr(0, slash), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES);
+    if (!folder) return false;
+    if (!IsRealFolderAttributes(AttributesOfHandle(folder.Get()))) {
+        SetLastError(ERROR_DIRECTORY);
+        return false;
+    }
+    return RenameIntoFolderByHandle(entry.Get(), folder.Get(), to.substr(slash + 1), replace);
+}
+
+// Deletes a file or a link (as a link) through its handle, read-only or not.
+bool DeleteEntryByHandle(const std::wstring& path) {
+    UniqueHandle entry = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (!entry) entry = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES);
+    if (!entry) return false;
+    ClearReadOnlyByHandle(entry.Get());
+    return DeleteByHandle(entry.Get());
+}
+
 // The copy of a file that cannot be renamed: written under a temporary name,
 // flushed to the disk, and only then given its final name, so that a copy
 // under the final name is always complete.
 bool CopyAside(const std::wstring& from, const std::wstring& to) {
     const std::wstring incomplete = to + kIncompleteCopySuffix;
-    DeleteFileForce(Long(incomplete).c_str());
+    DeleteEntryByHandle(incomplete);
     if (!CopyFileW(Long(from).c_str(), Long(incomplete).c_str(), TRUE)) return false;
     bool flushed = false;
     {
@@ -40,8 +67,8 @@ bool CopyAside(const std::wstring& from, const std::wstring& to) {
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         flushed = copy && FlushFileBuffers(copy.Get());
     }
-    if (flushed && MoveFileExW(Long(incomplete).c_str(), Long(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileForce(Long(incomplete).c_str());
+    if (flushed && RenameEntry(incomplete, to, false)) return true;
+    DeleteEntryByHandle(incomplete);
     return false;
 }
 
@@ -130,7 +157,7 @@ bool MoveEntryAside(const std::wstring& folder, const std::wstring& kept, const 
         return true;
     }
     // A running program can be renamed, not deleted: renaming is the first choice.
-    if (MoveFileExW(Long(from).c_str(), Long(to).c_str(), 0)) return true;
+    if (RenameEntry(from, to, false)) return true;
     DWORD renameError = GetLastError();
     if (CopyAside(from, to)) {
         WriteLog(3, L"copied aside %s (it cannot be moved, error %lu)", from.c_str(), renameError);
@@ -178,8 +205,7 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to, bool replac
             SetFileAttributesW(Long(to).c_str(), FILE_ATTRIBUTE_NORMAL);
         }
     }
-    if (MoveFileExW(Long(from).c_str(), Long(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    if (RenameEntry(from, to, true)) return true;
     WriteLog(3, L"could not restore %s, error %lu; it stays in %s", to.c_str(), GetLastError(), from.c_str());
     return false;
 }
@@ -195,6 +221,6 @@ void RemoveEntry(const std::wstring& path) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         CrtRecurseRemoveDirectory(path.c_str(), kRemoveFilesAndFolders);
     } else {
-        DeleteFileForce(Long(path).c_str());
+        DeleteEntryByHandle(path);
     }
 }

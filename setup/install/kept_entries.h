@@ -3,7 +3,10 @@
 // moved entry by entry, so that one file in use stops nothing else. No
 // installation of ours holds links (junctions, symbolic links): one met on
 // the way is removed as a link, never entered or moved. Every path is used in
-// its long form, so that no depth of the install folder stops a move.
+// its long form, so that no depth of the install folder stops a move; an
+// entry is renamed and deleted through its own handle (opened without
+// following a link), renamed relative to the handle of the folder it goes
+// into, checked to be a folder and no link.
 #pragma once
 
 #include <string>
