@@ -27,28 +27,63 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// Opens an entry for deleting or renaming it. Windows opens a read-only file
+// for that and refuses only the deletion; Wine, run as an ordinary user,
+// refuses the open: then the attribute is cleared by name (that changes
+// nothing but the attribute, wherever the name leads) and the open tried once
+// more. clearedReadOnly tells the caller to set it again.
+UniqueHandle OpenToMove(const std::wstring& path, bool& clearedReadOnly) {
+    clearedReadOnly = false;
+    const DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
+    UniqueHandle entry = OpenWithoutFollowing(path, access);
+    if (entry) return entry;
+    const DWORD attributes = AttributesOf(path);
+    const DWORD notPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & notPlainFile) || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return entry;
+    SetFileAttributesW(Long(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    clearedReadOnly = true;
+    return OpenWithoutFollowing(path, access);
+}
+
+void SetReadOnlyByHandle(HANDLE handle) {
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof(info))) return;
+    info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+    info.FileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+    info.CreationTime.QuadPart = info.LastAccessTime.QuadPart = info.LastWriteTime.QuadPart =
+        info.ChangeTime.QuadPart = 0;
+    SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info));
+}
+
 // Renames the entry at "from" (itself, never what a link leads to) to "to",
 // through its handle and relative to the handle of to's folder, which is
 // checked through that handle to be a folder and no link.
 bool RenameEntry(const std::wstring& from, const std::wstring& to, bool replace) {
-    UniqueHandle entry = OpenWithoutFollowing(from, DELETE | FILE_READ_ATTRIBUTES);
+    bool clearedReadOnly = false;
+    UniqueHandle entry = OpenToMove(from, clearedReadOnly);
     if (!entry) return false;
+    bool renamed = false;
     const size_t slash = to.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return false;
-    UniqueHandle folder =
-        OpenWithoutFollowing(to.substr(0, slash), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES);
-    if (!folder) return false;
-    if (!IsRealFolderAttributes(AttributesOfHandle(folder.Get()))) {
+    UniqueHandle folder;
+    if (slash != std::wstring::npos)
+        folder = OpenWithoutFollowing(to.substr(0, slash),
+                                      FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES);
+    if (folder && !IsRealFolderAttributes(AttributesOfHandle(folder.Get()))) {
+        folder.Reset();
         SetLastError(ERROR_DIRECTORY);
-        return false;
     }
-    return RenameIntoFolderByHandle(entry.Get(), folder.Get(), to.substr(slash + 1), replace);
+    if (folder) renamed = RenameIntoFolderByHandle(entry.Get(), folder.Get(), to.substr(slash + 1), replace);
+    const DWORD error = GetLastError();
+    if (clearedReadOnly) SetReadOnlyByHandle(entry.Get());
+    SetLastError(error);
+    return renamed;
 }
 
 // Deletes a file or a link (as a link) through its handle, read-only or not.
 bool DeleteEntryByHandle(const std::wstring& path) {
-    UniqueHandle entry = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (!entry) entry = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES);
+    bool clearedReadOnly = false;
+    UniqueHandle entry = OpenToMove(path, clearedReadOnly);
     if (!entry) return false;
     ClearReadOnlyByHandle(entry.Get());
     return DeleteByHandle(entry.Get());
@@ -61,12 +96,18 @@ bool CopyAside(const std::wstring& from, const std::wstring& to) {
     const std::wstring incomplete = to + kIncompleteCopySuffix;
     DeleteEntryByHandle(incomplete);
     if (!CopyFileW(Long(from).c_str(), Long(incomplete).c_str(), TRUE)) return false;
+    // A read-only copy is opened for writing (which flushing needs) without its attribute.
+    const DWORD attributes = AttributesOf(incomplete);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(Long(incomplete).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     bool flushed = false;
     {
         UniqueHandle copy(CreateFileW(Long(incomplete).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         flushed = copy && FlushFileBuffers(copy.Get());
     }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        SetFileAttributesW(Long(incomplete).c_str(), attributes);
     if (flushed && RenameEntry(incomplete, to, false)) return true;
     DeleteEntryByHandle(incomplete);
     return false;
