@@ -70,16 +70,21 @@ bool SurvivesUtf8(const std::wstring& name) {
 
 // A file or folder at the temporary name of the journal, left by someone else
 // or a run ended by force, would stop every later journal: it goes, a link
-// as a link, never followed.
-void ClearTemporaryName(const std::wstring& path) {
-    const std::wstring fresh = path + L".new";
-    const DWORD attributes = GetFileAttributesW(LongFormOf(fresh).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+// as a link, never followed. When it cannot go (Wine cannot remove a link by
+// its name), the journal is written through a further name that is free.
+std::wstring FreeTemporaryName(const std::wstring& path) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::wstring fresh = path + L".new" + (attempt == 0 ? std::wstring() : std::to_wstring(attempt));
+        const DWORD attributes = GetFileAttributesW(LongFormOf(fresh).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            return fresh;
         WriteLog(3, L"removing %s at the journal's temporary name%s", fresh.c_str(),
                  IsLinkAttributes(attributes) ? L" (a link, removed as a link)" : L"");
         CrtRecurseRemoveDirectory(fresh.c_str(), kRemoveFilesAndFolders);
+        if (GetFileAttributesW(LongFormOf(fresh).c_str()) == INVALID_FILE_ATTRIBUTES) return fresh;
+        WriteLog(3, L"could not remove %s; the journal is written through another name", fresh.c_str());
     }
+    return path + L".new";
 }
 
 }  // namespace
@@ -127,8 +132,7 @@ bool WriteInstallJournal(const InstallJournal& journal) {
         return false;
     }
     const std::wstring path = JournalPathFor(journal.installFolder);
-    ClearTemporaryName(path);
-    return ReplaceWholeFile(path, text);
+    return ReplaceWholeFileThrough(path, FreeTemporaryName(path), text);
 }
 
 JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal) {

@@ -97,7 +97,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
         return false;
     }
     const std::wstring kept = KeptFolderFor(folder);
-    if (GetFileAttributesW(LongFormOf(kept).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (IsLink(kept) || IsPlainFolder(kept) || GetFileAttributesW(LongFormOf(kept).c_str()) != INVALID_FILE_ATTRIBUTES) {
         // Left without a journal: nothing of it can be put back any more.
         WriteLog(3, L"removing %s, left by an earlier run without its journal%s", kept.c_str(),
                  IsLink(kept) ? L" (a link, removed as a link)" : L"");

@@ -13,8 +13,12 @@ std::wstring Long(const std::wstring& path) {
     return LongFormOf(path);
 }
 
+// The attributes of the entry itself: without a trailing backslash, which
+// would have a link's target answer.
 DWORD AttributesOf(const std::wstring& path) {
-    return GetFileAttributesW(Long(path).c_str());
+    std::wstring entry = path;
+    while (entry.size() > 3 && entry.back() == L'\\') entry.pop_back();
+    return GetFileAttributesW(Long(entry).c_str());
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
