@@ -161,6 +161,18 @@ bool CEarlierInstallation::MarkUnpacked() {
 
 bool CEarlierInstallation::PutBack() {
     if (!active_) return true;
+    if (journal_.stage == JournalStage::Unpacked) {
+        // A step after the unpacking failed. The journal says "unpacking"
+        // again before anything new is removed: a run cut short from here on
+        // is rolled back by the next one, not finished.
+        journal_.stage = JournalStage::Unpacking;
+        if (!WriteInstallJournal(journal_)) {
+            WriteLog(3, L"could not write the journal %s, error %lu; the new installation stays",
+                     JournalPathFor(journal_.installFolder).c_str(), GetLastError());
+            journal_.stage = JournalStage::Unpacked;
+            return false;
+        }
+    }
     active_ = false;
     return RollBack(journal_);
 }

@@ -529,6 +529,7 @@ TEST_F(InstallTest, FailedRegistrationPutsTheEarlierInstallationBack) {
     SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, L"1.26.0.700", 22);
     SHSetValueW(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, REG_SZ, earlierLauncher.c_str(),
                 static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
+    const bool urlProtocolBefore = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey);
     // Reading and deleting stay allowed; values cannot be set.
     ASSERT_TRUE(SetKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
     if (CanSetValue(kUninstallKey)) {
@@ -547,7 +548,7 @@ TEST_F(InstallTest, FailedRegistrationPutsTheEarlierInstallationBack) {
     EXPECT_FALSE(FileExists(install_ + L"Launch.exe"));
     EXPECT_EQ(RegText(kUninstallKey, L"DisplayVersion"), L"1.26.0.700");
     EXPECT_EQ(RegText(kAppPathKey, nullptr), earlierLauncher);
-    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey));
+    EXPECT_EQ(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey), urlProtocolBefore);
     EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoNew", GetConfigIniPath().c_str()), L"1.26.0.700");
     EXPECT_FALSE(FileExists(JournalPathFor(install_)));
     EXPECT_FALSE(FolderExists(KeptFolderFor(install_)));
@@ -599,7 +600,11 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
             ASSERT_TRUE(WriteText(folder + kInstalledFilesListName, c.earlierRecord));
         }
 
-        ASSERT_TRUE(RecordInstalledFiles(folder, archive.c_str()));
+        ScopedTestLog log(L"record");
+        const bool recorded = RecordInstalledFiles(folder, archive.c_str());
+        std::string logText;
+        for (const std::string& message : log.Messages()) logText += message + "\n";
+        ASSERT_TRUE(recorded) << logText;
 
         std::vector<ListedPath> listed;
         ASSERT_TRUE(ReadInstalledFilesList(folder + kInstalledFilesListName, listed));
