@@ -600,7 +600,7 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
             ASSERT_TRUE(WriteText(folder + kInstalledFilesListName, c.earlierRecord));
         }
 
-        ScopedTestLog log(L"record");
+        ScopedTestLog log(L"record-log");
         const bool recorded = RecordInstalledFiles(folder, archive.c_str());
         std::string logText;
         for (const std::string& message : log.Messages()) logText += message + "\n";
@@ -616,6 +616,6 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
                                            L"1.27.0.786\\res\\big.bin", L"1.27.0.786\\res\\readonly.dat",
                                            L"Launch.txt"};
         expected.insert(c.alsoListed.begin(), c.alsoListed.end());
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(lines, expected) << logText;
     }
 }
