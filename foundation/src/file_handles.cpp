@@ -2,6 +2,9 @@
 
 #include <winternl.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include "foundation/host_quirks.h"
 
 namespace {
@@ -12,6 +15,18 @@ constexpr ULONG kSynchronousNonAlert = 0x00000020;       // FILE_SYNCHRONOUS_IO_
 
 using NtQueryObjectCall = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
 using NtOpenFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+using NtSetInformationFileCall = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+using RtlNtStatusToDosErrorCall = ULONG(NTAPI*)(NTSTATUS);
+constexpr int kFileRenameInformation = 10;  // FILE_INFORMATION_CLASS value
+
+// The native rename's argument (FILE_RENAME_INFORMATION): a name relative to
+// RootDirectory when that is set.
+struct RenameInformation {
+    BOOLEAN replaceIfExists;
+    HANDLE rootDirectory;
+    ULONG fileNameLength;
+    WCHAR fileName[1];
+};
 
 // The native open, which alone opens a name relative to a folder handle;
 // ntdll is part of every process, so it is looked up rather than imported.
@@ -139,6 +154,31 @@ UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, co
         return child;
     SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     return OpenChildWithoutFollowing(folder, name, access);
+}
+
+bool RenameIntoFolderByHandle(HANDLE entry, HANDLE folder, const std::wstring& name, bool replace) {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    static const auto setInformation = reinterpret_cast<NtSetInformationFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+    static const auto toDosError = reinterpret_cast<RtlNtStatusToDosErrorCall>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    if (!setInformation || name.empty() || name.size() > 0x7FFF || name.find_first_of(L"\\/") != std::wstring::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const size_t nameBytes = name.size() * sizeof(wchar_t);
+    std::vector<LONGLONG> buffer((offsetof(RenameInformation, fileName) + nameBytes) / sizeof(LONGLONG) + 1);
+    auto* info = reinterpret_cast<RenameInformation*>(buffer.data());
+    info->replaceIfExists = replace ? TRUE : FALSE;
+    info->rootDirectory = folder;
+    info->fileNameLength = static_cast<ULONG>(nameBytes);
+    memcpy(info->fileName, name.data(), nameBytes);
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result = setInformation(entry, &status, info, static_cast<ULONG>(buffer.size() * sizeof(LONGLONG)),
+                                           static_cast<FILE_INFORMATION_CLASS>(kFileRenameInformation));
+    if (result >= 0) return true;
+    SetLastError(toDosError ? toDosError(result) : ERROR_ACCESS_DENIED);
+    return false;
 }
 
 DWORD AttributesOfHandle(HANDLE handle) {

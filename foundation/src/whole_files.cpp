@@ -21,7 +21,10 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
 }  // namespace
 
 bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes) {
-    const std::wstring fresh = path + L".new";
+    return ReplaceWholeFileThrough(path, path + L".new", bytes);
+}
+
+bool ReplaceWholeFileThrough(const std::wstring& path, const std::wstring& fresh, const std::string& bytes) {
     if (WriteNewFile(fresh, bytes) &&
         MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;

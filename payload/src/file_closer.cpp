@@ -38,6 +38,10 @@ void FileCloser::Finish() {
 }
 
 void FileCloser::CloseNow(HANDLE file, DWORD attributes) {
+    // The installation's journal says "unpacked" (and the earlier installation
+    // may then go) only after every file is closed: each is on the disk by then,
+    // not only in the cache, so a power cut cannot leave neither version whole.
+    FlushFileBuffers(file);
     if (attributes != 0) {
         FILE_BASIC_INFO info = {};
         info.FileAttributes = attributes;

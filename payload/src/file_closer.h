@@ -1,5 +1,5 @@
-// Closing the written files off the decoding threads: a file's attributes are
-// set and its handle closed on a thread of its own, since closing a new file
+// Closing the written files off the decoding threads: a file is flushed to the
+// disk, its attributes set and its handle closed on a thread of its own, since closing a new file
 // can take long (on Windows, a new program's handle is closed only once the
 // virus scanner has looked at it) and the decoders should not wait for it.
 // Every file handed over is closed before Finish returns.
@@ -27,7 +27,7 @@ public:
     // Waits until every file handed over has been closed and ends the thread.
     void Finish();
 
-    // Sets the attributes through the handle (opened for writing, which
+    // Flushes the file to the disk, sets the attributes through the handle (opened for writing, which
     // includes the right to set attributes; the times, given as zero, stay as
     // they are) and closes it.
     static void CloseNow(HANDLE file, DWORD attributes);

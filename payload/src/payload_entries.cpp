@@ -3,12 +3,20 @@
 #include "entry_names.h"
 #include "payload_archive.h"
 
+extern "C" {
+#include <lzma-sdk/7zCrc.h>
+}
+
 bool ReadPayloadEntryNames(const wchar_t* archivePath, std::vector<std::wstring>& files,
                            std::vector<std::wstring>& folders) {
     files.clear();
     folders.clear();
     PayloadArchive archive;
-    if (!archive.OpenFile(archivePath) || archive.OpenDatabase() != SZ_OK) return false;
+    if (!archive.OpenFile(archivePath)) return false;
+    // The database's checksums need the table, which an unpacking builds too:
+    // the names may be read before any unpacking of this process.
+    CrcGenerateTable();
+    if (archive.OpenDatabase() != SZ_OK) return false;
     for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
         std::wstring name = archive.Name(entry);
         if (!IsSafeArchiveEntryName(name)) return false;

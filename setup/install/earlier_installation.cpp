@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/file_handles.h"
 #include "foundation/log.h"
 #include "install_folder.h"
 #include "install_manager.h"
@@ -25,32 +26,53 @@ const wchar_t* StageName(JournalStage stage) {
         case JournalStage::KeepingAside: return L"keeping aside";
         case JournalStage::Unpacking: return L"unpacking";
         case JournalStage::Unpacked: return L"unpacked";
+        case JournalStage::PuttingBack: return L"putting back";
     }
     return L"";
 }
 
 // Every path acted on is the install folder or the kept folder followed by a
-// plain name the journal holds or a listing shows; neither folder may be a
-// link, so nothing outside them is moved or deleted.
-bool RollBack(const InstallJournal& journal) {
+// plain name the journal holds or a listing shows; the install folder may not
+// be a link, and a kept folder that is one goes as a link, so nothing outside
+// them is moved or deleted.
+//
+// The order makes the rollback safe to repeat, however often it is cut short:
+// what the failed installation unpacked is removed only while the journal
+// says "unpacking" (every earlier entry then is aside, complete, or left in
+// place and named as left); the journal then says "putting back" before the
+// first entry moves back, and a run that finds that stage only moves back
+// what is still aside and deletes nothing else.
+bool RollBack(InstallJournal journal) {
     const std::wstring folder = journal.installFolder;
     const std::wstring kept = KeptFolderFor(folder);
-    const bool folderExists = GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const bool keptExists = GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES;
-    if ((folderExists && !IsPlainFolder(folder)) || (keptExists && !IsPlainFolder(kept))) {
-        WriteLog(3, L"not rolling back %s: it or %s is not a plain folder", folder.c_str(), kept.c_str());
+    if (IsLink(folder)) {
+        WriteLog(3, L"not rolling back %s: it is a link", folder.c_str());
         return false;
     }
-    if (journal.stage != JournalStage::KeepingAside && folderExists) {
-        for (const std::wstring& name : FolderEntries(folder)) {
-            if (Contains(journal.stayedNames, name)) continue;
-            WriteLog(3, L"removing %s%s of the installation that did not complete", folder.c_str(), name.c_str());
-            RemoveEntry(folder + name);
+    if (IsLink(kept)) {
+        WriteLog(3, L"removing %s: a link, not the earlier installation (removed as a link)", kept.c_str());
+        RemoveEntry(kept);
+    }
+    const bool keptExists = IsPlainFolder(kept);
+    if (journal.stage == JournalStage::Unpacking) {
+        if (IsPlainFolder(folder)) RemoveUnpackedEntries(folder, journal.stayedNames, journal.leftPaths);
+        journal.stage = JournalStage::PuttingBack;
+        if (!WriteInstallJournal(journal)) {
+            WriteLog(3, L"could not write the journal %s, error %lu; the earlier installation stays in %s for the "
+                        L"next run", JournalPathFor(folder).c_str(), GetLastError(), kept.c_str());
+            return false;
         }
     }
+    // Only once nothing was unpacked does an entry still in place win over its kept copy.
+    const bool replace = journal.stage != JournalStage::KeepingAside;
     bool restored = true;
     if (keptExists) {
-        for (const std::wstring& name : journal.keptNames) restored = MoveEntryBack(kept + name, folder + name) && restored;
+        if (!IsPlainFolder(folder)) {
+            WriteLog(3, L"making the install folder %s again to put the earlier installation back", folder.c_str());
+            CreateFolderPath(folder.c_str());
+        }
+        for (const std::wstring& name : journal.keptNames)
+            restored = MoveEntryBack(kept + name, folder + name, replace) && restored;
     }
     if (!restored) {
         WriteLog(3, L"the earlier installation is partly still in %s; the next run puts the rest back", kept.c_str());
@@ -69,25 +91,16 @@ CEarlierInstallation::CEarlierInstallation(const std::wstring& installFolder) {
 }
 
 bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
-    return KeepAside(names, false);
-}
-
-bool CEarlierInstallation::KeepAsideEverything() {
-    return KeepAside({}, true);
-}
-
-bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names, bool everything) {
-    const std::wstring& folder = journal_.installFolder;
-    FinishInterruptedInstallation(folder);
-    if (ReadInstallJournal(folder, journal_)) {
-        WriteLog(3, L"an earlier installation is still aside in %s; nothing installed", KeptFolderFor(folder).c_str());
+    const std::wstring folder = journal_.installFolder;
+    if (!FinishInterruptedInstallation(folder)) {
+        WriteLog(3, L"what an earlier run left beside %s is not finished; nothing installed", folder.c_str());
         return false;
     }
-    journal_.installFolder = folder;
     const std::wstring kept = KeptFolderFor(folder);
-    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (IsLink(kept) || IsPlainFolder(kept) || GetFileAttributesW(LongFormOf(kept).c_str()) != INVALID_FILE_ATTRIBUTES) {
         // Left without a journal: nothing of it can be put back any more.
-        WriteLog(3, L"removing %s, left by an earlier run without its journal", kept.c_str());
+        WriteLog(3, L"removing %s, left by an earlier run without its journal%s", kept.c_str(),
+                 IsLink(kept) ? L" (a link, removed as a link)" : L"");
         RemoveEntry(kept);
     }
     CreateFolderPath(folder.c_str());
@@ -95,11 +108,11 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names, boo
         WriteLog(3, L"the install folder %s is not a plain folder; nothing installed", folder.c_str());
         return false;
     }
+    journal_ = InstallJournal();
+    journal_.installFolder = folder;
     journal_.stage = JournalStage::KeepingAside;
-    journal_.keptNames.clear();
-    journal_.stayedNames.clear();
     for (const std::wstring& name : FolderEntries(folder)) {
-        if (everything || Contains(names, name))
+        if (Contains(names, name))
             journal_.keptNames.push_back(name);
         else
             journal_.stayedNames.push_back(name);
@@ -110,15 +123,21 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names, boo
         return false;
     }
     active_ = true;
-    if (!journal_.keptNames.empty() && !CreateDirectoryW(kept.c_str(), nullptr)) {
+    if (!journal_.keptNames.empty() && !CreateDirectoryW(LongFormOf(kept).c_str(), nullptr)) {
         WriteLog(3, L"could not create %s, error %lu; nothing installed", kept.c_str(), GetLastError());
         PutBack();
         return false;
     }
+    // The journal names only what really moved: an entry that stayed in place
+    // is left, and no rollback deletes it.
+    std::vector<std::wstring> moved;
     for (const std::wstring& name : journal_.keptNames) {
-        MoveEntryAside(folder + name, kept + name);
-        WriteLog(3, L"kept aside %s%s in %s", folder.c_str(), name.c_str(), kept.c_str());
+        if (MoveEntryAside(folder, kept, name, journal_.leftPaths)) {
+            moved.push_back(name);
+            WriteLog(3, L"kept aside %s%s in %s", folder.c_str(), name.c_str(), kept.c_str());
+        }
     }
+    journal_.keptNames = moved;
     journal_.stage = JournalStage::Unpacking;
     if (!WriteInstallJournal(journal_)) {
         WriteLog(3, L"could not write the journal %s, error %lu; nothing installed", JournalPathFor(folder).c_str(),
@@ -130,18 +149,32 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names, boo
     return true;
 }
 
-void CEarlierInstallation::MarkUnpacked() {
-    if (!active_) return;
+bool CEarlierInstallation::MarkUnpacked() {
+    if (!active_) return true;
     journal_.stage = JournalStage::Unpacked;
-    if (!WriteInstallJournal(journal_))
-        WriteLog(3, L"could not write the journal %s, error %lu", JournalPathFor(journal_.installFolder).c_str(),
-                 GetLastError());
+    if (WriteInstallJournal(journal_)) return true;
+    WriteLog(3, L"could not write the journal %s, error %lu", JournalPathFor(journal_.installFolder).c_str(),
+             GetLastError());
+    journal_.stage = JournalStage::Unpacking;
+    return false;
 }
 
-void CEarlierInstallation::PutBack() {
-    if (!active_) return;
+bool CEarlierInstallation::PutBack() {
+    if (!active_) return true;
+    if (journal_.stage == JournalStage::Unpacked) {
+        // A step after the unpacking failed. The journal says "unpacking"
+        // again before anything new is removed: a run cut short from here on
+        // is rolled back by the next one, not finished.
+        journal_.stage = JournalStage::Unpacking;
+        if (!WriteInstallJournal(journal_)) {
+            WriteLog(3, L"could not write the journal %s, error %lu; the new installation stays",
+                     JournalPathFor(journal_.installFolder).c_str(), GetLastError());
+            journal_.stage = JournalStage::Unpacked;
+            return false;
+        }
+    }
     active_ = false;
-    RollBack(journal_);
+    return RollBack(journal_);
 }
 
 void CEarlierInstallation::RemoveKept() {
@@ -150,15 +183,23 @@ void CEarlierInstallation::RemoveKept() {
     RemoveKeptInstallation(journal_.installFolder);
 }
 
-void FinishInterruptedInstallation(const std::wstring& installFolder) {
+bool FinishInterruptedInstallation(const std::wstring& installFolder) {
     InstallJournal journal;
-    if (!ReadInstallJournal(installFolder, journal)) return;
+    switch (ReadInstallJournal(installFolder, journal)) {
+        case JournalRead::None: return true;
+        case JournalRead::Unreadable:
+            WriteLog(3, L"the journal %s cannot be read: nothing beside %s is rolled back or removed",
+                     JournalPathFor(installFolder).c_str(), installFolder.c_str());
+            return false;
+        case JournalRead::Read: break;
+    }
     WriteLog(3, L"found the journal %s of an installation that did not end (%s)",
              JournalPathFor(installFolder).c_str(), StageName(journal.stage));
-    if (journal.stage == JournalStage::Unpacked)
+    if (journal.stage == JournalStage::Unpacked) {
         RemoveKeptInstallation(installFolder);
-    else
-        RollBack(journal);
+        return ReadInstallJournal(installFolder, journal) == JournalRead::None;
+    }
+    return RollBack(journal);
 }
 
 void FinishInterruptedInstallations() {

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "firewall.h"
+#include "foundation/installed_files.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
@@ -13,6 +14,8 @@
 #include "install_folder.h"
 #include "install_report.h"
 #include "main_frame_access.h"
+#include "own_entries.h"
+#include "registration_snapshot.h"
 
 CKVInstallMgr::CKVInstallMgr() : resultMessage_(RegisterUpdaterResultMessage()) {}
 
@@ -86,16 +89,33 @@ void BeginStep(int step, int progress) {
 }
 }  // namespace
 
-std::vector<std::wstring> PayloadTopLevelNames() {
-    return {kUninstallerExeName, kLauncherExeName, kVersionText};
-}
-
-bool HoldsEarlierInstallation(const std::wstring& folder) {
-    for (const std::wstring& name : PayloadTopLevelNames()) {
-        wchar_t path[MAX_PATH] = {};
-        if (PathCombineW(path, folder.c_str(), name.c_str()) && PathFileExistsW(path)) return true;
+bool CKVInstallMgr::KeepAsideAndUnpack(CEarlierInstallation& earlier, bool withProgress, bool recordedToo) {
+    // What a run ended by force left in this folder is finished first: its
+    // rollback must not meet the archive written below.
+    if (!FinishInterruptedInstallation(installFolder_)) return false;
+    if (!WritePayloadArchive(withProgress)) return false;
+    std::vector<std::wstring> payloadNames;
+    if (!PayloadTopLevelNamesOf(PayloadArchivePath().c_str(), payloadNames)) {
+        WriteLog(3, L"the payload's names could not be read; nothing installed");
+        DeletePayloadArchive();
+        return false;
     }
-    return false;
+    // Only the client's own entries are kept aside and replaced; the user's
+    // files in the folder stay where they are. The updater's road leaves the
+    // version folders the payload does not replace (its version keys name the
+    // one before); the list of installed files goes aside on every road, so
+    // that a rollback gives back the earlier one.
+    payloadNames.push_back(kInstalledFilesListName);
+    if (!earlier.KeepAside(recordedToo ? OwnTopLevelNames(installFolder_, payloadNames) : payloadNames)) {
+        DeletePayloadArchive();
+        return false;
+    }
+    if (withProgress) BeginStep(3, 10);
+    if (!UnpackPayloadArchive(withProgress) || !earlier.MarkUnpacked()) {
+        earlier.PutBack();
+        return false;
+    }
+    return true;
 }
 
 void CKVInstallMgr::Install() {
@@ -109,30 +129,16 @@ void CKVInstallMgr::Install() {
     BeginStep(2, 8);
     const std::wstring& folder = GetInstallPath();
     WriteLog(3, L"~~~GetInstallPath is %s", folder.c_str());
-    // Only a folder that holds an earlier installation of the client is
-    // cleared: a folder the user typed may hold files that are not ours. The
-    // earlier installation is kept aside, not deleted, and its registration,
-    // shortcuts and per-user data stay until the new one is unpacked, so that
-    // a failure gives it back as it was.
+    // The earlier installation is kept aside, not deleted, and its
+    // registration, shortcuts and per-user data stay until the new one is
+    // unpacked, so that a failure gives it back as it was.
     CEarlierInstallation earlier(folder);
-    bool keptAside = PathIsDirectoryW(folder.c_str()) && HoldsEarlierInstallation(folder)
-                         ? earlier.KeepAsideEverything()
-                         : earlier.KeepAside({});
-    if (!keptAside) {
+    if (!KeepAsideAndUnpack(earlier, true, true)) {
         if (notify_) notify_->OnInstallFinish(false);
         ReportInstallEvent(8, false);
         return;
     }
-
-    BeginStep(3, 10);
-    if (!ExtractPayload(true)) {
-        earlier.PutBack();
-        if (notify_) notify_->OnInstallFinish(false);
-        ReportInstallEvent(8, false);
-        return;
-    }
-    earlier.MarkUnpacked();
-    RemoveOldRegistryKeys();
+    RegistrationSnapshot registration;
     RemoveDesktopShortcut(L"Kestrano.lnk");
     RemoveStartMenuFolder();
     RemoveUserData();
@@ -142,14 +148,23 @@ void CKVInstallMgr::Install() {
     InstallFirewallRules();
 
     BeginStep(5, 95);
-    WriteRegistryEntries();
+    bool registered = WriteRegistryEntries();
 
     BeginStep(6, 96);
-    WriteVersionKeys();
+    registered = registered && WriteVersionKeys();
 
     BeginStep(7, 98);
     CreateShortcutsAsAllowed();
-    RegisterUrlProtocol();
+    registered = registered && RegisterUrlProtocol();
+    if (!registered) {
+        WriteLog(3, L"the registration failed; the earlier installation and its registration are put back");
+        registration.Restore();
+        earlier.PutBack();
+        if (notify_) notify_->OnInstallFinish(false);
+        ReportInstallEvent(8, false);
+        return;
+    }
+    RemoveOldRegistryKeys();
     earlier.RemoveKept();
 
     BeginStep(8, 100);
@@ -166,23 +181,25 @@ void CKVInstallMgr::SilentInstall() {
     // The client's files are kept aside, not written over: a failure puts them
     // back, and a program of the client that still runs can be renamed.
     CEarlierInstallation earlier(installFolder_);
-    if (!earlier.KeepAside(PayloadTopLevelNames())) {
+    if (!KeepAsideAndUnpack(earlier, false, false)) {
         NotifyUpdater(false);
         return;
     }
-    if (!ExtractPayload(false)) {
+    RegistrationSnapshot registration;
+    RemoveShortcuts();
+    CleanPreviousInstall();
+    bool registered = RotateVersionKeys();
+    InstallFirewallRules();
+    registered = WriteRegistryEntries() && registered;
+    CreateShortcutsAsAllowed();
+    if (!registered) {
+        WriteLog(3, L"the registration failed; the earlier installation and its registration are put back");
+        registration.Restore();
         earlier.PutBack();
         NotifyUpdater(false);
         return;
     }
-    earlier.MarkUnpacked();
     RemoveOldRegistryKeys();
-    RemoveShortcuts();
-    CleanPreviousInstall();
-    RotateVersionKeys();
-    InstallFirewallRules();
-    WriteRegistryEntries();
-    CreateShortcutsAsAllowed();
     earlier.RemoveKept();
     NotifyUpdater(true);
 }
@@ -204,7 +221,7 @@ void CKVInstallMgr::CleanPreviousInstall() {
     RemoveUserData();
     RemoveDesktopShortcut(L"Kestrano.lnk");
     RemoveStartMenuFolder();
-    DeleteRegTree(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe");
-    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
-    DeleteRegTree(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano");
+    // The application path and the uninstall entry are written over in place
+    // by the registration, never deleted first: a run cut short still leaves
+    // them; the autostart entry goes once the installation has succeeded.
 }

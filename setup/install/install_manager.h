@@ -17,6 +17,8 @@ struct DriveQueries {
     BOOL(WINAPI* getDiskFreeSpaceEx)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER) = GetDiskFreeSpaceExW;
 };
 
+class CEarlierInstallation;
+
 class CKVInstallMgr {
 public:
     CKVInstallMgr();
@@ -49,18 +51,27 @@ public:
     void RemoveUserData();
     void RemoveCommonHtml();
     void CleanPreviousInstall();
-    void WriteVersionKeys();
-    void RotateVersionKeys();
+    // False when config.ini could not be written.
+    bool WriteVersionKeys();
+    bool RotateVersionKeys();
 
-    // Unpacking the payload into the install folder.
+    // Unpacking the payload into the install folder: the archive written there
+    // (hidden when asked), unpacked and recorded in installed-files.txt (false
+    // when any of that fails), and deleted again.
     bool ExtractPayload(bool withProgress);
+    bool WritePayloadArchive(bool hidden);
+    bool UnpackPayloadArchive(bool withProgress);
+    void DeletePayloadArchive();
+    std::wstring PayloadArchivePath() const;
 
     // Registration with Windows.
     void RemoveOldRegistryKeys();
     void RemoveDesktopShortcut(const wchar_t* linkName);
     void RemoveShortcuts();
-    void WriteRegistryEntries();
-    void RegisterUrlProtocol();
+    // Each writes over what is there in place (never deleting it first) and
+    // is false when any value could not be written.
+    bool WriteRegistryEntries();
+    bool RegisterUrlProtocol();
     void CreateShortcuts();
     // CreateShortcuts, without the desktop link when the machine policy
     // ("NoDesktopShortcut") or "/nodesktopshortcut" says so.
@@ -70,6 +81,12 @@ public:
     void SetDriveQueriesForTesting(const DriveQueries& queries) { drives_ = queries; }
 
 private:
+    // Finishes what an earlier run left, writes the archive, keeps the
+    // client's own entries of the folder aside (the payload's top-level names,
+    // and with recordedToo what the earlier installation recorded) and
+    // unpacks; false, with the earlier installation put back, when any of it
+    // fails.
+    bool KeepAsideAndUnpack(CEarlierInstallation& earlier, bool withProgress, bool recordedToo);
     // The all-users Start-menu folder "Kestrano", removed with everything in it.
     void RemoveStartMenuFolder();
     void InstallFirewallRules();
@@ -81,11 +98,6 @@ private:
     DriveQueries drives_;
 };
 
-// The entries the payload places directly in the install folder.
-std::vector<std::wstring> PayloadTopLevelNames();
-// True when the folder holds an earlier installation of the client:
-// "uninst.exe", "Launch.exe" or the version folder.
-bool HoldsEarlierInstallation(const std::wstring& folder);
 
 // Uninstall entry key of the client under HKEY_LOCAL_MACHINE.
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";

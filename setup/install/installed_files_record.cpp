@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/install_journal.h"
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
@@ -45,8 +46,13 @@ bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* arch
     for (const std::wstring& name : files) add({name, ListedKind::File});
 
     const std::wstring listPath = folder + kInstalledFilesListName;
+    // The earlier list was kept aside with the earlier installation.
     std::vector<ListedPath> earlier;
-    if (ReadInstalledFilesList(listPath, earlier)) {
+    const std::wstring keptList = KeptFolderFor(folder) + kInstalledFilesListName;
+    const bool keptListRead = ReadInstalledFilesList(keptList, earlier);
+    if (keptListRead || ReadInstalledFilesList(listPath, earlier)) {
+        WriteLog(3, L"the earlier list of installed files: %s, %u entries", (keptListRead ? keptList : listPath).c_str(),
+                 static_cast<unsigned>(earlier.size()));
         for (const ListedPath& entry : earlier)
             if (Exists(folder + entry.path)) add(entry);
     } else {

@@ -5,7 +5,8 @@
 #include <string>
 
 // Writes the list of what the payload archive unpacked into installFolder.
-// Entries of an earlier list in that folder that are still there are kept
+// Entries of an earlier list (kept aside beside the folder, or in it) that
+// are still there are kept
 // (an update leaves the version folder before it in place); an earlier
 // installation without a list contributes its version folders whole. False,
 // with a log line, when nothing could be recorded.

@@ -5,6 +5,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <vector>
+
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -87,7 +89,6 @@ bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wcha
 void CKVInstallMgr::RemoveOldRegistryKeys() {
     if (Is64BitWindows()) DeleteRegTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano");
     DeleteRegTree(HKEY_CURRENT_USER, L"Software\\Kestrano");
-    DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
     DeleteRegTree(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano");
 }
 
@@ -107,12 +108,36 @@ void CKVInstallMgr::RemoveShortcuts() {
     RemoveStartMenuFolder();
 }
 
-void CKVInstallMgr::WriteRegistryEntries() {
+namespace {
+
+// Deletes the values of a key that are not among these names: what an earlier
+// installation wrote and this one does not.
+void RemoveOtherValues(HKEY root, const wchar_t* subKey, const std::vector<std::wstring>& kept) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    std::vector<std::wstring> others;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[16384];
+        DWORD length = 16384;
+        if (RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        std::wstring found(name, length);
+        bool ours = false;
+        for (const std::wstring& k : kept)
+            ours = ours || CompareStringOrdinal(k.c_str(), -1, found.c_str(), -1, TRUE) == CSTR_EQUAL;
+        if (!ours) others.push_back(found);
+    }
+    for (const std::wstring& name : others) RegDeleteValueW(key, name.c_str());
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+bool CKVInstallMgr::WriteRegistryEntries() {
     std::wstring launcher = installFolder_ + kLauncherExeName;
     // Windows runs "UninstallString" as a command line: quoted, a folder with
     // blanks cannot make it start another program ("C:\Program.exe").
     std::wstring uninstallCommand = L"\"" + installFolder_ + kUninstallerExeName + L"\"";
-    WriteRegString(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, launcher.c_str());
+    bool written = WriteRegString(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, launcher.c_str());
 
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -129,26 +154,49 @@ void CKVInstallMgr::WriteRegistryEntries() {
         {L"QuietUninstallString", uninstallCommand + L" /S"},
         {L"InstallDate", std::wstring(installTime, 8)},
     };
-    for (const auto& value : values) WriteRegString(HKEY_LOCAL_MACHINE, kUninstallKey, value.first, value.second.c_str());
+    std::vector<std::wstring> names;
+    for (const auto& value : values) {
+        written = WriteRegString(HKEY_LOCAL_MACHINE, kUninstallKey, value.first, value.second.c_str()) && written;
+        names.push_back(value.first);
+    }
     // The size of what was unpacked, in KB; no modify or repair of an installation.
     ULONGLONG bytes = FolderBytes(installFolder_);
-    WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024));
-    WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoModify", 1);
-    WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoRepair", 1);
+    const std::pair<const wchar_t*, DWORD> numbers[] = {
+        {L"EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024)}, {L"NoModify", 1}, {L"NoRepair", 1}};
+    for (const auto& number : numbers) {
+        written = WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, number.first, number.second) && written;
+        names.push_back(number.first);
+    }
+    // Written over in place: the entry is never missing, even for a moment.
+    RemoveOtherValues(HKEY_LOCAL_MACHINE, kUninstallKey, names);
+    if (!written) WriteLog(3, L"the application path or the uninstall entry could not be written, error %lu",
+                           GetLastError());
+    return written;
 }
 
-void CKVInstallMgr::RegisterUrlProtocol() {
+bool CKVInstallMgr::RegisterUrlProtocol() {
     wchar_t icon[MAX_PATH * 2] = {};
     _snwprintf(icon, MAX_PATH * 2 - 1, L"%s%s,1", installFolder_.c_str(), kLauncherExeName);
     wchar_t command[MAX_PATH * 2] = {};
     _snwprintf(command, MAX_PATH * 2 - 1, L"\"%s%s\" /shellopen=\"%%1\"", installFolder_.c_str(), kLauncherExeName);
     const std::wstring key = kUrlProtocolKey;
-    WriteRegString(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, L"Enter Class Room Protocol");
-    WriteRegString(HKEY_LOCAL_MACHINE, key.c_str(), L"FriendlyTypeName", L"Enter Class Room Protocol");
-    WriteRegString(HKEY_LOCAL_MACHINE, key.c_str(), L"URL Protocol", L"");
-    WriteRegString(HKEY_LOCAL_MACHINE, (key + L"\\DefaultIcon").c_str(), nullptr, icon);
-    WriteRegString(HKEY_LOCAL_MACHINE, (key + L"\\shell").c_str(), nullptr, L"open");
-    WriteRegString(HKEY_LOCAL_MACHINE, (key + L"\\shell\\open\\command").c_str(), nullptr, command);
+    const struct {
+        std::wstring subKey;
+        const wchar_t* name;
+        const wchar_t* text;
+    } values[] = {
+        {key, nullptr, L"Enter Class Room Protocol"},
+        {key, L"FriendlyTypeName", L"Enter Class Room Protocol"},
+        {key, L"URL Protocol", L""},
+        {key + L"\\DefaultIcon", nullptr, icon},
+        {key + L"\\shell", nullptr, L"open"},
+        {key + L"\\shell\\open\\command", nullptr, command},
+    };
+    bool written = true;
+    for (const auto& value : values)
+        written = WriteRegString(HKEY_LOCAL_MACHINE, value.subKey.c_str(), value.name, value.text) && written;
+    if (!written) WriteLog(3, L"the URL protocol could not be registered, error %lu", GetLastError());
+    return written;
 }
 
 void CKVInstallMgr::CreateShortcuts() {

@@ -32,21 +32,26 @@ void RemoveOldVersionFolder(const std::wstring& installFolder, const std::wstrin
 
 }  // namespace
 
-void CKVInstallMgr::WriteVersionKeys() {
+bool CKVInstallMgr::WriteVersionKeys() {
     std::wstring ini = GetConfigIniPath();
-    WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str());
-    WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());
+    bool written = WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str());
+    written = WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str()) && written;
+    if (!written) WriteLog(3, L"the version keys could not be written to %s", ini.c_str());
+    return written;
 }
 
-void CKVInstallMgr::RotateVersionKeys() {
+bool CKVInstallMgr::RotateVersionKeys() {
+    bool written = true;
     std::wstring ini = GetConfigIniPath();
     if (PathFileExistsW(ini.c_str())) {
         std::wstring newVersion = ReadIniString(kConfigSectionUpdate, kConfigKeyNewVersion, ini.c_str());
         std::wstring oldVersion = ReadIniString(kConfigSectionUpdate, kConfigKeyOldVersion, ini.c_str());
         RemoveOldVersionFolder(installFolder_, oldVersion);
-        WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, newVersion.c_str(), ini.c_str());
+        written = WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, newVersion.c_str(), ini.c_str());
     } else {
-        WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());
+        written = WriteIniValue(kConfigSectionUpdate, kConfigKeyOldVersion, L"", ini.c_str());
     }
-    WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str());
+    written = WriteIniValue(kConfigSectionUpdate, kConfigKeyNewVersion, kVersionText, ini.c_str()) && written;
+    if (!written) WriteLog(3, L"the version keys could not be written to %s", ini.c_str());
+    return written;
 }

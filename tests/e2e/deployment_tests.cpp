@@ -16,6 +16,7 @@
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "earlier_installation.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "report_peer_records.h"
@@ -541,4 +542,30 @@ TEST(Deployment, RemovalFromAnotherDrive) {
     DeploymentRun cleanup = RunThroughCmd(InstalledText(L"QuietUninstallString"));
     EXPECT_EQ(cleanup.exitCode, static_cast<DWORD>(kExitSuccess));
     CrtRecurseRemoveDirectory(base.c_str(), kRemoveFilesAndFolders);
+}
+
+// On the "/S" road, as on the others, a user's own file in the install folder
+// (no name of the client's, not in installed-files.txt) stays there through
+// an upgrade. A journal beside the folder that cannot be read stops the next
+// upgrade with the failure code, and nothing is deleted.
+TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    ASSERT_TRUE(WriteText(folder + L"notes.txt", "mine"));
+    SetInstalledVersion(L"1.26.0.700");
+    DeploymentRun upgrade = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(upgrade.ended);
+    EXPECT_EQ(upgrade.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
+
+    SetInstalledVersion(L"1.26.0.700");
+    ASSERT_TRUE(WriteText(JournalBeside(folder), "Kestrano setup journal 1\nfolder=C:\\Elsewhere\\\nstage=unpacking\n"));
+    DeploymentRun refused = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(refused.exitCode, static_cast<DWORD>(kExitFailed));
+    EXPECT_TRUE(FileExists(folder + L"Launch.exe"));
+    EXPECT_TRUE(FolderExists(folder + kVersionText));
+    EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
+    EXPECT_TRUE(FileExists(JournalBeside(folder)));
+    EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
 }

@@ -112,10 +112,16 @@ bool EndSetupWhileUnpacking(const std::wstring& hint) {
     const std::wstring versionFolder = DefaultInstallFolder() + L"1.27.0.786";
     StartedUpdater updater = StartSilentInstallThroughUpdater(hint);
     EXPECT_TRUE(updater.process.process);
-    // Unpacking has begun once the archive is written and its first folder made.
+    // Unpacking has begun once the journal says so (the archive is written
+    // and the earlier installation is aside) and its first folder is made.
+    const std::wstring journal = JournalBeside(DefaultInstallFolder());
+    auto journalSaysUnpacking = [&] {
+        const std::vector<std::string> lines = ReadLines(journal);
+        return std::find(lines.begin(), lines.end(), "stage=unpacking") != lines.end();
+    };
     bool unpacking = false;
     for (DWORD start = GetTickCount(); !unpacking && GetTickCount() - start < 60000; Sleep(1))
-        unpacking = FileExists(archive) && FolderExists(versionFolder);
+        unpacking = FileExists(archive) && FolderExists(versionFolder) && journalSaysUnpacking();
     EXPECT_TRUE(unpacking) << "the unpacking was not seen";
     UniqueHandle setup(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ProcessNamed(L"KestranoSetup.exe")));
     if (setup) {

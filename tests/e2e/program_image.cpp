@@ -41,7 +41,8 @@ std::string MissingManifestEntries(const std::string& manifest) {
                              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
                              "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
                              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"};
+                             "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                             "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"};
     std::string missing;
     for (const char* entry : entries)
         if (manifest.find(entry) == std::string::npos) missing += std::string(missing.empty() ? "" : ", ") + entry;

@@ -7,17 +7,21 @@
 #include <vector>
 
 #include "folder_links.h"
+#include "foundation/file_handles.h"
 #include "foundation/handles.h"
 #include "install/earlier_installation.h"
+#include "install/kept_entries.h"
 #include "foundation/install_journal.h"
 #include "test_files.h"
+#include "test_log.h"
 #include "test_paths.h"
 
 namespace {
 
-// A scratch parent with an install folder "Kestrano\" in it.
+// A fresh scratch parent with an install folder "Kestrano\" in it.
+int placesMade = 0;
 struct Place {
-    std::wstring parent = MakeScratchDir(L"journal");
+    std::wstring parent = MakeScratchDir(L"journal" + std::to_wstring(++placesMade));
     std::wstring install = parent + L"\\Kestrano\\";
 };
 
@@ -26,6 +30,25 @@ void Write(const std::wstring& path, const std::string& text) {
     for (size_t at = path.find(L'\\', 3); at != std::wstring::npos && at <= slash; at = path.find(L'\\', at + 1))
         CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
     ASSERT_TRUE(WriteText(path, text)) << WideToUtf8(path);
+}
+
+void WriteLong(const std::wstring& path, const std::string& text) {
+    const std::wstring full = LongFormOf(path);
+    for (size_t at = full.find(L'\\', 7); at != std::wstring::npos; at = full.find(L'\\', at + 1))
+        CreateDirectoryW(full.substr(0, at).c_str(), nullptr);
+    ASSERT_TRUE(WriteText(full, text)) << WideToUtf8(path);
+}
+
+std::string TextLong(const std::wstring& path) {
+    std::vector<std::string> lines = ReadLines(LongFormOf(path));
+    return lines.empty() ? std::string() : lines.front();
+}
+
+// The log's messages, one a line, for a failure's description.
+std::string LogText(ScopedTestLog& log) {
+    std::string text;
+    for (const std::string& message : log.Messages()) text += message + "\n";
+    return text;
 }
 
 std::string Text(const std::wstring& path) {
@@ -90,23 +113,262 @@ TEST(InstallJournal, RunEndedAfterUnpackingIsFinished) {
     EXPECT_FALSE(FolderExists(KeptFolderFor(place.install)));
 }
 
-// A failure in the same run puts the earlier installation back at once; a
-// file held open without sharing stays where it was, unchanged.
+// A failure in the same run puts the earlier installation back at once. A
+// file another program holds with sharing that allows reading only cannot be
+// renamed: it is copied aside, and the put-back cannot replace it either
+// while it is held. The rollback stops there, deleting nothing more; the next
+// run, once the file is released, finishes it: every earlier file is back.
 TEST(InstallJournal, FailureInTheSameRunPutsTheEarlierFilesBack) {
+    Place place;
+    PlaceEarlier(place);
+    const std::wstring held = place.install + L"1.26.0.700\\res\\data.txt";
+    UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file);
+    CEarlierInstallation earlier(place.install);
+    ASSERT_TRUE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"}));
+    EXPECT_EQ(Text(KeptFolderFor(place.install) + L"1.26.0.700\\res\\data.txt"), "earlier data") << "copied aside";
+    Write(place.install + L"Launch.exe", "new launcher");
+    Write(place.install + L"1.27.0.786\\added.txt", "new");
+    EXPECT_FALSE(earlier.PutBack()) << "the held file cannot be put back yet";
+    EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+    EXPECT_FALSE(FolderExists(place.install + L"1.27.0.786"));
+    EXPECT_TRUE(FileExists(JournalPathFor(place.install)));
+    InstallJournal journal;
+    ASSERT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Read);
+    EXPECT_EQ(journal.stage, JournalStage::PuttingBack);
+
+    file.Reset();
+    // A run that finds "putting back" deletes nothing: the earlier launcher,
+    // already back, stays.
+    ScopedTestLog log(L"journal-put-back");
+    EXPECT_TRUE(FinishInterruptedInstallation(place.install));
+    EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+    EXPECT_EQ(Text(held), "earlier data");
+    EXPECT_EQ(Text(place.install + L"notes.txt"), "the user's");
+    EXPECT_FALSE(FileExists(JournalPathFor(place.install)));
+    EXPECT_FALSE(FolderExists(KeptFolderFor(place.install)));
+    EXPECT_TRUE(HasMessage(log.Messages(), "restored the earlier installation in " + WideToUtf8(place.install)));
+}
+
+// A rollback cut short at any point and run again puts every earlier file
+// back and deletes none of them: the journal, the kept folder and the install
+// folder as a run ended by force (or a power cut) leaves them.
+TEST(InstallJournal, RollbackCutShortAndRunAgainLosesNothing) {
+    struct Case {
+        const char* what;
+        const char* stage;
+        bool launcherBack;      // the earlier launcher already moved back
+        bool newFilesThere;     // what the failed installation unpacked is still there
+        bool copyCutShort;      // a copy of data.txt left half-written under its temporary name
+        bool folderGone;        // the install folder itself is missing
+    };
+    const Case cases[] = {
+        {"ended while unpacking", "unpacking", false, true, false, false},
+        {"ended while deleting the new files", "unpacking", false, false, false, false},
+        {"ended during the put-back", "putting-back", true, false, false, false},
+        {"ended during the put-back, the install folder gone", "putting-back", false, false, false, true},
+        {"ended while copying aside: the original wins", "keeping-aside", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        const std::wstring kept = KeptFolderFor(place.install);
+        Write(place.install + L"notes.txt", "the user's");
+        Write(kept + L"1.26.0.700\\res\\data.txt", "earlier data");
+        if (c.launcherBack)
+            Write(place.install + L"Launch.exe", "earlier launcher");
+        else
+            Write(kept + L"Launch.exe", "earlier launcher");
+        if (c.newFilesThere) Write(place.install + L"1.27.0.786\\added.txt", "new");
+        if (c.copyCutShort) {
+            // The original is still in place; the copy under its final name
+            // never came to be.
+            Write(place.install + L"1.26.0.700\\res\\data.txt", "earlier data");
+            RemoveEntry(kept + L"1.26.0.700\\res\\data.txt");
+            Write(kept + L"1.26.0.700\\res\\data.txt.KestranoSetup-copy", "earl");
+        }
+        if (c.folderGone) RemoveEntry(place.install);
+        Write(JournalPathFor(place.install), "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) +
+                                                 "\nstage=" + c.stage +
+                                                 "\nkept=Launch.exe\nkept=1.26.0.700\nstayed=notes.txt\n");
+        EXPECT_TRUE(FinishInterruptedInstallation(place.install));
+        EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+        EXPECT_EQ(ReadBytes(place.install + L"1.26.0.700\\res\\data.txt"),
+                  std::vector<uint8_t>({'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'd', 'a', 't', 'a'}));
+        if (!c.folderGone) {
+            EXPECT_EQ(Text(place.install + L"notes.txt"), "the user's");
+        }
+        EXPECT_FALSE(FolderExists(place.install + L"1.27.0.786"));
+        EXPECT_FALSE(FileExists(JournalPathFor(place.install)));
+        EXPECT_FALSE(FolderExists(kept));
+    }
+}
+
+// An entry that can be neither moved nor copied aside (held without any
+// sharing) stays in place: the journal does not name it as kept, and the
+// rollback never deletes it.
+TEST(InstallJournal, EntryThatCouldNotMoveIsNeverDeleted) {
     Place place;
     PlaceEarlier(place);
     const std::wstring held = place.install + L"1.26.0.700\\res\\data.txt";
     UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file);
-    CEarlierInstallation earlier(place.install);
-    ASSERT_TRUE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"}));
-    Write(place.install + L"Launch.exe", "new launcher");
-    earlier.PutBack();
+    {
+        CEarlierInstallation earlier(place.install);
+        ASSERT_TRUE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"}));
+        InstallJournal journal;
+        ASSERT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Read);
+        EXPECT_EQ(journal.leftPaths, std::vector<std::wstring>({L"1.26.0.700\\res\\data.txt"}));
+        Write(place.install + L"Launch.exe", "new launcher");
+    }  // ended here, as by force
     file.Reset();
-    EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+    EXPECT_TRUE(FinishInterruptedInstallation(place.install));
     EXPECT_EQ(Text(held), "earlier data");
+    EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
     EXPECT_FALSE(FileExists(JournalPathFor(place.install)));
-    EXPECT_FALSE(FolderExists(KeptFolderFor(place.install)));
+}
+
+// An install folder of 200 characters whose earlier files lie so deep that
+// their kept paths pass 260 characters: kept aside and put back whole.
+TEST(InstallJournal, DeepEarlierFilesOfALongInstallFolderComeBack) {
+    const std::wstring parent = MakeScratchDir(L"journal-long");
+    ASSERT_LT(parent.size(), 180u);
+    const std::wstring install = parent + L"\\" + std::wstring(200 - parent.size() - 2, L'k') + L"\\";
+    ASSERT_EQ(install.size(), 200u);
+    const std::wstring deep = L"1.26.0.700\\" + std::wstring(20, L'd') + L"\\" + std::wstring(20, L'e') + L"\\f.txt";
+    ASSERT_GT(KeptFolderFor(install).size() + deep.size(), 260u);
+    WriteLong(install + deep, "deep earlier");
+    WriteLong(install + L"Launch.exe", "earlier launcher");
+    CEarlierInstallation earlier(install);
+    ASSERT_TRUE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"}));
+    EXPECT_EQ(TextLong(KeptFolderFor(install) + deep), "deep earlier");
+    WriteLong(install + L"Launch.exe", "new launcher");
+    EXPECT_TRUE(earlier.PutBack());
+    EXPECT_EQ(TextLong(install + deep), "deep earlier");
+    EXPECT_EQ(TextLong(install + L"Launch.exe"), "earlier launcher");
+    EXPECT_FALSE(FolderExists(KeptFolderFor(install)));
+}
+
+// A journal that cannot be read is never acted on and never a reason to
+// delete: the earlier installation and the kept folder stay as they are, and
+// no installation goes on in that folder.
+TEST(InstallJournal, UnreadableJournalIsRefusedAndNothingDeleted) {
+    struct Case {
+        const char* what;
+        std::string (*text)(const Place&);
+    };
+    const Case cases[] = {
+        {"over 64 KiB",
+         [](const Place& place) {
+             std::string text = "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) +
+                                "\nstage=unpacking\nkept=Launch.exe\n";
+             while (text.size() <= 64 * 1024) text += "stayed=" + std::string(100, 'x') + "\n";
+             return text;
+         }},
+        {"another folder",
+         [](const Place& place) {
+             return "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.parent) +
+                    "\\Other\\\nstage=unpacking\nkept=Launch.exe\n";
+         }},
+        {"no header", [](const Place&) { return std::string("stage=unpacking\n"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        PlaceEarlier(place);
+        Write(KeptFolderFor(place.install) + L"1.26.0.700\\kept.txt", "kept earlier");
+        Write(JournalPathFor(place.install), c.text(place));
+        InstallJournal journal;
+        EXPECT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Unreadable);
+        EXPECT_FALSE(FinishInterruptedInstallation(place.install));
+        CEarlierInstallation earlier(place.install);
+        EXPECT_FALSE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"}));
+        EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+        EXPECT_EQ(Text(place.install + L"1.26.0.700\\res\\data.txt"), "earlier data");
+        EXPECT_EQ(Text(KeptFolderFor(place.install) + L"1.26.0.700\\kept.txt"), "kept earlier");
+        EXPECT_TRUE(FileExists(JournalPathFor(place.install)));
+    }
+}
+
+// The journal names its folder as the run that wrote it was given it; a run
+// given another spelling of the same folder reads it all the same.
+TEST(InstallJournal, SameFolderSpelledOtherwiseIsRead) {
+    Place place;
+    PlaceEarlier(place);
+    const std::wstring otherSpelling = place.parent + L"\\\\.\\Kestrano\\";
+    {
+        CEarlierInstallation earlier(otherSpelling);
+        ASSERT_TRUE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"}));
+        Write(place.install + L"Launch.exe", "new launcher");
+    }
+    InstallJournal journal;
+    EXPECT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Read);
+    EXPECT_TRUE(FinishInterruptedInstallation(place.install));
+    EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+    EXPECT_EQ(Text(place.install + L"1.26.0.700\\res\\data.txt"), "earlier data");
+}
+
+// The journal's bound holds for what is written: a journal the next run
+// would refuse is not written, and nothing is moved.
+TEST(InstallJournal, JournalOverTheBoundIsNotWritten) {
+    Place place;
+    InstallJournal journal;
+    journal.installFolder = place.install;
+    journal.stage = JournalStage::Unpacking;
+    for (int i = 0; i < 1000; ++i) journal.stayedNames.push_back(std::wstring(100, L'n') + std::to_wstring(i));
+    EXPECT_FALSE(WriteInstallJournal(journal));
+    EXPECT_FALSE(FileExists(JournalPathFor(place.install)));
+    journal.stayedNames = {std::wstring(1, wchar_t(0xD800)) + L"lone"};  // no UTF-8 form
+    EXPECT_FALSE(WriteInstallJournal(journal));
+    EXPECT_FALSE(FileExists(JournalPathFor(place.install)));
+}
+
+// What earlier runs or others left beside the install folder never blocks an
+// installation: a folder or a link at the journal's temporary name, a kept
+// folder that is a link; links go as links, what they lead to stays.
+TEST(InstallJournal, LeftoversBesideTheFolderNeverBlock) {
+    struct Case {
+        const char* what;
+        bool temporaryIsLink;
+        bool temporaryIsFolder;
+        bool keptIsLink;
+    };
+    const Case cases[] = {
+        {"a folder at the journal's temporary name", false, true, false},
+        {"a link at the journal's temporary name", true, false, false},
+        {"a kept folder that is a link", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        PlaceEarlier(place);
+        Write(place.parent + L"\\outside\\precious.txt", "outside");
+        const std::wstring temporary = JournalPathFor(place.install) + L".new";
+        if (c.temporaryIsFolder) Write(temporary + L"\\inside.txt", "left");
+        if (c.temporaryIsLink) {
+            ASSERT_TRUE(MakeFolderLink(temporary, place.parent + L"\\outside"));
+        }
+        if (c.keptIsLink) {
+            const std::wstring kept = KeptFolderFor(place.install);
+            ASSERT_TRUE(MakeFolderLink(kept.substr(0, kept.size() - 1), place.parent + L"\\outside"));
+        }
+        ScopedTestLog log(L"journal-leftovers");
+        CEarlierInstallation earlier(place.install);
+        const bool keptAside = earlier.KeepAside({L"Launch.exe", L"1.26.0.700"});
+        if (c.keptIsLink && !keptAside && IsLink(KeptFolderFor(place.install))) {
+            // Wine cannot remove a link by its name: the kept folder's name
+            // stays taken, and nothing is installed; what it leads to and the
+            // earlier installation are untouched.
+            EXPECT_EQ(Text(place.parent + L"\\outside\\precious.txt"), "outside");
+            EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+            continue;
+        }
+        ASSERT_TRUE(keptAside) << LogText(log);
+        Write(place.install + L"Launch.exe", "new launcher");
+        EXPECT_TRUE(earlier.PutBack()) << LogText(log);
+        EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+        EXPECT_EQ(Text(place.parent + L"\\outside\\precious.txt"), "outside");
+    }
 }
 
 // The install folder of a per-user installation can be written by the user:
@@ -134,7 +396,7 @@ TEST(InstallJournal, JournalNamingAnythingButPlainEntriesIsNotActedOn) {
         const std::string text = "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) + "\n" + c.names;
         Write(JournalPathFor(place.install), text);
         InstallJournal journal;
-        EXPECT_FALSE(ReadInstallJournal(place.install, journal));
+        EXPECT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Unreadable);
         FinishInterruptedInstallation(place.install);
         EXPECT_EQ(Text(place.parent + L"\\outside\\precious.txt"), "outside");
         EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
@@ -157,8 +419,9 @@ TEST(InstallJournal, LinkInTheInstallFolderIsRemovedAsALink) {
     Write(place.parent + L"\\outside\\precious.txt", "outside");
     ASSERT_TRUE(MakeFolderLink(place.install + L"1.27.0.786", place.parent + L"\\outside"));
     {
+        ScopedTestLog log(L"journal-link");
         CEarlierInstallation earlier(place.install);
-        ASSERT_TRUE(earlier.KeepAside({L"1.27.0.786"}));
+        ASSERT_TRUE(earlier.KeepAside({L"1.27.0.786"})) << LogText(log);
         EXPECT_EQ(Text(place.parent + L"\\outside\\precious.txt"), "outside");
     }
     // A link planted in the kept-aside folder is not put back either.

@@ -2,6 +2,8 @@
 // choice, the version keys, and the windowed installation run on its thread.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
 #include <shlwapi.h>
 
 #include <map>
@@ -13,17 +15,21 @@
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/install_journal.h"
+#include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "install/install_manager.h"
 #include "install/installed_files_record.h"
+#include "install/registration.h"
 #include "payload/folders.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "payload_check.h"
 #include "progress_recorder.h"
 #include "report_peer_records.h"
+#include "shell_links.h"
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
@@ -444,8 +450,9 @@ TEST_F(InstallTest, ProgressStepsAndCleanInstallation) {
         }
     }
 
-    // The earlier installation is gone, the payload is there.
-    EXPECT_FALSE(FileExists(install_ + L"stale.txt"));
+    // The earlier installation is gone, the payload is there; a file of the
+    // user's (no name of the client's) stays in the folder.
+    EXPECT_EQ(ReadLines(install_ + L"stale.txt"), std::vector<std::string>({"stale"}));
     EXPECT_FALSE(FolderExists(install_ + L"1.26.0.700"));
     EXPECT_FALSE(FileExists(install_ + L"Active.7z"));
     EXPECT_EQ(PayloadDifferences(PayloadStageDir(), install_.substr(0, install_.size() - 1)), std::vector<std::string>());
@@ -523,6 +530,75 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
     ExpectInstallReports(NewReports(reportsBefore_, 2), "end_install {\n  description: \"unzip file error\"\n}");
 }
 
+namespace {
+
+// Sets the DACL of an HKEY_LOCAL_MACHINE key from its SDDL text.
+bool SetKeyAccess(const wchar_t* subKey, const wchar_t* sddl) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, WRITE_DAC | READ_CONTROL, &key) != ERROR_SUCCESS) return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
+               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    RegCloseKey(key);
+    return set;
+}
+
+bool CanSetValue(const wchar_t* subKey) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+    const DWORD one = 1;
+    bool set = RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
+               ERROR_SUCCESS;
+    if (set) RegDeleteValueW(key, L"Probe");
+    RegCloseKey(key);
+    return set;
+}
+
+std::wstring RegText(const wchar_t* subKey, const wchar_t* name) {
+    wchar_t text[MAX_PATH] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    SHGetValueW(HKEY_LOCAL_MACHINE, subKey, name, nullptr, text, &size);
+    return text;
+}
+
+}  // namespace
+
+// A step of the registration that fails after the unpacking (the uninstall
+// entry cannot be written) fails the installation: the earlier files, the
+// earlier registration and the version keys are as they were, and no journal
+// or kept folder is left.
+TEST_F(InstallTest, FailedRegistrationPutsTheEarlierInstallationBack) {
+    StageEarlierInstallation();
+    const std::wstring earlierLauncher = install_ + L"Launch.exe";
+    SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, L"1.26.0.700", 22);
+    SHSetValueW(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, REG_SZ, earlierLauncher.c_str(),
+                static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
+    const bool urlProtocolBefore = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey);
+    // Reading and deleting stay allowed; values cannot be set.
+    ASSERT_TRUE(SetKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
+    if (CanSetValue(kUninstallKey)) {
+        SetKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
+        GTEST_SKIP() << "this Windows does not hold the uninstall key unwritable through its access list";
+    }
+    Receiver receiver;
+    RunInstall(receiver);
+    SetKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
+
+    EXPECT_FALSE(receiver.succeeded);
+    EXPECT_EQ(ReadLines(install_ + L"uninst.exe"), std::vector<std::string>({"old uninstaller"}));
+    EXPECT_EQ(ReadLines(install_ + L"1.26.0.700\\old.exe"), std::vector<std::string>({"old"}));
+    EXPECT_EQ(ReadLines(install_ + L"stale.txt"), std::vector<std::string>({"stale"}));
+    EXPECT_FALSE(FolderExists(install_ + kVersionText));
+    EXPECT_FALSE(FileExists(install_ + L"Launch.exe"));
+    EXPECT_EQ(RegText(kUninstallKey, L"DisplayVersion"), L"1.26.0.700");
+    EXPECT_EQ(RegText(kAppPathKey, nullptr), earlierLauncher);
+    EXPECT_EQ(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey), urlProtocolBefore);
+    EXPECT_EQ(ReadIniString(L"UPDATE", L"KestranoNew", GetConfigIniPath().c_str()), L"1.26.0.700");
+    EXPECT_FALSE(FileExists(JournalPathFor(install_)));
+    EXPECT_FALSE(FolderExists(KeptFolderFor(install_)));
+}
+
 TEST_F(InstallTest, RunsWithoutAReceiver) {
     CKVInstallMgr manager;
     manager.SetInstallPath(base_ + L"\\Other");
@@ -569,7 +645,11 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
             ASSERT_TRUE(WriteText(folder + kInstalledFilesListName, c.earlierRecord));
         }
 
-        ASSERT_TRUE(RecordInstalledFiles(folder, archive.c_str()));
+        ScopedTestLog log(L"record-log");
+        const bool recorded = RecordInstalledFiles(folder, archive.c_str());
+        std::string logText;
+        for (const std::string& message : log.Messages()) logText += message + "\n";
+        ASSERT_TRUE(recorded) << logText;
 
         std::vector<ListedPath> listed;
         ASSERT_TRUE(ReadInstalledFilesList(folder + kInstalledFilesListName, listed));
@@ -581,6 +661,6 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
                                            L"1.27.0.786\\res\\big.bin", L"1.27.0.786\\res\\readonly.dat",
                                            L"Launch.txt"};
         expected.insert(c.alsoListed.begin(), c.alsoListed.end());
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(lines, expected) << logText;
     }
 }

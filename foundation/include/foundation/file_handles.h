@@ -60,6 +60,13 @@ bool ClearReadOnlyByHandle(HANDLE handle);
 // its last handle closes. A folder must be empty, a link goes as a link.
 bool DeleteByHandle(HANDLE handle);
 
+// Gives the opened entry (opened with DELETE) the single name "name" in the
+// opened folder (which needs FILE_ADD_FILE and FILE_ADD_SUBDIRECTORY), named
+// relative to that folder's handle, so that no folder on the way can be
+// swapped for a link. replace: an entry already at that name is replaced
+// (never a folder). Same volume only. Sets the last error when it fails.
+bool RenameIntoFolderByHandle(HANDLE entry, HANDLE folder, const std::wstring& name, bool replace);
+
 struct FolderEntry {
     std::wstring name;
     DWORD attributes;

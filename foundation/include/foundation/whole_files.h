@@ -12,6 +12,8 @@
 // planted file, is deleted first, never opened), flushes it and renames it
 // over path. False, with the temporary file gone, when any step fails.
 bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes);
+// The same through another temporary name beside path.
+bool ReplaceWholeFileThrough(const std::wstring& path, const std::wstring& temporary, const std::string& bytes);
 
 // Reads a file whole. False when it is missing, a link or a folder, or larger
 // than largest bytes.
