@@ -352,7 +352,9 @@ TEST(Deployment, CommandLinesAsToolsWriteThem) {
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode));
         EXPECT_FALSE(run.windowShown);
-        if (c.logged) EXPECT_TRUE(HasMessage(PlainCopyMessages(copy), c.logged)) << "not in the /log= copy";
+        if (c.logged) {
+            EXPECT_TRUE(HasMessage(PlainCopyMessages(copy), c.logged)) << "not in the /log= copy";
+        }
         for (const std::wstring& other : {recorded, std::wstring(L"C:\\Program Files\\Other\\"),
                                           std::wstring(L"C:\\Deploy Folder\\")})
             EXPECT_FALSE(FileExists(other + L"Launch.exe")) << "something was installed in " << WideToUtf8(other);

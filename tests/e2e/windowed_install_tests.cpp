@@ -353,7 +353,9 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
     // The 32-bit programs' folder whatever the build: "Program Files (x86)" on 64-bit Windows.
     wchar_t programFiles[MAX_PATH] = {};
     SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE);
-    if (Is64BitWindows()) EXPECT_NE(std::wstring(programFiles).find(L"Program Files (x86)"), std::wstring::npos);
+    if (Is64BitWindows()) {
+        EXPECT_NE(std::wstring(programFiles).find(L"Program Files (x86)"), std::wstring::npos);
+    }
     ExpectInstalledAndClientStarted(setup, std::wstring(programFiles) + L"\\Kestrano\\");
 }
 
