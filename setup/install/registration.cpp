@@ -114,7 +114,7 @@ namespace {
 // installation wrote and this one does not.
 void RemoveOtherValues(HKEY root, const wchar_t* subKey, const std::vector<std::wstring>& kept) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, subKey, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_READ | KEY_SET_VALUE | RegistryViewFor(root), &key) != ERROR_SUCCESS) return;
     std::vector<std::wstring> others;
     for (DWORD index = 0;; ++index) {
         wchar_t name[16384];

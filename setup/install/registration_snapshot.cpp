@@ -3,6 +3,7 @@
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
+#include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/whole_files.h"
 #include "install_manager.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr size_t kLargestConfig = 1024 * 1024;
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
 
+// Everything saved here lies below HKEY_LOCAL_MACHINE, read and written in
+// the programs' one machine view.
 class KeyHandle {
 public:
     KeyHandle() = default;
@@ -30,13 +33,13 @@ private:
 
 bool RegistryKeyPresent(const std::wstring& path) {
     KeyHandle key;
-    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | kMachineRegistryView, key.Put()) == ERROR_SUCCESS;
 }
 
 void ReadKey(HKEY parent, const std::wstring& name, SavedKey& saved) {
     saved.path = name;
     KeyHandle key;
-    if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) return;
+    if (RegOpenKeyExW(parent, name.c_str(), 0, KEY_READ | kMachineRegistryView, key.Put()) != ERROR_SUCCESS) return;
     saved.existed = true;
     for (DWORD index = 0;; ++index) {
         wchar_t valueName[16384];
@@ -71,7 +74,7 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 // and subkeys it did not have deleted; the key itself is never deleted first.
 bool WriteKey(HKEY parent, const SavedKey& saved) {
     KeyHandle key;
-    if (RegCreateKeyExW(parent, saved.path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | DELETE, nullptr,
+    if (RegCreateKeyExW(parent, saved.path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | DELETE | kMachineRegistryView, nullptr,
                         key.Put(), nullptr) != ERROR_SUCCESS)
         return false;
     bool written = true;

@@ -532,10 +532,13 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
 
 namespace {
 
-// Sets the DACL of an HKEY_LOCAL_MACHINE key from its SDDL text.
+// Sets the DACL of an HKEY_LOCAL_MACHINE key (in the programs' 32-bit view)
+// from its SDDL text.
 bool SetKeyAccess(const wchar_t* subKey, const wchar_t* sddl) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, WRITE_DAC | READ_CONTROL, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, WRITE_DAC | READ_CONTROL | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS)
+        return false;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
                RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
@@ -546,7 +549,8 @@ bool SetKeyAccess(const wchar_t* subKey, const wchar_t* sddl) {
 
 bool CanSetValue(const wchar_t* subKey) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return false;
     const DWORD one = 1;
     bool set = RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
                ERROR_SUCCESS;
@@ -558,7 +562,7 @@ bool CanSetValue(const wchar_t* subKey) {
 std::wstring RegText(const wchar_t* subKey, const wchar_t* name) {
     wchar_t text[MAX_PATH] = {};
     DWORD size = sizeof(text) - sizeof(wchar_t);
-    SHGetValueW(HKEY_LOCAL_MACHINE, subKey, name, nullptr, text, &size);
+    GetRegistryValue(HKEY_LOCAL_MACHINE, subKey, name, nullptr, text, &size);
     return text;
 }
 
@@ -571,9 +575,9 @@ std::wstring RegText(const wchar_t* subKey, const wchar_t* name) {
 TEST_F(InstallTest, FailedRegistrationPutsTheEarlierInstallationBack) {
     StageEarlierInstallation();
     const std::wstring earlierLauncher = install_ + L"Launch.exe";
-    SHSetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, L"1.26.0.700", 22);
-    SHSetValueW(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, REG_SZ, earlierLauncher.c_str(),
-                static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion", REG_SZ, L"1.26.0.700", 22);
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, REG_SZ, earlierLauncher.c_str(),
+                     static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
     const bool urlProtocolBefore = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey);
     // Reading and deleting stay allowed; values cannot be set.
     ASSERT_TRUE(SetKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
