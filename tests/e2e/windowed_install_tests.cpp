@@ -148,7 +148,9 @@ std::wstring LaunchRecordFile() {
 // usage-data server heard of the installation's start and end.
 void ExpectInstalledAndClientStarted(WindowedSetup& setup, const std::wstring& chosenFolder) {
     EXPECT_TRUE(setup.EndsCleanly(60000));
-    EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000));
+    // The launcher makes its record and then writes it: wait for the line,
+    // not for the file.
+    EXPECT_TRUE(WaitUntil([] { return !ReadLines(LaunchRecordFile()).empty(); }, 60000));
     EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
 
     MachineState expected;
