@@ -4,6 +4,8 @@
 // text copy of the log that "/log=" asks for.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -158,6 +160,35 @@ bool HasLineContaining(const std::vector<std::string>& messages, const std::stri
         if (message.find(part) != std::string::npos) return true;
     return false;
 }
+
+// Sets the access list of the uninstall entry's key, in the programs' 32-bit
+// view, from its SDDL text.
+bool SetUninstallKeyAccess(const wchar_t* sddl) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, WRITE_DAC | READ_CONTROL | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
+               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    RegCloseKey(key);
+    return set;
+}
+
+bool CanSetUninstallValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return false;
+    const DWORD one = 1;
+    bool set = RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
+               ERROR_SUCCESS;
+    if (set) RegDeleteValueW(key, L"Probe");
+    RegCloseKey(key);
+    return set;
+}
+
+constexpr wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe";
 
 }  // namespace
 
@@ -570,4 +601,68 @@ TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
     EXPECT_TRUE(FileExists(JournalBeside(folder)));
     EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+}
+
+// "/S" that fails after the earlier installation was kept aside ends with
+// 1603 whatever failed: a client file held open, a damaged payload, an
+// uninstall entry that cannot be written. The log names the failure, with the
+// Windows error where Windows gave one, and the earlier installation and its
+// registration are back as they were.
+TEST(Deployment, FailuresEndWith1603AndPutTheEarlierInstallationBack) {
+    std::wstring damaged;
+    ASSERT_TRUE(MakeDamagedSetupCopy(damaged));
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    ASSERT_TRUE(MakeEarlierContent(folder));
+    const FolderSnapshot earlier = TakeFolderSnapshot(folder);
+    // An earlier registration that differs from what this version writes.
+    SetInstalledVersion(L"1.26.0.700");
+    const std::wstring earlierLauncher = folder + L"1.26.0.700\\Launch.exe";
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, REG_SZ, earlierLauncher.c_str(),
+                     static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
+
+    enum class Fault { HeldFile, DamagedPayload, UnwritableEntry };
+    const std::wstring held = folder + kVersionText + L"\\html\\index.html";
+    const struct {
+        const char* what;
+        Fault fault;
+        std::string failureLine;  // the start of the log line that names the failure
+    } cases[] = {
+        {"a client file held open", Fault::HeldFile, "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)},
+        {"a damaged payload", Fault::DamagedPayload, "~~~Unzip7zip, res = 0"},
+        {"an uninstall entry that cannot be written", Fault::UnwritableEntry,
+         "the application path or the uninstall entry could not be written: error 5 ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UniqueHandle file;
+        if (c.fault == Fault::HeldFile) {
+            file.Reset(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+        }
+        if (c.fault == Fault::UnwritableEntry) {
+            // Reading and deleting stay allowed; values cannot be set.
+            ASSERT_TRUE(SetUninstallKeyAccess(L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
+            ASSERT_FALSE(CanSetUninstallValue()) << "the access list does not hold the key unwritable";
+        }
+        DeploymentRun run = RunProgram(c.fault == Fault::DamagedPayload ? damaged : SetupProgram(), L"/S");
+        file.Reset();
+        if (c.fault == Fault::UnwritableEntry) {
+            ASSERT_TRUE(SetUninstallKeyAccess(L"D:(A;;KA;;;WD)"));
+        }
+
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFailed));
+        EXPECT_FALSE(run.windowShown);
+        const std::vector<std::string> messages = LogMessages(NewestSetupLog());
+        EXPECT_TRUE(HasMessageStartingWith(messages, c.failureLine)) << c.failureLine;
+        EXPECT_TRUE(HasMessage(messages, "restored the earlier installation in " + WideToUtf8(folder)));
+        EXPECT_TRUE(HasMessage(messages, "deployment installation failed, exit code 1603"));
+        EXPECT_EQ(SnapshotDifferences(earlier, folder), std::vector<std::string>{});
+        EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+        EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr).value_or(L""), earlierLauncher);
+        EXPECT_FALSE(FileExists(JournalBeside(folder)));
+        EXPECT_FALSE(FolderExists(KeptFolderBeside(folder)));
+    }
+    EXPECT_TRUE(LauncherStarts(folder)) << "the earlier installation's Launch.exe does not start";
 }
