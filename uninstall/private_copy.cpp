@@ -11,6 +11,7 @@
 #include "foundation/product.h"
 #include "foundation/protected_folders.h"
 #include "foundation/removal.h"
+#include "foundation/single_instance.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& i
     }
     UniqueHandle process(started.hProcess);
     CloseHandle(started.hThread);
+    PassInstanceLockOn();
     WaitForSingleObject(process.Get(), INFINITE);
     DWORD code = 0;
     exitCode = GetExitCodeProcess(process.Get(), &code) ? static_cast<int>(code) : 0;

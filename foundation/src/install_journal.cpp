@@ -191,11 +191,21 @@ bool DeleteInstallJournal(const std::wstring& installFolder) {
 void RemoveKeptInstallation(const std::wstring& installFolder) {
     const std::wstring kept = KeptFolderFor(installFolder);
     if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
-        if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
-                     kept.c_str());
-            return;
+        // A program of the earlier installation started just before it was
+        // kept aside (its uninstaller, which the lock then refuses) holds its
+        // file for a moment more: a few tries before it is left to the next run.
+        constexpr DWORD kHeldFileLimitMs = 5000;
+        constexpr DWORD kRetryMs = 250;
+        for (DWORD waited = 0;; waited += kRetryMs) {
+            CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
+            if (GetFileAttributesW(kept.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+            if (waited >= kHeldFileLimitMs) {
+                WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes "
+                            L"the rest",
+                         kept.c_str());
+                return;
+            }
+            Sleep(kRetryMs);
         }
         WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
     }

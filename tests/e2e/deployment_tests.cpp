@@ -9,6 +9,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <iostream>
 #include <regex>
 
 #include "foundation/exit_codes.h"
@@ -665,4 +666,70 @@ TEST(Deployment, FailuresEndWith1603AndPutTheEarlierInstallationBack) {
         EXPECT_FALSE(FolderExists(KeptFolderBeside(folder)));
     }
     EXPECT_TRUE(LauncherStarts(folder)) << "the earlier installation's Launch.exe does not start";
+}
+
+// The setup program and the uninstaller started at the same moment, as two
+// deployment assignments landing together: one lock lets one of them act at
+// a time, the other ends with 1618 or runs after it, and the machine is left
+// either installed and working or removed, never half of each, with no
+// journal or kept-aside folder behind.
+TEST(Deployment, SetupAndRemovalStartedAtOnceLeaveOneWholeState) {
+    std::wstring folder;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (!RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) {
+            ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+        }
+        folder = InstalledText(L"InstallPath");
+        SetInstalledVersion(L"1.26.0.700");
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        const std::wstring removal = std::wstring(system) + L"\\cmd.exe";
+        // Both runs keep a plain copy of their log, read when the state is wrong.
+        const std::wstring setupCopy = L"C:\\at-once-setup-" + std::to_wstring(round) + L".txt";
+        const std::wstring removalCopy = L"C:\\at-once-removal-" + std::to_wstring(round) + L".txt";
+        const std::wstring removalArguments =
+            L"/c \"" + InstalledText(L"QuietUninstallString") + L" /log=" + removalCopy + L"\"";
+        const std::wstring setupArguments = L"/S /log=" + setupCopy;
+        // Which one is started first changes from round to round.
+        StartedProcess first, second;
+        if (round % 2 == 0) {
+            first = StartProgram(SetupProgram(), setupArguments);
+            second = StartProgram(removal, removalArguments);
+        } else {
+            first = StartProgram(removal, removalArguments);
+            second = StartProgram(SetupProgram(), setupArguments);
+        }
+        DWORD firstCode = 0xFFFFFFFF, secondCode = 0xFFFFFFFF;
+        ASSERT_TRUE(WaitForExit(first, kRunLimitMs, &firstCode));
+        ASSERT_TRUE(WaitForExit(second, kRunLimitMs, &secondCode));
+        EndProcess(first);
+        EndProcess(second);
+        // cmd's 9009: "uninst.exe" was not there to start, kept aside for a
+        // moment by the installation that replaces it.
+        constexpr DWORD kCommandNotFound = 9009;
+        for (DWORD code : {firstCode, secondCode})
+            EXPECT_TRUE(code == static_cast<DWORD>(kExitSuccess) || code == static_cast<DWORD>(kExitAlreadyRunning) ||
+                        code == kCommandNotFound)
+                << "exit code " << code;
+
+        const bool installed = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey);
+        std::cout << (round % 2 == 0 ? "setup first: " : "removal first: ") << firstCode << ", then " << secondCode
+                  << "; left " << (installed ? "installed" : "removed") << std::endl;
+        const bool whole = !FileExists(JournalBeside(folder)) && !FolderExists(KeptFolderBeside(folder));
+        EXPECT_TRUE(whole) << "a journal or kept-aside folder is left";
+        if (!whole || HasFailure()) {
+            for (const std::wstring& copy : {setupCopy, removalCopy}) {
+                std::cout << "--- " << WideToUtf8(copy) << "\n";
+                for (const std::string& line : ReadLines(copy)) std::cout << line << "\n";
+            }
+        }
+        if (installed) {
+            EXPECT_TRUE(FileExists(folder + L"uninst.exe"));
+            EXPECT_TRUE(LauncherStarts(folder)) << "installed on record, but Launch.exe does not start";
+        } else {
+            EXPECT_FALSE(FileExists(folder + L"Launch.exe")) << "removed from the record, files left";
+            EXPECT_FALSE(FolderExists(folder + kVersionText));
+        }
+    }
 }
