@@ -90,10 +90,7 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
         return exitCode;
     }
 
-    bool shown = RunUninstallerWindow(instance);
-
-    // The window may close while the uninstall thread still removes files.
-    GetUninstallThread().Wait();
+    const int exitCode = RunUninstallerWindow(instance);
     ReleaseUninstallInstance();
-    return shown ? kExitSuccess : kExitFailed;
+    return exitCode;
 }

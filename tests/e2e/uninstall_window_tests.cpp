@@ -57,6 +57,7 @@ constexpr POINT kContinue = {300, 324};
 // Continue's picture beside its text (the Chinese text with its mnemonic reaches the centre).
 constexpr POINT kContinueColour = {262, 324};
 constexpr POINT kClose = {464, 15};
+constexpr POINT kCancel = {180, 324};
 constexpr POINT kFlyingMark = {396, 82};
 constexpr POINT kSuccessBadge = {246, 80};
 
@@ -543,4 +544,46 @@ TEST(UninstallWindow, EveryPageSaysWhatItIs) {
     ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
     EXPECT_EQ(exitCode, 0u);
     ExpectUninstalled();
+}
+
+// Whoever started "uninst.exe" learns how the window ended: 1602 when the user
+// cancels (nothing is removed), 1603 when a client file held by another
+// program keeps the removal from completing and the user closes the
+// "incomplete" page (the uninstall entry stays for another try).
+TEST(UninstallWindow, ExitCodeTellsACancelAndAnIncompleteRemoval) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    const std::wstring install = DefaultInstallFolder();
+    {
+        Uninstaller uninstaller;
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+        ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
+        uninstaller.Click(kCancel);
+        DWORD exitCode = 0;
+        ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "Cancel did not end the uninstaller";
+        EXPECT_EQ(exitCode, static_cast<DWORD>(kExitUserCancelled));
+        EXPECT_TRUE(FileExists(install + L"Launch.exe"));
+        EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    }
+    {
+        const std::wstring held = install + L"1.27.0.786\\Kestrano.exe";
+        UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+        Uninstaller uninstaller;
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+        ScreenReader reader;
+        ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+        ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
+        uninstaller.Click(kContinue);
+        const std::wstring incomplete = Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!";
+        ASSERT_TRUE(reader.WaitFor([&] { return reader.Window().name == incomplete; }, 60000))
+            << "no incomplete page: " << WideToUtf8(reader.Window().name);
+        uninstaller.Shot(L"incomplete");
+        uninstaller.Click(kClose);
+        DWORD exitCode = 0;
+        ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "closing the page did not end the uninstaller";
+        EXPECT_EQ(exitCode, static_cast<DWORD>(kExitFailed));
+        EXPECT_TRUE(FileExists(held));
+        EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "nothing left to retry with";
+    }
 }
