@@ -1,5 +1,6 @@
 #include "focus_ring.h"
 
+#include "high_contrast.h"
 #include "skinui/render.h"
 
 namespace {
@@ -26,13 +27,16 @@ void FillFrame(RenderTarget& target, const RECT& outer, int width, ARGB color) {
 
 int FocusRingWidth(UINT dpi) { return 2 * EdgeWidth(dpi) + BandWidth(dpi); }
 
-void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi) {
+void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi, bool highContrast) {
     const int edge = EdgeWidth(dpi);
     const int band = BandWidth(dpi);
+    // In high contrast: the system's focus (highlight) colour between edges of the window's colour.
+    const ARGB edgeColor = highContrast ? SystemColor(COLOR_WINDOW) : kRingEdge;
+    const ARGB bandColor = highContrast ? SystemColor(COLOR_HIGHLIGHT) : kRingBand;
     RECT r = ring;
-    FillFrame(target, r, edge, kRingEdge);
+    FillFrame(target, r, edge, edgeColor);
     InflateRect(&r, -edge, -edge);
-    FillFrame(target, r, band, kRingBand);
+    FillFrame(target, r, band, bandColor);
     InflateRect(&r, -band, -band);
-    FillFrame(target, r, edge, kRingEdge);
+    FillFrame(target, r, edge, edgeColor);
 }
