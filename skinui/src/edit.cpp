@@ -7,27 +7,8 @@
 
 #include "attributes.h"
 #include "high_contrast.h"
-#include "skinui/render.h"
 #include "skinui/paint_manager.h"
-
-namespace {
-
-COLORREF ToColorRef(ARGB color) {
-    return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-}
-
-int FontHeight(HWND hwnd, HFONT font) {
-    HDC dc = GetDC(hwnd);
-    if (!dc) return 16;
-    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return metrics.tmHeight;
-}
-
-}  // namespace
+#include "skinui/render.h"
 
 CEditUI::CEditUI() { textPadding_ = RECT{6, 0, 6, 0}; }
 
@@ -112,7 +93,7 @@ void CEditUI::SetPos(const RECT& rect) {
     if (!edit_) return;
     RECT area = TextRect();
     // A one-line edit box as high as its font, centred in the control.
-    int height = std::min<int>(area.bottom - area.top, FontHeight(edit_, manager_->GetFont(font_)) + Scale(2));
+    int height = std::min<int>(area.bottom - area.top, HostedEdit::FontHeight(edit_, manager_->GetFont(font_)) + Scale(2));
     int top = area.top + (area.bottom - area.top - height) / 2;
     SetWindowPos(edit_, nullptr, area.left, top, std::max<int>(0, area.right - area.left), std::max(0, height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -124,21 +105,15 @@ void CEditUI::SetEnabled(bool enabled) {
 }
 
 void CEditUI::ShowChildWindow(bool visibleInTree) {
-    if (!edit_) return;
-    bool shown = IsWindowVisible(edit_) != FALSE;
-    if (shown != visibleInTree) ShowWindow(edit_, visibleInTree ? SW_SHOWNA : SW_HIDE);
+    HostedEdit::Show(edit_, visibleInTree);
 }
 
 HBRUSH CEditUI::ChildWindowColors(HDC dc) {
-    if (HighContrast()) {
-        // The system's own colours for an edit box.
-        ::SetTextColor(dc, GetSysColor(enabled_ ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-        ::SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return GetSysColorBrush(COLOR_WINDOW);
-    }
-    if (!editBrush_) editBrush_ = CreateSolidBrush(ToColorRef(editBkColor_));
-    ::SetTextColor(dc, ToColorRef(enabled_ ? textColor_ : disabledTextColor_));
-    ::SetBkColor(dc, ToColorRef(editBkColor_));
+    // In high contrast the system's own colours for an edit box.
+    if (HighContrast()) return HostedEdit::SystemColors(dc, enabled_);
+    if (!editBrush_) editBrush_ = CreateSolidBrush(HostedEdit::ToColorRef(editBkColor_));
+    ::SetTextColor(dc, HostedEdit::ToColorRef(enabled_ ? textColor_ : disabledTextColor_));
+    ::SetBkColor(dc, HostedEdit::ToColorRef(editBkColor_));
     return editBrush_;
 }
 
@@ -153,7 +128,7 @@ void CEditUI::PaintHint(HWND hwnd) {
     HBRUSH background = ChildWindowColors(dc);
     if (background) FillRect(dc, &area, background);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-    ::SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_GRAYTEXT) : ToColorRef(hintColor_));
+    ::SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_GRAYTEXT) : HostedEdit::ToColorRef(hintColor_));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, hint_.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);

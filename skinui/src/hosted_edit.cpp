@@ -58,3 +58,28 @@ bool HostedEdit::OnMessage(CControlUI& owner, HWND hwnd, UINT msg, WPARAM wParam
             return false;
     }
 }
+
+void HostedEdit::Show(HWND hwnd, bool visibleInTree) {
+    if (!hwnd) return;
+    bool shown = IsWindowVisible(hwnd) != FALSE;
+    if (shown != visibleInTree) ShowWindow(hwnd, visibleInTree ? SW_SHOWNA : SW_HIDE);
+}
+
+int HostedEdit::FontHeight(HWND hwnd, HFONT font) {
+    HDC dc = GetDC(hwnd);
+    if (!dc) return 16;
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return metrics.tmHeight;
+}
+
+HBRUSH HostedEdit::SystemColors(HDC dc, bool enabled) {
+    ::SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    ::SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return GetSysColorBrush(COLOR_WINDOW);
+}
+
+COLORREF HostedEdit::ToColorRef(ARGB color) { return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF); }

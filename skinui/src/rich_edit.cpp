@@ -15,7 +15,6 @@ namespace {
 // Lines that one notch of the mouse wheel scrolls.
 constexpr int kWheelLines = 3;
 
-COLORREF ToColorRef(ARGB color) { return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF); }
 
 // An edit box breaks lines only at "\r\n".
 std::wstring WithBoxLineEnds(const std::wstring& text) {
@@ -35,16 +34,6 @@ std::wstring WithBoxLineEnds(const std::wstring& text) {
     return out;
 }
 
-int FontHeight(HWND hwnd, HFONT font) {
-    HDC dc = GetDC(hwnd);
-    if (!dc) return 16;
-    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return metrics.tmHeight;
-}
 
 }  // namespace
 
@@ -96,7 +85,7 @@ void CRichEditUI::UpdateFont() {
     HFONT font = manager_->GetFont(font_);
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SendMessageW(edit_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
-    lineHeight_ = std::max(1, FontHeight(edit_, font));
+    lineHeight_ = std::max(1, HostedEdit::FontHeight(edit_, font));
 }
 
 void CRichEditUI::ChildWindowFontChanged() {
@@ -133,22 +122,16 @@ void CRichEditUI::SetText(const std::wstring& text) {
 }
 
 void CRichEditUI::ShowChildWindow(bool visibleInTree) {
-    if (!edit_) return;
-    bool shown = IsWindowVisible(edit_) != FALSE;
-    if (shown != visibleInTree) ShowWindow(edit_, visibleInTree ? SW_SHOWNA : SW_HIDE);
+    HostedEdit::Show(edit_, visibleInTree);
 }
 
 HBRUSH CRichEditUI::ChildWindowColors(HDC dc) {
-    if (HighContrast()) {
-        // The system's own colours for text, as every window shows it.
-        ::SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        ::SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return GetSysColorBrush(COLOR_WINDOW);
-    }
-    if (!editBrush_) editBrush_ = CreateSolidBrush(ToColorRef(editBkColor_));
+    // In high contrast the system's own colours for an edit box (never greyed: it is read, not edited).
+    if (HighContrast()) return HostedEdit::SystemColors(dc, true);
+    if (!editBrush_) editBrush_ = CreateSolidBrush(HostedEdit::ToColorRef(editBkColor_));
     // Disabled stops editing, not reading: the text keeps its colour.
-    ::SetTextColor(dc, ToColorRef(textColor_));
-    ::SetBkColor(dc, ToColorRef(editBkColor_));
+    ::SetTextColor(dc, HostedEdit::ToColorRef(textColor_));
+    ::SetBkColor(dc, HostedEdit::ToColorRef(editBkColor_));
     return editBrush_;
 }
 

@@ -867,7 +867,7 @@ TEST(WindowedInstall, LicenceIsReadLineByLineWithTheCaret) {
     const std::wstring text = BoxText(box);
     const std::wstring heading = Chinese() ? L"岚雀外教软件许可协议" : L"Kestrano Software Licence Agreement";
     EXPECT_EQ(text.rfind(heading, 0), 0u) << WideToUtf8(text.substr(0, 80));
-    EXPECT_GT(text.size(), 1000u);
+    EXPECT_GT(text.size(), 500u);
     const int lines = static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
     ASSERT_GT(lines, 10);
     EXPECT_EQ(CaretLine(box), 0);

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "skinui/types.h"
+
 class CControlUI;
 
 class HostedEdit {
@@ -20,6 +22,14 @@ public:
     // The box's message before its own handling: true when it was answered
     // here (result set). Call it from the box's subclass procedure.
     bool OnMessage(CControlUI& owner, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // Shared by the boxes: a box shown or hidden with its control's place
+    // in the tree; the height of a line in a font; the system's colours of
+    // an edit box (in high contrast); a skin colour for GDI.
+    static void Show(HWND hwnd, bool visibleInTree);
+    static int FontHeight(HWND hwnd, HFONT font);
+    static HBRUSH SystemColors(HDC dc, bool enabled);
+    static COLORREF ToColorRef(ARGB color);
 
 private:
     std::wstring description_;
