@@ -106,7 +106,7 @@ TEST(UninstallProgram, PayloadCarriesItAsUninstExe) {
 }
 
 // The program opens its log and its window; closed on its first page, it
-// ends without removing anything.
+// ends without removing anything, with the code of a cancelled run.
 TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     ASSERT_TRUE(UninstallLogs().empty());
     StartedProcess program = StartProgram(UninstallProgram(), L"");
@@ -121,7 +121,7 @@ TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
     ASSERT_TRUE(WaitForExit(program, 60000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(exitCode, static_cast<DWORD>(kExitUserCancelled));
 
     std::vector<std::wstring> logs = UninstallLogs();
     ASSERT_EQ(logs.size(), 1u);
