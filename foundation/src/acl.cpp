@@ -118,30 +118,36 @@ bool IsInsideUserDataRoot(const wchar_t* path) {
 
 bool GrantUsersFullAccess(const wchar_t* path) {
     if (!path) return false;
-    auto refuse = [&] {
+    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) {
         WriteLog(3, L"GrantUsersFullAccess refused %s: outside the per-user data folder", path);
         return false;
-    };
-    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) return refuse();
+    }
     // The entry itself, never what a link leads to, and changed through this
     // handle only: a link or a second name swapped in after a check by path
     // would carry the grant elsewhere.
     UniqueHandle entry = OpenWithoutFollowing(path, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES);
     if (!entry) return false;
-    if (!IsGrantableEntry(entry.Get(), path)) return refuse();
+    return GrantUsersFullAccessByHandle(entry.Get(), path);
+}
+
+bool GrantUsersFullAccessByHandle(HANDLE entry, const wchar_t* path) {
+    if (!IsGrantableEntry(entry, path)) {
+        WriteLog(3, L"GrantUsersFullAccess refused %s: outside the per-user data folder", path);
+        return false;
+    }
     std::vector<BYTE> usersSid;
     if (!LookupUsersSid(usersSid)) return false;
 
     DWORD needed = 0;
-    GetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    GetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
     if (needed == 0) return false;
     std::vector<BYTE> oldDescriptor(needed, 0);
-    if (!GetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed))
+    if (!GetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed))
         return false;
 
     std::vector<BYTE> newDescriptor;
     if (!BuildUsersFullAccessDescriptor(oldDescriptor.data(), usersSid.data(), newDescriptor)) return false;
-    return SetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
+    return SetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
 }
 
 bool IsGrantableEntry(HANDLE entry, const wchar_t* path) {

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "foundation/file_handles.h"
+#include "foundation/checked_folder.h"
 #include "foundation/folder_security.h"
+#include "foundation/kept_removal.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "foundation/text.h"
@@ -184,20 +186,28 @@ JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal
     return JournalRead::Read;
 }
 
+namespace {
+
+// The folder that holds the install folder, opened without following a link,
+// and the install folder's name in it.
+CheckedFolder HolderOf(const std::wstring& installFolder, std::wstring& name) {
+    const std::wstring folder = WithoutTrailingBackslash(installFolder);
+    const size_t slash = folder.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return CheckedFolder();
+    name = folder.substr(slash + 1);
+    return CheckedFolder::Open(slash == 2 ? folder.substr(0, 3) : folder.substr(0, slash));
+}
+
+}  // namespace
+
 bool DeleteInstallJournal(const std::wstring& installFolder) {
-    return DeleteFileW(LongFormOf(JournalPathFor(installFolder)).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    std::wstring name;
+    CheckedFolder holder = HolderOf(installFolder, name);
+    return holder && DeleteInstallJournalIn(holder, name);
 }
 
 void RemoveKeptInstallation(const std::wstring& installFolder) {
-    const std::wstring kept = KeptFolderFor(installFolder);
-    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
-        if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
-                     kept.c_str());
-            return;
-        }
-        WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
-    }
-    DeleteInstallJournal(installFolder);
+    std::wstring name;
+    CheckedFolder holder = HolderOf(installFolder, name);
+    if (holder) RemoveKeptInstallationIn(holder, name);
 }

@@ -16,6 +16,9 @@
 // Windows folder, for the system account) is refused with the log line
 // "GrantUsersFullAccess refused %s: outside the per-user data folder".
 bool GrantUsersFullAccess(const wchar_t* path);
+// The same on an entry already opened without following a link (READ_CONTROL,
+// WRITE_DAC, FILE_READ_ATTRIBUTES); path names it for the checks and the log.
+bool GrantUsersFullAccessByHandle(HANDLE entry, const wchar_t* path);
 // The checks on the opened entry (see GrantUsersFullAccess).
 bool IsGrantableEntry(HANDLE entry, const wchar_t* path);
 // True for the per-user data root itself and everything below it.

@@ -59,9 +59,12 @@ bool WriteInstallJournal(const InstallJournal& journal);
 // file, names another folder (compared by where both really are, not by
 // spelling), or holds a name that is not a plain entry name is Unreadable.
 JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal);
+// Deletes the journal through its own handle, opened relative to the handle
+// of the folder that holds it; true when it is gone or was not there.
 bool DeleteInstallJournal(const std::wstring& installFolder);
 
-// Removes the earlier installation kept aside beside an install folder, never
+// Removes the earlier installation kept aside beside an install folder
+// through the handle of the folder that holds both (see kept_removal.h), never
 // following a link, and then the journal; while anything kept is left (a
 // program still running from it) the journal stays, for the next run.
 void RemoveKeptInstallation(const std::wstring& installFolder);
