@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
+#include "foundation/kept_removal.h"
 #include "foundation/log.h"
 #include "install_folder.h"
 #include "install_manager.h"
@@ -19,6 +22,42 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
     return std::any_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
+}
+
+// The install folder's last name and the folder that holds it, opened
+// without following a link: the kept folder and the journal lie in it.
+CheckedFolder FolderHoldingInstallFolder(const std::wstring& installFolder, DWORD access) {
+    std::wstring folder = installFolder;
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    const size_t slash = folder.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return CheckedFolder();
+    return CheckedFolder::Open(slash == 2 ? folder.substr(0, 3) : folder.substr(0, slash), access);
+}
+
+std::wstring InstallFolderName(const std::wstring& installFolder) {
+    std::wstring folder = installFolder;
+    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    const size_t slash = folder.find_last_of(L'\\');
+    return slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+}
+
+// The folder the earlier installation is kept in: made by handle beside the
+// install folder, with the administrators-only descriptor.
+bool MakeKeptFolder(const std::wstring& installFolder) {
+    CheckedFolder parent = FolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY);
+    std::wstring kept = KeptFolderFor(installFolder);
+    kept.pop_back();
+    return CreateAdminOnlyFolder(parent, kept.substr(kept.find_last_of(L'\\') + 1)).Valid();
+}
+
+// The install folder made again for a put-back, by handle.
+void MakeInstallFolderAgain(const std::wstring& folder) {
+    CreateInstallFolder(folder, !IsUsersOwnInstallFolder(folder));
+}
+
+// The journal deleted through the handle of the folder that holds it.
+void DeleteJournalOf(const std::wstring& installFolder) {
+    DeleteInstallJournalIn(FolderHoldingInstallFolder(installFolder, 0), InstallFolderName(installFolder));
 }
 
 const wchar_t* StageName(JournalStage stage) {
@@ -69,7 +108,7 @@ bool RollBack(InstallJournal journal) {
     if (keptExists) {
         if (!IsPlainFolder(folder)) {
             WriteLog(3, L"making the install folder %s again to put the earlier installation back", folder.c_str());
-            CreateFolderPath(folder.c_str());
+            MakeInstallFolderAgain(folder);
         }
         for (const std::wstring& name : journal.keptNames)
             restored = MoveEntryBack(kept + name, folder + name, replace) && restored;
@@ -79,7 +118,7 @@ bool RollBack(InstallJournal journal) {
         return false;
     }
     if (keptExists) RemoveEntry(kept);
-    DeleteInstallJournal(folder);
+    DeleteJournalOf(folder);
     WriteLog(3, L"restored the earlier installation in %s", folder.c_str());
     return true;
 }
@@ -103,7 +142,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
                  IsLink(kept) ? L" (a link, removed as a link)" : L"");
         RemoveEntry(kept);
     }
-    CreateFolderPath(folder.c_str());
+    if (!IsPlainFolder(folder) && !IsLink(folder)) MakeInstallFolderAgain(folder);
     if (!IsPlainFolder(folder)) {
         WriteLog(3, L"the install folder %s is not a plain folder; nothing installed", folder.c_str());
         return false;
@@ -123,7 +162,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
         return false;
     }
     active_ = true;
-    if (!journal_.keptNames.empty() && !CreateDirectoryW(LongFormOf(kept).c_str(), nullptr)) {
+    if (!journal_.keptNames.empty() && !MakeKeptFolder(folder)) {
         WriteLog(3, L"could not create %s, error %lu; nothing installed", kept.c_str(), GetLastError());
         PutBack();
         return false;
