@@ -29,18 +29,25 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void Quiet(void*, const wchar_t*) {}
+// Only failures are shown; the per-file lines are not.
+void Quiet(void*, const wchar_t* line) {
+    if (wcsstr(line, L"Error") || wcsstr(line, L"fail")) fwprintf(stderr, L"%ls\n", line);
+}
 
 // The earlier way: the bytes written to "Active.7z" in the folder, unpacked
 // from that file, the file deleted.
 bool ThroughTemporaryArchive(const ArchiveSource& bytes, const std::wstring& folder) {
     const std::wstring archive = folder + L"\\Active.7z";
     HANDLE file = CreateFileW(archive.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) {
+        fwprintf(stderr, L"cannot create %ls, error %lu\n", archive.c_str(), GetLastError());
+        return false;
+    }
     DWORD written = 0;
     const bool wrote = WriteFile(file, bytes.bytes, static_cast<DWORD>(bytes.size), &written, nullptr) &&
                        written == bytes.size;
     CloseHandle(file);
+    if (!wrote) fwprintf(stderr, L"cannot write %ls, error %lu\n", archive.c_str(), GetLastError());
     UnzipLogHandler log{Quiet, nullptr};
     const bool unpacked = wrote && Unzip7zFrom(ArchiveSource::File(archive.c_str()), folder.c_str(), nullptr, &log);
     DeleteFileW(archive.c_str());
@@ -82,11 +89,11 @@ int wmain(int argc, wchar_t** argv) {
             const bool ok = viaFile ? ThroughTemporaryArchive(bytes, folder) : FromMemory(bytes, folder);
             const double seconds = Seconds(std::chrono::steady_clock::now() - start);
             if (!ok) {
-                fwprintf(stderr, L"round %d: unpacking %s failed\n", round, viaFile ? L"through the file" : L"from memory");
+                fwprintf(stderr, L"round %d: unpacking %ls failed\n", round, viaFile ? L"through the file" : L"from memory");
                 return 1;
             }
             (viaFile ? temporary : memory).push_back(seconds);
-            wprintf(L"round %d %-24s %.3f s\n", round, viaFile ? L"temporary archive" : L"mapped bytes", seconds);
+            wprintf(L"round %d %-24ls %.3f s\n", round, viaFile ? L"temporary archive" : L"mapped bytes", seconds);
             CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
         }
     }
