@@ -186,28 +186,22 @@ JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal
     return JournalRead::Read;
 }
 
-namespace {
-
-// The folder that holds the install folder, opened without following a link,
-// and the install folder's name in it.
-CheckedFolder HolderOf(const std::wstring& installFolder, std::wstring& name) {
+CheckedFolder OpenFolderHoldingInstallFolder(const std::wstring& installFolder, DWORD access, std::wstring* name) {
     const std::wstring folder = WithoutTrailingBackslash(installFolder);
     const size_t slash = folder.find_last_of(L'\\');
     if (slash == std::wstring::npos) return CheckedFolder();
-    name = folder.substr(slash + 1);
-    return CheckedFolder::Open(slash == 2 ? folder.substr(0, 3) : folder.substr(0, slash));
+    if (name) *name = folder.substr(slash + 1);
+    return CheckedFolder::Open(slash == 2 ? folder.substr(0, 3) : folder.substr(0, slash), access);
 }
-
-}  // namespace
 
 bool DeleteInstallJournal(const std::wstring& installFolder) {
     std::wstring name;
-    CheckedFolder holder = HolderOf(installFolder, name);
+    CheckedFolder holder = OpenFolderHoldingInstallFolder(installFolder, 0, &name);
     return holder && DeleteInstallJournalIn(holder, name);
 }
 
 void RemoveKeptInstallation(const std::wstring& installFolder) {
     std::wstring name;
-    CheckedFolder holder = HolderOf(installFolder, name);
+    CheckedFolder holder = OpenFolderHoldingInstallFolder(installFolder, 0, &name);
     if (holder) RemoveKeptInstallationIn(holder, name);
 }

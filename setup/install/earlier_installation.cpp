@@ -7,7 +7,6 @@
 #include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
 #include "foundation/folder_security.h"
-#include "foundation/kept_removal.h"
 #include "foundation/log.h"
 #include "install_folder.h"
 #include "install_manager.h"
@@ -24,27 +23,10 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) 
     return std::any_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
 }
 
-// The install folder's last name and the folder that holds it, opened
-// without following a link: the kept folder and the journal lie in it.
-CheckedFolder FolderHoldingInstallFolder(const std::wstring& installFolder, DWORD access) {
-    std::wstring folder = installFolder;
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    const size_t slash = folder.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return CheckedFolder();
-    return CheckedFolder::Open(slash == 2 ? folder.substr(0, 3) : folder.substr(0, slash), access);
-}
-
-std::wstring InstallFolderName(const std::wstring& installFolder) {
-    std::wstring folder = installFolder;
-    while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    const size_t slash = folder.find_last_of(L'\\');
-    return slash == std::wstring::npos ? folder : folder.substr(slash + 1);
-}
-
 // The folder the earlier installation is kept in: made by handle beside the
 // install folder, with the administrators-only descriptor.
 bool MakeKeptFolder(const std::wstring& installFolder) {
-    CheckedFolder parent = FolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY);
+    CheckedFolder parent = OpenFolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY);
     std::wstring kept = KeptFolderFor(installFolder);
     kept.pop_back();
     return CreateAdminOnlyFolder(parent, kept.substr(kept.find_last_of(L'\\') + 1)).Valid();
@@ -53,11 +35,6 @@ bool MakeKeptFolder(const std::wstring& installFolder) {
 // The install folder made again for a put-back, by handle.
 void MakeInstallFolderAgain(const std::wstring& folder) {
     CreateInstallFolder(folder, !IsUsersOwnInstallFolder(folder));
-}
-
-// The journal deleted through the handle of the folder that holds it.
-void DeleteJournalOf(const std::wstring& installFolder) {
-    DeleteInstallJournalIn(FolderHoldingInstallFolder(installFolder, 0), InstallFolderName(installFolder));
 }
 
 const wchar_t* StageName(JournalStage stage) {
@@ -118,7 +95,7 @@ bool RollBack(InstallJournal journal) {
         return false;
     }
     if (keptExists) RemoveEntry(kept);
-    DeleteJournalOf(folder);
+    DeleteInstallJournal(folder);
     WriteLog(3, L"restored the earlier installation in %s", folder.c_str());
     return true;
 }
