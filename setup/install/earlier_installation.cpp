@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
 #include "foundation/log.h"
 #include "install_folder.h"
 #include "install_manager.h"
@@ -19,6 +21,20 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
     return std::any_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
+}
+
+// The folder the earlier installation is kept in: made by handle beside the
+// install folder, with the administrators-only descriptor.
+bool MakeKeptFolder(const std::wstring& installFolder) {
+    CheckedFolder parent = OpenFolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY);
+    std::wstring kept = KeptFolderFor(installFolder);
+    kept.pop_back();
+    return CreateAdminOnlyFolder(parent, kept.substr(kept.find_last_of(L'\\') + 1)).Valid();
+}
+
+// The install folder made again for a put-back, by handle.
+void MakeInstallFolderAgain(const std::wstring& folder) {
+    CreateInstallFolder(folder, !IsUsersOwnInstallFolder(folder));
 }
 
 const wchar_t* StageName(JournalStage stage) {
@@ -69,7 +85,7 @@ bool RollBack(InstallJournal journal) {
     if (keptExists) {
         if (!IsPlainFolder(folder)) {
             WriteLog(3, L"making the install folder %s again to put the earlier installation back", folder.c_str());
-            CreateFolderPath(folder.c_str());
+            MakeInstallFolderAgain(folder);
         }
         for (const std::wstring& name : journal.keptNames)
             restored = MoveEntryBack(kept + name, folder + name, replace) && restored;
@@ -103,7 +119,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
                  IsLink(kept) ? L" (a link, removed as a link)" : L"");
         RemoveEntry(kept);
     }
-    CreateFolderPath(folder.c_str());
+    if (!IsPlainFolder(folder) && !IsLink(folder)) MakeInstallFolderAgain(folder);
     if (!IsPlainFolder(folder)) {
         WriteLog(3, L"the install folder %s is not a plain folder; nothing installed", folder.c_str());
         return false;
@@ -123,7 +139,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
         return false;
     }
     active_ = true;
-    if (!journal_.keptNames.empty() && !CreateDirectoryW(LongFormOf(kept).c_str(), nullptr)) {
+    if (!journal_.keptNames.empty() && !MakeKeptFolder(folder)) {
         WriteLog(3, L"could not create %s, error %lu; nothing installed", kept.c_str(), GetLastError());
         PutBack();
         return false;

@@ -30,11 +30,11 @@ void AddEarlierVersionFolders(const std::wstring& folder, std::vector<ListedPath
 
 }  // namespace
 
-bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* archivePath) {
+bool RecordInstalledFiles(const std::wstring& installFolder, const ArchiveSource& archive) {
     std::wstring folder = installFolder;
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     std::vector<std::wstring> files, folders;
-    if (!ReadPayloadEntryNames(archivePath, files, folders)) {
+    if (!ReadPayloadEntryNames(archive, files, folders)) {
         WriteLog(3, L"installed files not recorded: the payload's names could not be read");
         return false;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlwapi.h>
 
@@ -10,7 +11,9 @@
 #include <set>
 #include <thread>
 
+#include "foundation/checked_folder.h"
 #include "foundation/config.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
@@ -191,6 +194,36 @@ TEST(SilentPath, ExistingFolderKeptWhileItsDriveHasRoom) {
         EXPECT_EQ(manager.PrepareSilentPath(), c.prepared) << c.what;
         EXPECT_EQ(manager.GetInstallPath(), c.folder) << c.what;
     }
+}
+
+// The silent road's folder before anything is written into it: a missing
+// one (the drive with the most space's "Kestrano") is made by handle; one that
+// is there and that others can change (someone made it first) is refused.
+TEST(SilentPath, FolderIsMadeOrCheckedBeforeUse) {
+    const std::wstring scratch = MakeScratchDir(L"silent-folder");
+    CKVInstallMgr made;
+    made.SetExactInstallPath(scratch + L"\\Apps\\Kestrano");
+    EXPECT_TRUE(made.MakeSilentInstallFolder());
+    EXPECT_TRUE(FolderExists(scratch + L"\\Apps\\Kestrano"));
+    EXPECT_TRUE(made.MakeSilentInstallFolder()) << "made by this program: taken";
+
+    const std::wstring planted = scratch + L"\\Planted";
+    ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+    EXPLICIT_ACCESS_W everyone{};
+    BuildExplicitAccessWithNameW(&everyone, const_cast<wchar_t*>(L"Everyone"), GENERIC_ALL, SET_ACCESS,
+                                 SUB_CONTAINERS_AND_OBJECTS_INHERIT);
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &everyone, nullptr, &acl), ERROR_SUCCESS);
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(planted.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, acl, nullptr);
+    LocalFree(acl);
+    CheckedFolder seen = CheckedFolder::Open(planted);
+    ASSERT_TRUE(seen);
+    if (!FolderIsWritableByOthers(seen.Handle())) GTEST_SKIP() << "Wine does not show the folder as writable by others";
+    seen.Close();
+    CKVInstallMgr refused;
+    refused.SetExactInstallPath(planted);
+    EXPECT_FALSE(refused.MakeSilentInstallFolder());
 }
 
 TEST(SilentPath, RealDiskFreeSpace) {
@@ -650,7 +683,7 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
         }
 
         ScopedTestLog log(L"record-log");
-        const bool recorded = RecordInstalledFiles(folder, archive.c_str());
+        const bool recorded = RecordInstalledFiles(folder, ArchiveSource::File(archive.c_str()));
         std::string logText;
         for (const std::string& message : log.Messages()) logText += message + "\n";
         ASSERT_TRUE(recorded) << logText;
