@@ -8,6 +8,7 @@
 #include "foundation/file_handles.h"
 #include "foundation/folder_security.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "install_folder.h"
 #include "install_manager.h"
 #include "kept_entries.h"
@@ -74,8 +75,9 @@ bool RollBack(InstallJournal journal) {
         if (IsPlainFolder(folder)) RemoveUnpackedEntries(folder, journal.stayedNames, journal.leftPaths);
         journal.stage = JournalStage::PuttingBack;
         if (!WriteInstallJournal(journal)) {
-            WriteLog(3, L"could not write the journal %s, error %lu; the earlier installation stays in %s for the "
-                        L"next run", JournalPathFor(folder).c_str(), GetLastError(), kept.c_str());
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not write the journal %s, %s; the earlier installation stays in %s for the "
+                        L"next run", JournalPathFor(folder).c_str(), WindowsErrorText(error).c_str(), kept.c_str());
             return false;
         }
     }
@@ -134,13 +136,15 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
             journal_.stayedNames.push_back(name);
     }
     if (!WriteInstallJournal(journal_)) {
-        WriteLog(3, L"could not write the journal %s, error %lu; nothing installed", JournalPathFor(folder).c_str(),
-                 GetLastError());
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not write the journal %s, %s; nothing installed", JournalPathFor(folder).c_str(),
+                 WindowsErrorText(error).c_str());
         return false;
     }
     active_ = true;
     if (!journal_.keptNames.empty() && !MakeKeptFolder(folder)) {
-        WriteLog(3, L"could not create %s, error %lu; nothing installed", kept.c_str(), GetLastError());
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not create %s, %s; nothing installed", kept.c_str(), WindowsErrorText(error).c_str());
         PutBack();
         return false;
     }
@@ -156,8 +160,9 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
     journal_.keptNames = moved;
     journal_.stage = JournalStage::Unpacking;
     if (!WriteInstallJournal(journal_)) {
-        WriteLog(3, L"could not write the journal %s, error %lu; nothing installed", JournalPathFor(folder).c_str(),
-                 GetLastError());
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not write the journal %s, %s; nothing installed", JournalPathFor(folder).c_str(),
+                 WindowsErrorText(error).c_str());
         journal_.stage = JournalStage::KeepingAside;  // nothing unpacked yet
         PutBack();
         return false;
@@ -169,8 +174,9 @@ bool CEarlierInstallation::MarkUnpacked() {
     if (!active_) return true;
     journal_.stage = JournalStage::Unpacked;
     if (WriteInstallJournal(journal_)) return true;
-    WriteLog(3, L"could not write the journal %s, error %lu", JournalPathFor(journal_.installFolder).c_str(),
-             GetLastError());
+    const DWORD error = GetLastError();
+    WriteLog(3, L"could not write the journal %s, %s", JournalPathFor(journal_.installFolder).c_str(),
+             WindowsErrorText(error).c_str());
     journal_.stage = JournalStage::Unpacking;
     return false;
 }
@@ -183,8 +189,9 @@ bool CEarlierInstallation::PutBack() {
         // is rolled back by the next one, not finished.
         journal_.stage = JournalStage::Unpacking;
         if (!WriteInstallJournal(journal_)) {
-            WriteLog(3, L"could not write the journal %s, error %lu; the new installation stays",
-                     JournalPathFor(journal_.installFolder).c_str(), GetLastError());
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not write the journal %s, %s; the new installation stays",
+                     JournalPathFor(journal_.installFolder).c_str(), WindowsErrorText(error).c_str());
             journal_.stage = JournalStage::Unpacked;
             return false;
         }

@@ -8,6 +8,7 @@
 #include "foundation/handles.h"
 #include "foundation/host_quirks.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/removal.h"
 
 namespace {
@@ -254,7 +255,8 @@ bool MoveEntryAside(const std::wstring& folder, const std::wstring& kept, const 
     }
     if (IsRealFolderAttributes(attributes)) {
         if (!MakeKeptFolder(to, attributes)) {
-            WriteLog(3, L"could not keep aside %s, error %lu; left in place", from.c_str(), GetLastError());
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not keep aside %s, %s; left in place", from.c_str(), WindowsErrorText(error).c_str());
             left.push_back(relative);
             return false;
         }
@@ -266,10 +268,10 @@ bool MoveEntryAside(const std::wstring& folder, const std::wstring& kept, const 
     if (RenameEntry(from, to, false)) return true;
     DWORD renameError = GetLastError();
     if (CopyAside(from, to)) {
-        WriteLog(3, L"copied aside %s (it cannot be moved, error %lu)", from.c_str(), renameError);
+        WriteLog(3, L"copied aside %s (it cannot be moved, %s)", from.c_str(), WindowsErrorText(renameError).c_str());
         return true;
     }
-    WriteLog(3, L"could not keep aside %s, error %lu; left in place", from.c_str(), renameError);
+    WriteLog(3, L"could not keep aside %s, %s; left in place", from.c_str(), WindowsErrorText(renameError).c_str());
     left.push_back(relative);
     return false;
 }
@@ -316,7 +318,8 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to, bool replac
         }
     }
     if (RenameEntry(from, to, true)) return true;
-    WriteLog(3, L"could not restore %s, error %lu; it stays in %s", to.c_str(), GetLastError(), from.c_str());
+    const DWORD error = GetLastError();
+    WriteLog(3, L"could not restore %s, %s; it stays in %s", to.c_str(), WindowsErrorText(error).c_str(), from.c_str());
     return false;
 }
 
