@@ -41,10 +41,10 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
         int exitCode = kExitSuccess;
         if (RunsFromInstallFolder(own, RecordedInstallPath())) {
             // The lock is taken before the copy is made and passed on to it:
-            // no installation can start in between and keep this program aside.
-            if (!AcquireInstanceLock(&refusedBefore)) {
-                // Refused: reported below, once the log is open.
-            } else if (RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), extra, exitCode)) {
+            // no installation can start in between and keep this program
+            // aside. A refusal is reported below, once the log is open.
+            const bool locked = AcquireInstanceLock(&refusedBefore);
+            if (locked && RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), extra, exitCode)) {
                 ReleaseInstanceLock();
                 return exitCode;
             }
