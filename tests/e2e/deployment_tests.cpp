@@ -4,8 +4,6 @@
 // text copy of the log that "/log=" asks for.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
@@ -22,6 +20,7 @@
 #include "earlier_installation.h"
 #include "installed_state.h"
 #include "machine_state.h"
+#include "registry_access.h"
 #include "report_peer_records.h"
 #include "setup_runner.h"
 #include "shell_links.h"
@@ -160,33 +159,6 @@ bool HasLineContaining(const std::vector<std::string>& messages, const std::stri
     for (const std::string& message : messages)
         if (message.find(part) != std::string::npos) return true;
     return false;
-}
-
-// Sets the access list of the uninstall entry's key, in the programs' 32-bit
-// view, from its SDDL text.
-bool SetUninstallKeyAccess(const wchar_t* sddl) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, WRITE_DAC | READ_CONTROL | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
-               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
-    LocalFree(descriptor);
-    RegCloseKey(key);
-    return set;
-}
-
-bool CanSetUninstallValue() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-        return false;
-    const DWORD one = 1;
-    bool set = RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
-               ERROR_SUCCESS;
-    if (set) RegDeleteValueW(key, L"Probe");
-    RegCloseKey(key);
-    return set;
 }
 
 constexpr wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe";
@@ -643,13 +615,13 @@ TEST(Deployment, FailuresEndWith1603AndPutTheEarlierInstallationBack) {
         }
         if (c.fault == Fault::UnwritableEntry) {
             // Reading and deleting stay allowed; values cannot be set.
-            ASSERT_TRUE(SetUninstallKeyAccess(L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
-            ASSERT_FALSE(CanSetUninstallValue()) << "the access list does not hold the key unwritable";
+            ASSERT_TRUE(SetMachineKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
+            ASSERT_FALSE(CanSetMachineKeyValue(kUninstallKey)) << "the access list does not hold the key unwritable";
         }
         DeploymentRun run = RunProgram(c.fault == Fault::DamagedPayload ? damaged : SetupProgram(), L"/S");
         file.Reset();
         if (c.fault == Fault::UnwritableEntry) {
-            ASSERT_TRUE(SetUninstallKeyAccess(L"D:(A;;KA;;;WD)"));
+            ASSERT_TRUE(SetMachineKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)"));
         }
 
         ASSERT_TRUE(run.ended);

@@ -33,6 +33,7 @@
 #include "progress_recorder.h"
 #include "report_peer_records.h"
 #include "shell_links.h"
+#include "registry_access.h"
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
@@ -565,33 +566,6 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
 
 namespace {
 
-// Sets the DACL of an HKEY_LOCAL_MACHINE key (in the programs' 32-bit view)
-// from its SDDL text.
-bool SetKeyAccess(const wchar_t* subKey, const wchar_t* sddl) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, WRITE_DAC | READ_CONTROL | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
-               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
-    LocalFree(descriptor);
-    RegCloseKey(key);
-    return set;
-}
-
-bool CanSetValue(const wchar_t* subKey) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-        return false;
-    const DWORD one = 1;
-    bool set = RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
-               ERROR_SUCCESS;
-    if (set) RegDeleteValueW(key, L"Probe");
-    RegCloseKey(key);
-    return set;
-}
-
 std::wstring RegText(const wchar_t* subKey, const wchar_t* name) {
     wchar_t text[MAX_PATH] = {};
     DWORD size = sizeof(text) - sizeof(wchar_t);
@@ -613,14 +587,14 @@ TEST_F(InstallTest, FailedRegistrationPutsTheEarlierInstallationBack) {
                      static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
     const bool urlProtocolBefore = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey);
     // Reading and deleting stay allowed; values cannot be set.
-    ASSERT_TRUE(SetKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
-    if (CanSetValue(kUninstallKey)) {
-        SetKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
+    ASSERT_TRUE(SetMachineKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
+    if (CanSetMachineKeyValue(kUninstallKey)) {
+        SetMachineKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
         GTEST_SKIP() << "this Windows does not hold the uninstall key unwritable through its access list";
     }
     Receiver receiver;
     RunInstall(receiver);
-    SetKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
+    SetMachineKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
 
     EXPECT_FALSE(receiver.succeeded);
     EXPECT_EQ(ReadLines(install_ + L"uninst.exe"), std::vector<std::string>({"old uninstaller"}));
