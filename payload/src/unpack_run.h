@@ -1,13 +1,15 @@
 // Unpacking every entry of an opened payload archive. The folders are made
 // first, in one pass, each relative to the handle of the folder above, and
-// held open: every file is created relative to its folder's handle. The solid blocks are decoded on worker threads, as many
-// as there are cores and the free memory holds windows for, each thread
-// writing the files of the blocks it takes (a thread of its own closes them);
-// a thread that finds no block left writes the files of a block another
-// thread still decodes, so that decoding and writing share the cores to the end. The calling
-// thread calls the progress handler for every entry in archive order, once the
-// entry has been reached (it looks every few milliseconds), and unpacks the
-// folders and empty files itself. The first failure stops every thread.
+// held open: every file is created relative to its folder's handle. The solid
+// blocks are decoded on worker threads, as many as there are cores and the
+// free memory holds windows for, each thread writing the files of the blocks
+// it takes (a thread of its own closes them); a thread that finds no block
+// left writes the files of a block another thread still decodes, so that
+// decoding and writing share the cores to the end. The calling thread calls
+// the progress handler for every entry in archive order, once the entry has
+// been reached (it looks every few milliseconds), and writes the empty files
+// itself (a folder entry only finds its folder made). The first failure stops
+// every thread.
 #pragma once
 
 #include <vector>
