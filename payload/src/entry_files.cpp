@@ -67,7 +67,7 @@ std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, cons
     return joined;
 }
 
-const CheckedFolder* FolderOfEntry(const OutputFolders& folders, const std::wstring& name, std::wstring& leaf) {
+const OutputFolder* FolderOfEntry(const OutputFolders& folders, const std::wstring& name, std::wstring& leaf) {
     std::wstring folder;
     if (!SplitEntryName(name, folder, leaf)) return nullptr;
     return folders.Find(folder);
@@ -75,7 +75,7 @@ const CheckedFolder* FolderOfEntry(const OutputFolders& folders, const std::wstr
 
 UniqueHandle OpenEntryFile(const OutputFolders& folders, const std::wstring& name) {
     std::wstring leaf;
-    const CheckedFolder* folder = FolderOfEntry(folders, name, leaf);
+    const OutputFolder* folder = FolderOfEntry(folders, name, leaf);
     // A folder that could not be made leaves its files unwritable.
     return folder ? OpenOutputFile(*folder, leaf) : UniqueHandle();
 }

@@ -6,6 +6,7 @@
 
 #include "entry_names.h"
 #include "foundation/file_handles.h"
+#include "foundation/host_quirks.h"
 
 namespace {
 
@@ -40,35 +41,39 @@ std::vector<std::wstring> FoldersOfArchive(const PayloadArchive& archive) {
 }
 
 OutputFolders::OutputFolders(const CheckedFolder& destination, std::wstring logPath)
-    : destination_(destination), logPath_(std::move(logPath)) {
+    : destination_{destination.Handle(), destination.FinalPath()}, logPath_(std::move(logPath)) {
     while (logPath_.size() > 3 && logPath_.back() == L'\\') logPath_.pop_back();
 }
 
 bool OutputFolders::Create(const std::vector<std::wstring>& folders, const UnzipLog& log) {
     folders_.reserve(folders.size());
+    held_.reserve(folders.size());
     for (const std::wstring& folder : folders) {
         const size_t slash = folder.rfind(L'\\');
-        const CheckedFolder* parent = Find(slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash));
+        const OutputFolder* parent = Find(slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash));
         if (!parent) continue;
         const std::wstring name = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
         // FILE_OPEN_IF: an earlier installation's folder is used as it is.
-        // The name itself is opened, never what a link there leads to, and
-        // the folder must really be at its parent's place followed by the name.
-        UniqueHandle opened = CreateChildByHandle(parent->Handle(), name, kOutputFolderAccess, FILE_OPEN_IF,
+        // The name itself is opened, never what a link there leads to.
+        UniqueHandle opened = CreateChildByHandle(parent->handle, name, kOutputFolderAccess, FILE_OPEN_IF,
                                                   FILE_DIRECTORY_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
         if (!opened) continue;
-        CheckedFolder made = CheckedFolder::Adopt(std::move(opened), parent->PathOf(name));
-        if (!made) {
+        OutputFolder made{opened.Get(), parent->PathOf(name)};
+        // Windows shows a link through the handle; Wine opens what a folder
+        // link leads to, and only the name's attributes show the link.
+        if (!IsRealFolderAttributes(AttributesOfHandle(made.handle)) ||
+            (RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(made.path).c_str())))) {
             log.Write(L"payload folder refused, it is a link or not where it should be: %s",
                       (logPath_ + L"\\" + folder).c_str());
             return false;
         }
+        held_.push_back(std::move(opened));
         folders_.emplace(UpperCase(folder), std::move(made));
     }
     return true;
 }
 
-const CheckedFolder* OutputFolders::Find(const std::wstring& folder) const {
+const OutputFolder* OutputFolders::Find(const std::wstring& folder) const {
     if (folder.empty()) return &destination_;
     const auto found = folders_.find(UpperCase(folder));
     return found == folders_.end() ? nullptr : &found->second;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/checked_folder.h"
+#include "foundation/handles.h"
 #include "payload_archive.h"
 #include "unzip_log.h"
 
@@ -24,6 +25,14 @@ inline constexpr DWORD kOutputFolderAccess = CheckedFolder::kBaseAccess | FILE_A
 // they fail on their own when their turn comes.
 std::vector<std::wstring> FoldersOfArchive(const PayloadArchive& archive);
 
+// A folder the files are written into: its handle and where it really is
+// ("\\?\C:\...", without a trailing separator).
+struct OutputFolder {
+    HANDLE handle;
+    std::wstring path;
+    std::wstring PathOf(const std::wstring& name) const { return path + L"\\" + name; }
+};
+
 // The destination folder and the payload's folders below it, held open.
 // Made on one thread; afterwards only read, by any number of threads at once.
 class OutputFolders {
@@ -35,18 +44,21 @@ public:
     OutputFolders& operator=(const OutputFolders&) = delete;
 
     // Makes or opens the folders in order (parents first), each relative to
-    // the handle of the folder above. A folder that cannot be made is left
-    // out: the files in it then fail with their own log line. False, with a
-    // log line, when a folder's name is a link (or its folder is not where it
-    // should be): nothing is written through it, and the unpacking fails.
+    // the handle of the folder above, never what a link at its name leads
+    // to. A folder that cannot be made is left out: the files in it then fail
+    // with their own log line. False, with a log line, when a folder's name is
+    // a link (or not a folder): nothing is written through it, and the
+    // unpacking fails. Its place is its parent's followed by its name: opened
+    // relative to the parent's handle, it cannot be elsewhere.
     bool Create(const std::vector<std::wstring>& folders, const UnzipLog& log);
 
     // The folder of that relative name ("" for the destination); null when
     // it was not made.
-    const CheckedFolder* Find(const std::wstring& folder) const;
+    const OutputFolder* Find(const std::wstring& folder) const;
 
 private:
-    const CheckedFolder& destination_;
+    const OutputFolder destination_;
     std::wstring logPath_;  // without a trailing separator
-    std::unordered_map<std::wstring, CheckedFolder> folders_;  // by upper-case relative name
+    std::unordered_map<std::wstring, OutputFolder> folders_;  // by upper-case relative name
+    std::vector<UniqueHandle> held_;                          // the handles of folders_
 };

@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "foundation/checked_folder.h"
+#include "folder_tree.h"
 #include "foundation/handles.h"
 
 // The rights an output file is held with: writing (which includes setting its
@@ -24,4 +24,4 @@ inline constexpr DWORD kOutputFileAccess = GENERIC_WRITE | DELETE | FILE_READ_AT
 // or an earlier one cut to no bytes; others may read and write it meanwhile.
 // Invalid when nothing may be written there (see above), or it cannot be
 // opened (in use without sharing, no rights).
-UniqueHandle OpenOutputFile(const CheckedFolder& folder, const std::wstring& name);
+UniqueHandle OpenOutputFile(const OutputFolder& folder, const std::wstring& name);
