@@ -222,7 +222,9 @@ TEST_F(LogWriterTest, PlainCopyIsNeverWrittenThroughALink) {
         CLogBase::Instance().SetPlainCopy(std::wstring());
         const std::vector<uint8_t> copied = FileExists(c.copy) ? ReadBytes(c.copy) : std::vector<uint8_t>();
         const std::string text(copied.begin(), copied.end());
-        if (c.written) EXPECT_NE(text.find("a line for the copy"), std::string::npos) << text;
+        if (c.written) {
+            EXPECT_NE(text.find("a line for the copy"), std::string::npos) << text;
+        }
         EXPECT_EQ(ReadBytes(victim), victimBytes);
     }
     RemoveDirectoryW(linkedFolder.c_str());
