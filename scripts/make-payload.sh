@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Packs a client folder into the payload archive the setup program carries:
-# a 7z archive, LZMA2 with a 16 MiB dictionary, the x86 BCJ filter in front for
-# the executables (7-Zip picks it for them by itself), in independent solid
-# blocks of at most BLOCK bytes so that the setup program decodes them on
-# every core at once. When the folder brings no "uninst.exe" of its own,
-# UNINSTALLER_EXE is packed under that name at the archive's root.
+# a 7z archive, LZMA2 at level 9 with a 64 MiB dictionary, the x86 BCJ filter
+# in front for the executables (7-Zip picks it for them by itself), in
+# independent solid blocks of at most BLOCK bytes so that the setup program
+# decodes them on every core at once. When the folder brings no "uninst.exe"
+# of its own, UNINSTALLER_EXE is packed under that name at the archive's root.
 #   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [UNINSTALLER_EXE] [BLOCK]
 # Every file of the folder is packed, dot-files at its top included. The build
 # fails when 7-Zip has packed any entry with a method other than LZMA2, with or
 # without the x86 BCJ filter in front (it picks Delta for WAV sound, for
 # example): the setup program decodes only those two in bounded memory.
 # UNINSTALLER_EXE may be empty. BLOCK is a 7-Zip size, or "solid" for one
-# solid block per kind of file. The default, 48m, keeps the archive within 5%
-# of the solid one: the benchmark's client of 32-bit DLLs packs 3.5% larger
-# (64m: 2.8%, 32m: 6.6%).
+# solid block per kind of file. The default, 64m, keeps the archive within 3%
+# of the solid one on real programs and libraries (README, "Unpacking
+# benchmark"), while a client of 200 MB still makes four blocks; each block
+# costs the unpacking its dictionary (64 MiB, or the block when smaller) per
+# thread that decodes it.
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
 uninstaller=${3:-}
-block=${4:-48m}
+block=${4:-64m}
 [ "$block" = solid ] && solid=on || solid=$block
 mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
@@ -33,8 +35,12 @@ if [ -n "$uninstaller" ] && [ ! -e "$source_dir/uninst.exe" ]; then
 fi
 
 cd "$source_dir"
-# 7-Zip's own wildcard, unlike the shell's, takes dot-files too.
-7zz a -t7z -m0=LZMA2:d=16m -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" '*' ${extra[@]+"${extra[@]}"}
+# 7-Zip's own wildcard, unlike the shell's, takes dot-files too. Level 9 is
+# given as its LZMA2 settings (64 MiB dictionary, binary-tree match finder
+# over 4 bytes, 64 fast bytes, 48 match cycles, the slower, better parser):
+# with -mx9 itself 7-Zip would put BCJ2 in front of the executables, which the
+# setup program does not decode.
+7zz a -t7z -m0=LZMA2:d=64m:a=1:mf=bt4:fb=64:mc=48 -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" '*' ${extra[@]+"${extra[@]}"}
 
 # The entries' methods (the lines after the listing's separator; folders have none).
 other_methods=$(7zz l -slt "$output" | sed -n '/^----------$/,$p' | sed -n 's/^Method = //p' |
