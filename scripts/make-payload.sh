@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Packs a client folder into the payload archive the setup program carries:
-# a 7z archive, LZMA2 at level 9 with a 64 MiB dictionary, the x86 BCJ filter
+# a 7z archive, LZMA2 at level 9 (longest matches) with a 64 MiB dictionary, the x86 BCJ filter
 # in front for the executables (7-Zip picks it for them by itself), in
 # independent solid blocks of at most BLOCK bytes so that the setup program
 # decodes them on every core at once. When the folder brings no "uninst.exe"
@@ -11,11 +11,11 @@
 # without the x86 BCJ filter in front (it picks Delta for WAV sound, for
 # example): the setup program decodes only those two in bounded memory.
 # UNINSTALLER_EXE may be empty. BLOCK is a 7-Zip size, or "solid" for one
-# solid block per kind of file. The default, 64m, keeps the archive within 3%
-# of the solid one on real programs and libraries (README, "Unpacking
-# benchmark"), while a client of 200 MB still makes four blocks; each block
-# costs the unpacking its dictionary (64 MiB, or the block when smaller) per
-# thread that decodes it.
+# solid block per kind of file. The default, 64m, packs real programs and
+# libraries about 3% larger than one solid block (README, "Download size and
+# packing settings") while a client of 200 MB still makes four blocks; each
+# thread that decodes a block needs its dictionary (64 MiB, or the block when
+# smaller).
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
@@ -35,12 +35,12 @@ if [ -n "$uninstaller" ] && [ ! -e "$source_dir/uninst.exe" ]; then
 fi
 
 cd "$source_dir"
-# 7-Zip's own wildcard, unlike the shell's, takes dot-files too. Level 9 is
-# given as its LZMA2 settings (64 MiB dictionary, binary-tree match finder
-# over 4 bytes, 64 fast bytes, 48 match cycles, the slower, better parser):
-# with -mx9 itself 7-Zip would put BCJ2 in front of the executables, which the
-# setup program does not decode.
-7zz a -t7z -m0=LZMA2:d=64m:a=1:mf=bt4:fb=64:mc=48 -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" '*' ${extra[@]+"${extra[@]}"}
+# 7-Zip's own wildcard, unlike the shell's, takes dot-files too. The settings
+# are level 9's (64 MiB dictionary, binary-tree match finder over 4 bytes, the
+# slower, better parser) with the longest matches it can look for (273 fast
+# bytes instead of 64), given one by one: with -mx9 itself 7-Zip would put
+# BCJ2 in front of the executables, which the setup program does not decode.
+7zz a -t7z -m0=LZMA2:d=64m:a=1:mf=bt4:fb=273 -mf=on -ms="$solid" -bd -bso0 -bsp0 "$output" '*' ${extra[@]+"${extra[@]}"}
 
 # The entries' methods (the lines after the listing's separator; folders have none).
 other_methods=$(7zz l -slt "$output" | sed -n '/^----------$/,$p' | sed -n 's/^Method = //p' |
