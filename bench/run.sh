@@ -167,7 +167,8 @@ run_setup() {
 
 # The unpacking itself, from the setup program's log: from the last line
 # before the silent installation begins to the line that ends the unpacking
-# (the temporary archive written, every file unpacked, the archive deleted).
+# (every file unpacked; in earlier versions also the temporary archive
+# written and deleted).
 record_unpacking() {
     local log
     log=$(ls -t "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/KestranoData/logs/KestranoSetup_*.log | head -n 1)

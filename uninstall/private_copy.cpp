@@ -1,24 +1,21 @@
 #include "private_copy.h"
 
-#include <aclapi.h>
-#include <sddl.h>
 #include <shlwapi.h>
 
 #include <vector>
 
+#include "foundation/checked_folder.h"
+#include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/protected_folders.h"
 #include "foundation/removal.h"
+#include "foundation/single_instance.h"
 
 namespace {
 
-// Full control for the system and administrators only, not inherited from the
-// temporary folder (which the user's unelevated programs can write), and no
-// right to change it for the folder's owner: nobody without administrator
-// rights can replace the copy between its making and its start.
-constexpr wchar_t kPrivateFolderSecurity[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;OW)";
 constexpr wchar_t kMovedOriginalPrefix[] = L"original-";
 constexpr int kFolderNameTries = 16;
 
@@ -30,6 +27,11 @@ std::wstring FolderOf(const std::wstring& path) {
 std::wstring NameOf(const std::wstring& path) {
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// A drive path without the "\\\\?\\" of the long form, as programs are started with.
+std::wstring PlainPathOf(const std::wstring& path) {
+    return path.compare(0, 4, L"\\\\?\\") == 0 && path.size() > 6 && path[5] == L':' ? path.substr(4) : path;
 }
 
 std::wstring WithoutTrailingSeparators(std::wstring path) {
@@ -49,57 +51,43 @@ std::vector<std::wstring> PrivateFolderPlaces(const std::wstring& installFolder)
     return places;
 }
 
-// A fresh folder of a random name in place, made by this call (an existing
-// one of that name is never taken); empty when none could be made.
-std::wstring MakePrivateFolderIn(const std::wstring& place) {
-    LocalMemory descriptor;
-    SECURITY_ATTRIBUTES security{sizeof(security), nullptr, FALSE};
-    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateFolderSecurity, SDDL_REVISION_1,
-                                                             descriptor.Put(), nullptr))
-        security.lpSecurityDescriptor = descriptor.Get();
+// A fresh folder of a random name in place, made by this call relative to
+// the handle of place (an existing one of that name is never taken) with the
+// administrators-only descriptor, not what the temporary folder (which the
+// user's unelevated programs can write) passes on: nobody without
+// administrator rights can replace the copy between its making and its
+// start. Invalid when none could be made.
+CheckedFolder MakePrivateFolderIn(const std::wstring& place) {
+    CheckedFolder parent = CheckedFolder::Open(place, FILE_ADD_SUBDIRECTORY);
+    if (!parent) return CheckedFolder();
     for (int attempt = 0; attempt < kFolderNameTries; ++attempt) {
         GUID id{};
-        if (FAILED(CoCreateGuid(&id))) return std::wstring();
+        if (FAILED(CoCreateGuid(&id))) return CheckedFolder();
         wchar_t name[64] = {};
         _snwprintf(name, 63, L"%s-uninstall-%08lx%04x%04x", kProductName, id.Data1, id.Data2, id.Data3);
-        std::wstring folder = place + name;
-        if (CreateDirectoryW(folder.c_str(), &security)) return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return std::wstring();
+        CheckedFolder folder = CreateAdminOnlyFolder(parent, name, FILE_ADD_FILE | DELETE);
+        if (folder) return folder;
+        // Taken already: another name; anything else: not here.
+        if (!OpenChildWithoutFollowing(parent.Handle(), name, FILE_READ_ATTRIBUTES)) return CheckedFolder();
     }
-    return std::wstring();
+    return CheckedFolder();
 }
 
-// Whether a SID is this process's own user.
-bool IsOwnUser(PSID sid) {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
-    UniqueHandle token(raw);
-    BYTE buffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)] = {};
-    DWORD size = 0;
-    if (!GetTokenInformation(token.Get(), TokenUser, buffer, sizeof(buffer), &size)) return false;
-    return EqualSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, sid) != FALSE;
-}
-
-// Whether a folder's owner is the administrators, the system account or this
-// program's own user (what this program, elevated, makes), not another user's.
-bool MadeByAdministrators(const std::wstring& folder) {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    const bool ours = owner && (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                                IsWellKnownSid(owner, WinLocalSystemSid) || IsOwnUser(owner));
-    LocalFree(descriptor);
-    return ours;
-}
-
-std::wstring MakePrivateFolder(const std::wstring& installFolder) {
+CheckedFolder MakePrivateFolder(const std::wstring& installFolder) {
     for (const std::wstring& place : PrivateFolderPlaces(installFolder)) {
-        std::wstring folder = MakePrivateFolderIn(place);
-        if (!folder.empty()) return folder;
+        CheckedFolder folder = MakePrivateFolderIn(place);
+        if (folder) return folder;
     }
-    return std::wstring();
+    return CheckedFolder();
+}
+
+// Copies a program into an opened folder under its name, through handles.
+UniqueHandle CopyProgramInto(const std::wstring& program, const CheckedFolder& folder) {
+    UniqueHandle source = OpenWithoutFollowing(program, GENERIC_READ);
+    const DWORD attributes = source ? AttributesOfHandle(source.Get()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return UniqueHandle();
+    return CopyIntoFolderByHandle(source.Get(), folder.Handle(), NameOf(program), 0);
 }
 
 }  // namespace
@@ -153,13 +141,18 @@ bool RunsFromInstallFolder(const std::wstring& ownProgram, const std::wstring& r
 bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& installFolder,
                            const std::wstring& extraArguments, int& exitCode) {
     RemoveLeftPrivateFolders(installFolder);
-    const std::wstring folder = MakePrivateFolder(installFolder);
-    if (folder.empty()) return false;
-    const std::wstring copy = folder + L"\\" + NameOf(ownProgram);
-    if (!CopyFileW(ownProgram.c_str(), copy.c_str(), TRUE)) {
-        RemoveDirectoryW(folder.c_str());
+    CheckedFolder privateFolder = MakePrivateFolder(installFolder);
+    if (!privateFolder) return false;
+    // Written and deleted through handles; its path serves only to start it,
+    // in a folder that only administrators can change.
+    UniqueHandle copied = CopyProgramInto(ownProgram, privateFolder);
+    if (!copied) {
+        DeleteByHandle(privateFolder.Handle());
         return false;
     }
+    copied.Reset();
+    const std::wstring folder = PlainPathOf(privateFolder.FinalPath());
+    const std::wstring copy = folder + L"\\" + NameOf(ownProgram);
     std::wstring original = GetCommandLineW();
     if (!extraArguments.empty()) original += L" " + extraArguments;
     std::wstring commandLine = PrivateCopyCommandLine(copy, original, installFolder);
@@ -172,52 +165,57 @@ bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& i
     startup.wShowWindow = own.wShowWindow;
     PROCESS_INFORMATION started{};
     // The copy starts in its own folder, so that the install folder is nobody's current folder.
-    if (!CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &started)) {
-        DeleteFileW(copy.c_str());
-        RemoveDirectoryW(folder.c_str());
-        return false;
+    const bool running = CreateProcessW(copy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.c_str(), &startup, &started) != FALSE;
+    if (running) {
+        UniqueHandle process(started.hProcess);
+        CloseHandle(started.hThread);
+        PassInstanceLockOn();
+        WaitForSingleObject(process.Get(), INFINITE);
+        DWORD code = 0;
+        exitCode = GetExitCodeProcess(process.Get(), &code) ? static_cast<int>(code) : 0;
     }
-    UniqueHandle process(started.hProcess);
-    CloseHandle(started.hThread);
-    WaitForSingleObject(process.Get(), INFINITE);
-    DWORD code = 0;
-    exitCode = GetExitCodeProcess(process.Get(), &code) ? static_cast<int>(code) : 0;
-    process.Reset();
 
     // The copy has ended: its file goes now, and the folder with it when the
-    // copy did not move this program into it. A moved original runs until it
-    // returns: the folder that holds it is removed by the next run of the
-    // uninstaller (RemoveLeftPrivateFolders). Nothing is left for a restart
-    // to delete by path.
-    DeleteFileW(copy.c_str());
-    RemoveDirectoryW(folder.c_str());
-    return true;
+    // copy did not move this program into it (a folder that is not empty
+    // stays). A moved original runs until it returns: the folder that holds
+    // it is removed by the next run of the uninstaller
+    // (RemoveLeftPrivateFolders). Nothing is left for a restart to delete.
+    UniqueHandle copyFile = OpenChildWithoutFollowing(privateFolder.Handle(), NameOf(ownProgram),
+                                                      DELETE | FILE_READ_ATTRIBUTES);
+    if (copyFile && !IsRealFolderAttributes(AttributesOfHandle(copyFile.Get()))) DeleteByHandle(copyFile.Get());
+    copyFile.Reset();
+    DeleteByHandle(privateFolder.Handle());
+    return running;
 }
 
 void RemoveLeftPrivateFolders(const std::wstring& installFolder) {
-    const std::wstring pattern = std::wstring(kProductName) + L"-uninstall-*";
+    const std::wstring prefix = std::wstring(kProductName) + L"-uninstall-";
     for (const std::wstring& place : PrivateFolderPlaces(installFolder)) {
-        // A folder of that name that someone else made is theirs.
-        WIN32_FIND_DATAW entry;
-        FindHandle search(FindFirstFileW((place + pattern).c_str(), &entry));
-        if (!search.Valid()) continue;
-        do {
-            // Only real folders: a link of that name is removed as a link by
-            // the removal below, never followed.
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-            const std::wstring left = place + entry.cFileName;
-            if (!MadeByAdministrators(left)) continue;
+        CheckedFolder folder = CheckedFolder::Open(place);
+        std::vector<FolderEntry> entries;
+        if (!folder || !ListFolderByHandle(folder.Handle(), entries)) continue;
+        for (const FolderEntry& entry : entries) {
+            if (entry.name.size() <= prefix.size() ||
+                CompareStringOrdinal(entry.name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                     static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL)
+                continue;
+            // Only real folders the administrators made: a link, a file or
+            // another user's folder of that name is theirs and stays.
+            CheckedFolder left = folder.OpenChild(entry.name, READ_CONTROL);
+            if (!left || !IsOwnedByAdministrators(left.Handle())) continue;
+            left.Close();
             // A folder whose original still runs keeps its file and stays for the next time.
-            CrtRecurseRemoveDirectory(left.c_str(), kRemoveFilesAndFolders);
-        } while (FindNextFileW(search.Get(), &entry));
+            RemoveListedEntryOf(folder, FolderEntry{entry.name, FILE_ATTRIBUTE_DIRECTORY}, kRemoveFilesAndFolders);
+        }
     }
 }
 
 bool PutUninstallerBack(const std::wstring& installFolder, const std::wstring& ownProgram) {
-    const std::wstring original = WithoutTrailingSeparators(installFolder) + L"\\" + NameOf(ownProgram);
-    if (PathFileExistsW(original.c_str())) return true;
-    return CopyFileW(ownProgram.c_str(), original.c_str(), TRUE) != FALSE;
+    CheckedFolder folder = CheckedFolder::Open(installFolder, FILE_ADD_FILE);
+    if (!folder) return false;
+    if (OpenChildWithoutFollowing(folder.Handle(), NameOf(ownProgram), FILE_READ_ATTRIBUTES)) return true;
+    return CopyProgramInto(ownProgram, folder).Valid();
 }
 
 std::wstring MovedOriginalPath(const std::wstring& privateFolder, const std::wstring& programName) {
@@ -225,14 +223,23 @@ std::wstring MovedOriginalPath(const std::wstring& privateFolder, const std::wst
 }
 
 std::wstring MoveOriginalOutOfInstallFolder(const std::wstring& installFolder, const std::wstring& ownProgram) {
+    CheckedFolder install = CheckedFolder::Open(installFolder);
+    if (!install) return std::wstring();
     const std::wstring original = WithoutTrailingSeparators(installFolder) + L"\\" + NameOf(ownProgram);
-    if (!PathFileExistsW(original.c_str())) return std::wstring();
-    const std::wstring moved = MovedOriginalPath(FolderOf(ownProgram), NameOf(ownProgram));
+    UniqueHandle entry = OpenChildWithoutFollowing(install.Handle(), NameOf(ownProgram), DELETE | FILE_READ_ATTRIBUTES);
+    if (!entry) return std::wstring();
+    const DWORD attributes = AttributesOfHandle(entry.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return original;
+    const std::wstring ownFolder = FolderOf(ownProgram);
+    CheckedFolder own = CheckedFolder::Open(ownFolder, FILE_ADD_FILE);
     // A program that runs can be renamed within its volume, not deleted.
     // Where the copy's folder is on another volume, the original stays where
     // it is: never scheduled for deletion at a restart, which would delete
     // whatever a later installation puts at that name.
-    if (MoveFileExW(original.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING)) return moved;
+    if (own && RenameIntoFolderByHandle(entry.Get(), own.Handle(),
+                                        std::wstring(kMovedOriginalPrefix) + NameOf(ownProgram), true))
+        return MovedOriginalPath(ownFolder, NameOf(ownProgram));
     return original;
 }
 

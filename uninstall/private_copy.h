@@ -49,7 +49,8 @@ bool RunsFromInstallFolder(const std::wstring& ownProgram, const std::wstring& r
 // itself). Afterwards the copy's file is deleted, and the folder when the
 // original was not moved into it. Private folders earlier runs left are
 // removed first.
-// extraArguments (may be empty) follow the original's own arguments.
+// extraArguments (may be empty) follow the original's own arguments. The
+// single-instance lock this process holds is passed on to the copy once it runs.
 bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& installFolder,
                            const std::wstring& extraArguments, int& exitCode);
 

@@ -30,6 +30,7 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
     // Started from the install folder, the removal runs in a private copy;
     // this process only waits for it and ends with its exit code. Where no
     // copy can be made, the work is done here (leaving this file behind).
+    std::wstring refusedBefore;  // why the original was refused the lock
     if (!CurrentUninstallerRun().isPrivateCopy) {
         const std::wstring own = OwnProgramPath();
         ProgramSwitches given = ParseProgramSwitches(arguments);
@@ -38,9 +39,17 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
         std::wstring extra;
         if (!given.logCopy.empty()) extra = L"\"/log=" + FullPathOfSwitchFile(given.logCopy) + L"\"";
         int exitCode = kExitSuccess;
-        if (RunsFromInstallFolder(own, RecordedInstallPath()) &&
-            RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), extra, exitCode))
-            return exitCode;
+        if (RunsFromInstallFolder(own, RecordedInstallPath())) {
+            // The lock is taken before the copy is made and passed on to it:
+            // no installation can start in between and keep this program
+            // aside. A refusal is reported below, once the log is open.
+            const bool locked = AcquireInstanceLock(&refusedBefore);
+            if (locked && RunPrivateCopyAndWait(own, own.substr(0, own.find_last_of(L'\\')), extra, exitCode)) {
+                ReleaseInstanceLock();
+                return exitCode;
+            }
+            // No copy could be made: the removal runs here, with the lock held.
+        }
     }
     // A copy reads the switches the original was given (without the install
     // folder the original added).
@@ -69,7 +78,11 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
         return kExitBadCommandLine;
     }
 
-    if (!AcquireUninstallInstance(instance, !switches.silent)) return kExitAlreadyRunning;
+    if (!refusedBefore.empty()) {
+        ReportUninstallRefused(refusedBefore, !switches.silent);
+        return kExitAlreadyRunning;
+    }
+    if (!AcquireUninstallInstance(instance, !switches.silent, run.isPrivateCopy)) return kExitAlreadyRunning;
 
     if (switches.silent) {
         int exitCode = RunSilentUninstall();
@@ -77,10 +90,7 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
         return exitCode;
     }
 
-    bool shown = RunUninstallerWindow(instance);
-
-    // The window may close while the uninstall thread still removes files.
-    GetUninstallThread().Wait();
+    const int exitCode = RunUninstallerWindow(instance);
     ReleaseUninstallInstance();
-    return shown ? kExitSuccess : kExitFailed;
+    return exitCode;
 }

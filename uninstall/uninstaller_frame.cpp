@@ -1,5 +1,6 @@
 #include "uninstaller_frame.h"
 
+#include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
 #include "foundation/processes.h"
@@ -109,6 +110,7 @@ void CMainFrame::Notify(TNotifyUI& msg) {
     if (sender == btnClose_ || sender == btnCancel_) {
         CloseAndQuit();
     } else if (sender == btnGoOn_) {
+        removalAsked_ = true;
         ShowControl(layoutButtons_, false);
         ShowControl(layoutStart_, false);
         ShowControl(layoutUninstalling_, true);
@@ -123,7 +125,7 @@ void CMainFrame::StartUninstall() {
     holdTimer_ = SetTimer(hwnd_, kHoldTimerId, kHoldTimerMs, nullptr);
     EnableControl(btnClose_, false);
     std::function<void()> work = uninstallWork_;
-    if (!work) work = [this] { uninstallManager_.Uninstall(); };
+    if (!work) work = [this] { removalComplete_ = uninstallManager_.Uninstall(); };
     uninstallStarted_ = GetUninstallThread().Start(std::move(work));
     if (!uninstallStarted_) {
         WriteLog(3, L"uninstall thread could not be started: %s", WindowsErrorText(GetLastError()).c_str());
@@ -183,7 +185,8 @@ void CMainFrame::ShowSuccessPage(int result) {
     if (result == kUninstallFilesLeft || result == kUninstallNotStarted) {
         // The last page says that the client is not (all) gone, and stays
         // until the user closes it.
-        ShowControl(imageSucceeded_, false);
+        // Another picture in the same place, so the label stays where it is.
+        if (imageSucceeded_) imageSucceeded_->SetBkImage(L"img_uninstall_incomplete.png");
         SetControlText(labelSucceeded_, IsChineseUI() ? L"卸载未完成！" : L"Uninstallation incomplete!");
         // A warning: screen readers speak it as an alert when the page appears.
         if (layoutSucceeded_) {
@@ -193,6 +196,12 @@ void CMainFrame::ShowSuccessPage(int result) {
     }
     if (layoutRoot_) layoutRoot_->NeedUpdate();
     if (result == kUninstallDone) closeTimer_ = SetTimer(hwnd_, kCloseTimerId, kCloseTimerMs, nullptr);
+}
+
+int CMainFrame::ExitCode() const {
+    if (!removalAsked_) return kExitUserCancelled;
+    if (!uninstallStarted_) return kExitFailed;
+    return removalComplete_ ? kExitSuccess : kExitFailed;
 }
 
 bool CMainFrame::CloseAllowed() const {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 
 #include "skinui/skin_frame.h"
@@ -43,6 +44,11 @@ public:
     // window tests decide with it how long the thread takes. The work ends
     // with OnUnInstallEnd, as the manager does.
     void SetUninstallWorkForTesting(std::function<void()> work) { uninstallWork_ = std::move(work); }
+
+    // The window road's exit code once the uninstall thread has ended: 1602
+    // when the user left before the removal started, 1603 when it could not
+    // start or left the client's programs behind, 0 when the client is gone.
+    int ExitCode() const;
 
     // INotifyUI: only "click".
     void Notify(TNotifyUI& msg) override;
@@ -94,7 +100,10 @@ private:
     int progressCounter_ = 1;
 
     std::function<void()> uninstallWork_;
+    bool removalAsked_ = false;  // the user chose to remove the client
     bool uninstallStarted_ = false;
+    // What the manager's Uninstall gave, set on the uninstall thread before it ends.
+    std::atomic<bool> removalComplete_{true};
     // The window the uninstall thread posts its end to, fixed before the thread starts.
     HWND endTarget_ = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "uninstaller_window.h"
 
+#include "foundation/exit_codes.h"
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
 #include "foundation/system_info.h"
+#include "uninstall_thread.h"
 #include "uninstaller_frame.h"
 
 namespace {
@@ -41,11 +43,15 @@ CMainFrame* CreateUninstallerWindow(HINSTANCE instance) {
     return frame;
 }
 
-bool RunUninstallerWindow(HINSTANCE instance) {
+int RunUninstallerWindow(HINSTANCE instance) {
     // The window is never destroyed: closing hides it and ends the loop, and
-    // the entry then waits for the uninstall thread, which works on the
-    // manager the window owns.
-    if (!CreateUninstallerWindow(instance)) return false;
+    // the uninstall thread, which works on the manager the window owns, is
+    // waited for here.
+    CMainFrame* frame = CreateUninstallerWindow(instance);
+    if (!frame) return kExitFailed;
     CPaintManagerUI::MessageLoop();
-    return true;
+    GetUninstallThread().Wait();
+    const int exitCode = frame->ExitCode();
+    WriteLog(3, L"uninstaller window closed; exit code %d", exitCode);
+    return exitCode;
 }

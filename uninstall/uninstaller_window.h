@@ -11,6 +11,9 @@ class CMainFrame;
 // shows it; null when it cannot be created or its skin gives it no controls
 // (the user has been told in a message box).
 CMainFrame* CreateUninstallerWindow(HINSTANCE instance);
-// The window and its message loop; returns when the window has posted the
-// quit message. False when the window could not be shown.
-bool RunUninstallerWindow(HINSTANCE instance);
+// The window and its message loop; returns once the window has posted the
+// quit message and the uninstall thread has ended (the window may close
+// while the thread still removes files), with the window road's exit code:
+// 0 when the client was removed, 1602 when the user left without removing
+// it, 1603 when the window could not be shown or the removal failed.
+int RunUninstallerWindow(HINSTANCE instance);

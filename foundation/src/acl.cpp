@@ -52,8 +52,29 @@ bool LookupUsersSid(std::vector<BYTE>& sid) {
     return LookupAccountNameW(nullptr, L"Users", sid.data(), &sidSize, domain.data(), &domainSize, &use) != FALSE;
 }
 
-bool BuildUsersFullAccessDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID usersSid,
-                                    std::vector<BYTE>& newDescriptor) {
+bool OwnUserSid(std::vector<BYTE>& sid) {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    UniqueHandle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    if (!GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return false;
+    PSID user = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const BYTE* bytes = static_cast<const BYTE*>(user);
+    sid.assign(bytes, bytes + GetLengthSid(user));
+    return true;
+}
+
+bool BuildDataGrantDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID ownUserSid, PSID usersSid,
+                              std::vector<BYTE>& newDescriptor) {
+    return BuildGrantDescriptor(oldDescriptor, ownUserSid, kDataModifyRights, {usersSid}, newDescriptor);
+}
+
+bool BuildGrantDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID grantedSid, DWORD mask,
+                          const std::vector<PSID>& alsoDropped, std::vector<BYTE>& newDescriptor) {
+    PSID usersSid = grantedSid;
     BOOL present = FALSE, defaulted = FALSE;
     PACL oldAcl = nullptr;
     if (!GetSecurityDescriptorDacl(oldDescriptor, &present, &oldAcl, &defaulted)) return false;
@@ -76,10 +97,12 @@ bool BuildUsersFullAccessDescriptor(PSECURITY_DESCRIPTOR oldDescriptor, PSID use
         if (ace->AceFlags & INHERITED_ACE) break;
         PSID sid = AceSid(ace);
         if (sid && EqualSid(sid, usersSid)) continue;
+        bool dropped = false;
+        for (PSID other : alsoDropped) dropped = dropped || (sid && other && EqualSid(sid, other));
+        if (dropped) continue;
         if (!AddAce(newAcl, ACL_REVISION, MAXDWORD, ace, ace->AceSize)) return false;
     }
-    if (!AddAccessAllowedAceEx(newAcl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, GENERIC_ALL,
-                               usersSid)) {
+    if (!AddAccessAllowedAceEx(newAcl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, mask, usersSid)) {
         return false;
     }
     // The inherited entries, in their order.
@@ -118,30 +141,38 @@ bool IsInsideUserDataRoot(const wchar_t* path) {
 
 bool GrantUsersFullAccess(const wchar_t* path) {
     if (!path) return false;
-    auto refuse = [&] {
+    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) {
         WriteLog(3, L"GrantUsersFullAccess refused %s: outside the per-user data folder", path);
         return false;
-    };
-    if (!IsInsideUserDataRoot(path) || PassesThroughLink(path)) return refuse();
+    }
     // The entry itself, never what a link leads to, and changed through this
     // handle only: a link or a second name swapped in after a check by path
     // would carry the grant elsewhere.
     UniqueHandle entry = OpenWithoutFollowing(path, READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES);
     if (!entry) return false;
-    if (!IsGrantableEntry(entry.Get(), path)) return refuse();
-    std::vector<BYTE> usersSid;
-    if (!LookupUsersSid(usersSid)) return false;
+    return GrantUsersFullAccessByHandle(entry.Get(), path);
+}
+
+bool GrantUsersFullAccessByHandle(HANDLE entry, const wchar_t* path) {
+    if (!IsGrantableEntry(entry, path)) {
+        WriteLog(3, L"GrantUsersFullAccess refused %s: outside the per-user data folder", path);
+        return false;
+    }
+    // The account whose data it is, not every local user: the client runs as
+    // that account, and other accounts reach the folder through bypass-traverse.
+    std::vector<BYTE> usersSid, ownSid;
+    if (!LookupUsersSid(usersSid) || !OwnUserSid(ownSid)) return false;
 
     DWORD needed = 0;
-    GetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    GetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
     if (needed == 0) return false;
     std::vector<BYTE> oldDescriptor(needed, 0);
-    if (!GetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed))
+    if (!GetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, oldDescriptor.data(), needed, &needed))
         return false;
 
     std::vector<BYTE> newDescriptor;
-    if (!BuildUsersFullAccessDescriptor(oldDescriptor.data(), usersSid.data(), newDescriptor)) return false;
-    return SetKernelObjectSecurity(entry.Get(), DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
+    if (!BuildDataGrantDescriptor(oldDescriptor.data(), ownSid.data(), usersSid.data(), newDescriptor)) return false;
+    return SetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, newDescriptor.data()) != FALSE;
 }
 
 bool IsGrantableEntry(HANDLE entry, const wchar_t* path) {

@@ -10,11 +10,8 @@
 namespace {
 
 constexpr DWORD kListBufferBytes = 64 * 1024;
-constexpr ULONG kOpenForBackup = 0x00004000;             // FILE_OPEN_FOR_BACKUP_INTENT
-constexpr ULONG kSynchronousNonAlert = 0x00000020;       // FILE_SYNCHRONOUS_IO_NONALERT
 
 using NtQueryObjectCall = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
-using NtOpenFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
 using NtSetInformationFileCall = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 using RtlNtStatusToDosErrorCall = ULONG(NTAPI*)(NTSTATUS);
 constexpr int kFileRenameInformation = 10;  // FILE_INFORMATION_CLASS value
@@ -28,12 +25,15 @@ struct RenameInformation {
     WCHAR fileName[1];
 };
 
-// The native open, which alone opens a name relative to a folder handle;
+using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+
+// The native create, which alone opens a name relative to a folder handle;
 // ntdll is part of every process, so it is looked up rather than imported.
-NtOpenFileCall NativeOpen() {
-    static const NtOpenFileCall open = reinterpret_cast<NtOpenFileCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtOpenFile")));
-    return open;
+NtCreateFileCall NativeCreate() {
+    static const NtCreateFileCall create = reinterpret_cast<NtCreateFileCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+    return create;
 }
 
 std::wstring WithoutLongPrefix(const std::wstring& path) {
@@ -100,46 +100,37 @@ std::wstring ObjectNameOf(HANDLE handle) {
     return std::wstring(info->Name.Buffer, info->Name.Length / sizeof(wchar_t));
 }
 
-UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, DWORD access) {
-    NtOpenFileCall open = NativeOpen();
-    if (!open || name.empty() || name.size() > 0x7FFF || name.find(L'\\') != std::wstring::npos) return UniqueHandle();
+UniqueHandle CreateChildByHandle(HANDLE folder, const std::wstring& name, DWORD access, ULONG disposition,
+                                 ULONG options, DWORD sharing, DWORD fileAttributes, PSECURITY_DESCRIPTOR descriptor,
+                                 LONG* status) {
+    NtCreateFileCall create = NativeCreate();
+    if (status) *status = static_cast<LONG>(0xC0000001L);  // STATUS_UNSUCCESSFUL
+    if (!create || name.empty() || name.size() > 0x7FFF || name.find(L'\\') != std::wstring::npos) return UniqueHandle();
     UNICODE_STRING objectName;
     objectName.Buffer = const_cast<wchar_t*>(name.c_str());
     objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
     objectName.MaximumLength = objectName.Length;
     OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK status{};
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, descriptor);
+    IO_STATUS_BLOCK io{};
     HANDLE child = nullptr;
-    NTSTATUS result = open(&child, access | SYNCHRONIZE, &attributes, &status,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           kOpenForBackup | kSynchronousNonAlert | FILE_OPEN_REPARSE_POINT);
+    const NTSTATUS result =
+        create(&child, access | SYNCHRONIZE, &attributes, &io, nullptr, fileAttributes, sharing, disposition,
+               options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+    if (status) *status = result;
     if (result < 0) return UniqueHandle();
     return UniqueHandle(child);
 }
 
+UniqueHandle OpenChildWithoutFollowing(HANDLE folder, const std::wstring& name, DWORD access) {
+    return CreateChildByHandle(folder, name, access, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
 UniqueHandle OpenOrCreateChildFile(HANDLE folder, const std::wstring& name, DWORD access, DWORD sharing) {
-    using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                              PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
-    static const NtCreateFileCall create = reinterpret_cast<NtCreateFileCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-    constexpr ULONG kOpenIf = 0x00000003;           // FILE_OPEN_IF
-    constexpr ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
-    if (!create || name.empty() || name.size() > 255 || name.find_first_of(L"\\/:") != std::wstring::npos)
-        return UniqueHandle();
-    UNICODE_STRING objectName;
-    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
-    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    objectName.MaximumLength = objectName.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK status{};
-    HANDLE file = nullptr;
-    NTSTATUS result = create(&file, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status, nullptr,
-                             FILE_ATTRIBUTE_NORMAL, sharing, kOpenIf,
-                             kNonDirectoryFile | kSynchronousNonAlert | FILE_OPEN_REPARSE_POINT, nullptr, 0);
-    if (result < 0) return UniqueHandle();
-    return UniqueHandle(file);
+    if (name.size() > 255 || name.find_first_of(L"\\/:") != std::wstring::npos) return UniqueHandle();
+    return CreateChildByHandle(folder, name, access | FILE_READ_ATTRIBUTES, FILE_OPEN_IF, FILE_NON_DIRECTORY_FILE,
+                               sharing, FILE_ATTRIBUTE_NORMAL);
 }
 
 UniqueHandle OpenChildToDelete(HANDLE folder, const std::wstring& parentPath, const std::wstring& name, DWORD access) {
@@ -230,10 +221,37 @@ bool ClearReadOnlyByHandle(HANDLE handle) {
     return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info)) != FALSE;
 }
 
+bool SetAttributesByHandle(HANDLE handle, DWORD attributes) {
+    FILE_BASIC_INFO info{};
+    // Zero times leave the entry's times as they are.
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info)) != FALSE;
+}
+
 bool DeleteByHandle(HANDLE handle) {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
     return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
+UniqueHandle CopyIntoFolderByHandle(HANDLE source, HANDLE folder, const std::wstring& name, DWORD access) {
+    UniqueHandle copy = CreateChildByHandle(folder, name, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | access,
+                                            FILE_CREATE, FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL);
+    if (!copy) return copy;
+    LARGE_INTEGER start{};
+    bool copied = SetFilePointerEx(source, start, nullptr, FILE_BEGIN) != FALSE;
+    std::vector<BYTE> buffer(1 << 20);
+    while (copied) {
+        DWORD read = 0, written = 0;
+        if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) copied = false;
+        if (!copied || read == 0) break;
+        copied = WriteFile(copy.Get(), buffer.data(), read, &written, nullptr) && written == read;
+    }
+    if (copied && FlushFileBuffers(copy.Get())) return copy;
+    const DWORD error = GetLastError();
+    DeleteByHandle(copy.Get());
+    SetLastError(error);
+    return UniqueHandle();
 }
 
 bool ListFolderByHandle(HANDLE folder, std::vector<FolderEntry>& entries) {

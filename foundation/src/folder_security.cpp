@@ -14,21 +14,6 @@ namespace {
 // protected (P) from what the folder above passes on.
 constexpr wchar_t kAdminOnlyFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
-constexpr ULONG kOpenForBackup = 0x00004000;        // FILE_OPEN_FOR_BACKUP_INTENT
-constexpr ULONG kSynchronousNonAlert = 0x00000020;  // FILE_SYNCHRONOUS_IO_NONALERT
-constexpr ULONG kDirectoryFile = 0x00000001;        // FILE_DIRECTORY_FILE
-constexpr ULONG kOpenReparsePoint = 0x00200000;     // FILE_OPEN_REPARSE_POINT
-constexpr ULONG kCreateOnly = 0x00000002;           // FILE_CREATE
-
-using NtCreateFileCall = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
-                                          ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
-
-NtCreateFileCall NativeCreate() {
-    static const NtCreateFileCall create = reinterpret_cast<NtCreateFileCall>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
-    return create;
-}
-
 // Rights that change a folder, what is in it, or who may: anything beyond
 // reading, executing and synchronising.
 constexpr DWORD kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD | DELETE |
@@ -82,30 +67,30 @@ bool BuildCreationDescriptor(std::vector<BYTE>& descriptor) {
     return true;
 }
 
-CheckedFolder CreateAdminOnlyFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access) {
-    NtCreateFileCall create = NativeCreate();
-    std::vector<BYTE> descriptor;
-    if (!parent || !create || name.empty() || name == L"." || name == L".." ||
-        name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos || name.size() > 255 ||
-        !BuildCreationDescriptor(descriptor))
-        return CheckedFolder();
-    UNICODE_STRING objectName;
-    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
-    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    objectName.MaximumLength = objectName.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, parent.Handle(), descriptor.data());
-    IO_STATUS_BLOCK status{};
-    HANDLE folder = nullptr;
-    const NTSTATUS result =
-        create(&folder, CheckedFolder::kBaseAccess | SYNCHRONIZE | access, &attributes, &status, nullptr,
-               FILE_ATTRIBUTE_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kCreateOnly,
-               kDirectoryFile | kSynchronousNonAlert | kOpenForBackup | kOpenReparsePoint, nullptr, 0);
-    if (result < 0) return CheckedFolder();
-    return CheckedFolder::Adopt(UniqueHandle(folder), parent.PathOf(name));
+namespace {
+
+bool IsCreatableName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." && name.size() <= 255 &&
+           name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
 }
 
-CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access) {
+// Creates the folder relative to parent's handle; descriptor null: the
+// security the parent passes on.
+CheckedFolder CreateFolderByHandle(const CheckedFolder& parent, const std::wstring& name, DWORD access,
+                                   PSECURITY_DESCRIPTOR descriptor) {
+    if (!parent || !IsCreatableName(name)) return CheckedFolder();
+    UniqueHandle folder = CreateChildByHandle(parent.Handle(), name, CheckedFolder::kBaseAccess | access, FILE_CREATE,
+                                              FILE_DIRECTORY_FILE | FILE_OPEN_FOR_BACKUP_INTENT,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                              FILE_ATTRIBUTE_DIRECTORY, descriptor);
+    if (!folder) return CheckedFolder();
+    return CheckedFolder::Adopt(std::move(folder), parent.PathOf(name));
+}
+
+// Opens the deepest existing folder of a full drive path and creates every
+// missing one below it, relative to the one above, admin-only or inheriting.
+CheckedFolder CreateFolderPathByHandle(const std::wstring& path, DWORD access, bool adminOnly,
+                                       const std::function<void(const CheckedFolder&)>& onCreated) {
     std::wstring full = LongFormOf(path);
     while (full.size() > 7 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
     if (full.compare(0, 4, L"\\\\?\\") != 0 || full.size() < 7 || full[5] != L':') return CheckedFolder();
@@ -125,13 +110,37 @@ CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access) 
     }
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
         const bool last = name + 1 == missing.rend();
-        CheckedFolder made = CreateAdminOnlyFolder(folder, *name, last ? access : 0);
+        const DWORD asked = (last ? access : 0) | (onCreated ? READ_CONTROL | WRITE_DAC : 0);
+        CheckedFolder made = adminOnly ? CreateAdminOnlyFolder(folder, *name, asked)
+                                       : CreateInheritingFolder(folder, *name, asked);
+        if (made && onCreated) onCreated(made);
         // Made by someone else in the meantime: taken as it is only when it is a real folder.
         if (!made) made = folder.OpenChild(*name, last ? access : 0);
         if (!made) return CheckedFolder();
         folder = std::move(made);
     }
     return folder;
+}
+
+}  // namespace
+
+CheckedFolder CreateAdminOnlyFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access) {
+    std::vector<BYTE> descriptor;
+    if (!BuildCreationDescriptor(descriptor)) return CheckedFolder();
+    return CreateFolderByHandle(parent, name, access, descriptor.data());
+}
+
+CheckedFolder CreateInheritingFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access) {
+    return CreateFolderByHandle(parent, name, access, nullptr);
+}
+
+CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access) {
+    return CreateFolderPathByHandle(path, access, true, nullptr);
+}
+
+CheckedFolder CreateInheritingFolderPath(const std::wstring& path, DWORD access,
+                                         const std::function<void(const CheckedFolder&)>& onCreated) {
+    return CreateFolderPathByHandle(path, access, false, onCreated);
 }
 
 bool IsTrustedOwnerSid(PSID owner, PSID ownDefaultOwner) {

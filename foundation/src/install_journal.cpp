@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "foundation/file_handles.h"
+#include "foundation/checked_folder.h"
 #include "foundation/folder_security.h"
+#include "foundation/kept_removal.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
 #include "foundation/text.h"
@@ -184,20 +186,31 @@ JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal
     return JournalRead::Read;
 }
 
+CheckedFolder OpenFolderHoldingInstallFolder(const std::wstring& installFolder, DWORD access, std::wstring* name) {
+    const std::wstring folder = WithoutTrailingBackslash(installFolder);
+    const size_t slash = folder.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return CheckedFolder();
+    if (name) *name = folder.substr(slash + 1);
+    return CheckedFolder::Open(slash == 2 ? folder.substr(0, 3) : folder.substr(0, slash), access);
+}
+
 bool DeleteInstallJournal(const std::wstring& installFolder) {
-    return DeleteFileW(LongFormOf(JournalPathFor(installFolder)).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    std::wstring name;
+    CheckedFolder holder = OpenFolderHoldingInstallFolder(installFolder, 0, &name);
+    return holder && DeleteInstallJournalIn(holder, name);
 }
 
 void RemoveKeptInstallation(const std::wstring& installFolder) {
-    const std::wstring kept = KeptFolderFor(installFolder);
-    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        CrtRecurseRemoveDirectory(kept.c_str(), kRemoveFilesAndFolders);
-        if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
-                     kept.c_str());
-            return;
-        }
-        WriteLog(3, L"removed the earlier installation kept aside in %s", kept.c_str());
+    std::wstring name;
+    CheckedFolder holder = OpenFolderHoldingInstallFolder(installFolder, 0, &name);
+    if (!holder) return;
+    // A program of the earlier installation started just before it was kept
+    // aside (its uninstaller, which the lock then refuses) holds its file for
+    // a moment more: a few tries before it is left to the next run.
+    constexpr DWORD kHeldFileLimitMs = 5000;
+    constexpr DWORD kRetryMs = 250;
+    for (DWORD waited = 0; !RemoveKeptInstallationIn(holder, name, waited >= kHeldFileLimitMs); waited += kRetryMs) {
+        if (waited >= kHeldFileLimitMs) return;
+        Sleep(kRetryMs);
     }
-    DeleteInstallJournal(installFolder);
 }

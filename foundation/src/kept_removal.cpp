@@ -37,7 +37,7 @@ bool DeleteInstallJournalIn(const CheckedFolder& parent, const std::wstring& ins
     return DeleteByHandle(journal.Get());
 }
 
-bool RemoveKeptInstallationIn(const CheckedFolder& parent, const std::wstring& installFolderName) {
+bool RemoveKeptInstallationIn(const CheckedFolder& parent, const std::wstring& installFolderName, bool logLeft) {
     if (!parent) return false;
     const std::wstring keptName = LastPartOf(KeptFolderFor(installFolderName));
     const std::wstring shown = ShownPath(parent.PathOf(keptName)) + L"\\";
@@ -47,8 +47,10 @@ bool RemoveKeptInstallationIn(const CheckedFolder& parent, const std::wstring& i
         FolderEntry listed{keptName, FILE_ATTRIBUTE_DIRECTORY};
         RemoveListedEntryOf(parent, listed, kRemoveFilesAndFolders);
         if (OpenChildWithoutFollowing(parent.Handle(), keptName, FILE_READ_ATTRIBUTES)) {
-            WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes the rest",
-                     shown.c_str());
+            if (logLeft)
+                WriteLog(3, L"could not remove all of the earlier installation kept aside in %s; the next run removes "
+                            L"the rest",
+                         shown.c_str());
             return false;
         }
         WriteLog(3, L"removed the earlier installation kept aside in %s", shown.c_str());

@@ -9,6 +9,7 @@
 #include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/protected_folders.h"
 #include "foundation/removal.h"
 
@@ -123,8 +124,10 @@ ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vec
             if (RemoveCheckedFolder(tree, kRemoveFilesAndFolders)) {
                 ++result.removed;
             } else {
+                const DWORD error = GetLastError();
                 ++result.failed;
-                WriteLog(3, L"earlier version folder not removed: %s", entry.path.c_str());
+                WriteLog(3, L"earlier version folder not removed: %s: %s", entry.path.c_str(),
+                         WindowsErrorText(error).c_str());
             }
             continue;
         }
@@ -132,10 +135,12 @@ ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vec
                                               FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | DELETE);
         if (!file) {
             // Gone already, or held without sharing its deletion.
+            const DWORD openError = GetLastError();
             UniqueHandle look = OpenChildWithoutFollowing(parent->Handle(), name, FILE_READ_ATTRIBUTES);
             if (look) {
                 ++result.failed;
-                WriteLog(3, L"installed file not removed, it is in use: %s", entry.path.c_str());
+                WriteLog(3, L"installed file not removed, it is in use: %s: %s", entry.path.c_str(),
+                         WindowsErrorText(openError).c_str());
             }
             continue;
         }
@@ -150,8 +155,9 @@ ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vec
         if (DeleteByHandle(file.Get())) {
             ++result.removed;
         } else {
+            const DWORD error = GetLastError();
             ++result.failed;
-            WriteLog(3, L"installed file not removed: %s", entry.path.c_str());
+            WriteLog(3, L"installed file not removed: %s: %s", entry.path.c_str(), WindowsErrorText(error).c_str());
         }
     }
 

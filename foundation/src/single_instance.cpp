@@ -51,6 +51,7 @@ bool AcquireInstanceLock(std::wstring* whyRefused) {
         if (whyRefused) *whyRefused = why;
         return false;
     };
+    if (g_lock) return true;  // held already by this process
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kLockSecurity, SDDL_REVISION_1, &descriptor, nullptr))
         return refuse(L"the single-instance lock's security descriptor could not be made: " +
@@ -84,6 +85,32 @@ static void HoldRunningMarker(const wchar_t* name) {
 static void ReleaseRunningMarker() {
     if (g_runningMarker) CloseHandle(g_runningMarker);
     g_runningMarker = nullptr;
+}
+
+void PassInstanceLockOn() {
+    if (g_lock) ReleaseMutex(g_lock);
+}
+
+bool TakeOverInstanceLock(DWORD timeoutMs, std::wstring* whyRefused) {
+    if (g_lock) return true;
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE | READ_CONTROL, FALSE, kInstanceLockName);
+    if (!mutex) return AcquireInstanceLock(whyRefused);  // nobody holds it
+    const std::wstring owner = OwnerOf(mutex);
+    if (!owner.empty() && !IsTrustedOwner(owner)) {
+        CloseHandle(mutex);
+        WriteLog(3, L"the single-instance lock's name is held by an object of %s, not of the administrators", owner.c_str());
+        if (whyRefused) *whyRefused = kAnotherCopyRunning;
+        return false;
+    }
+    const DWORD waited = WaitForSingleObject(mutex, timeoutMs);
+    // An original that ended without letting go leaves the lock abandoned: ours now.
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        g_lock = mutex;
+        return true;
+    }
+    CloseHandle(mutex);
+    if (whyRefused) *whyRefused = kAnotherCopyRunning;
+    return false;
 }
 
 void ReleaseInstanceLock() {
@@ -133,14 +160,20 @@ void ReleaseSetupInstance() {
     g_comInitialised = false;
 }
 
-bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage) {
+void ReportUninstallRefused(const std::wstring& why, bool showMessage) {
+    WriteLog(3, L"%s", why.c_str());
+    if (showMessage) {
+        bool chinese = IsChineseUI();
+        MessageBoxW(nullptr, UninstallAlreadyRunningText(chinese), UninstallAlreadyRunningCaption(chinese), MB_OK);
+    }
+}
+
+bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage, bool takeOver) {
+    // The original lets go right after starting its copy: a short wait.
+    constexpr DWORD kTakeOverLimitMs = 30000;
     std::wstring why;
-    if (!AcquireInstanceLock(&why)) {
-        WriteLog(3, L"%s", why.c_str());
-        if (showMessage) {
-            bool chinese = IsChineseUI();
-            MessageBoxW(nullptr, UninstallAlreadyRunningText(chinese), UninstallAlreadyRunningCaption(chinese), MB_OK);
-        }
+    if (!(takeOver ? TakeOverInstanceLock(kTakeOverLimitMs, &why) : AcquireInstanceLock(&why))) {
+        ReportUninstallRefused(why, showMessage);
         return false;
     }
     // The lock is held until the program ends, also when COM fails below.

@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include "foundation/handles.h"
+#include "foundation/host_quirks.h"
 #include "foundation/log.h"
 
 namespace {
@@ -52,18 +53,11 @@ bool StartThroughDesktopShell(const std::wstring& program) {
     return SUCCEEDED(shell->ShellExecute(file.Get(), none, none, none, show));
 }
 
-// A primary copy of the desktop shell's token, started with; only when that
-// token is itself not elevated.
-bool StartWithShellToken(const std::wstring& program) {
-    UniqueHandle shellToken(OpenDesktopShellToken());
-    if (!shellToken) return false;
-    if (IsTokenElevated(shellToken.Get())) {
-        WriteLog(3, L"the desktop shell runs elevated; its token is not used");
-        return false;
-    }
+// A primary copy of the desktop shell's token, started with.
+bool StartWithShellToken(const std::wstring& program, HANDLE shellToken) {
     HANDLE duplicate = nullptr;
-    if (!DuplicateTokenEx(shellToken.Get(), TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
-                                                TOKEN_ADJUST_SESSIONID,
+    if (!DuplicateTokenEx(shellToken, TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
+                                          TOKEN_ADJUST_SESSIONID,
                           nullptr, SecurityImpersonation, TokenPrimary, &duplicate))
         return false;
     UniqueHandle token(duplicate);
@@ -87,6 +81,14 @@ bool IsTokenElevated(HANDLE token) {
     DWORD size = 0;
     if (!GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size)) return true;
     return elevation.TokenIsElevated != 0;
+}
+
+bool DesktopShellMayStart(HANDLE shellToken, bool underWine) {
+    // Wine gives every process an elevated token, keeps no integrity levels
+    // and registers no shell window in its desktop: there is no unelevated
+    // token to be had, and the shell starts the client as Wine starts any program.
+    if (underWine) return true;
+    return shellToken && !IsTokenElevated(shellToken);
 }
 
 HANDLE OpenDesktopShellToken() {
@@ -113,11 +115,16 @@ UnelevatedStart StartUnelevated(const std::wstring& program) {
         WriteLog(3, L"the client could not be started: %s", program.c_str());
         return UnelevatedStart::NotStarted;
     }
-    if (StartThroughDesktopShell(program)) {
+    // Both ways give the program the desktop shell's token: only when that
+    // token is not elevated itself (with UAC off, or a shell started as
+    // administrator, it is, and the program would run elevated all the same).
+    UniqueHandle shellToken(OpenDesktopShellToken());
+    if (!DesktopShellMayStart(shellToken.Get(), RunningUnderWine())) {
+        WriteLog(3, L"the desktop shell runs elevated (or cannot be asked); it does not start the client");
+    } else if (StartThroughDesktopShell(program)) {
         WriteLog(3, L"the client was started by the desktop shell: %s", program.c_str());
         return UnelevatedStart::Started;
-    }
-    if (StartWithShellToken(program)) {
+    } else if (shellToken && StartWithShellToken(program, shellToken.Get())) {
         WriteLog(3, L"the client was started with the desktop shell's token: %s", program.c_str());
         return UnelevatedStart::Started;
     }

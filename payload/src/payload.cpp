@@ -12,33 +12,47 @@ extern "C" {
 #include <lzma-sdk/7zCrc.h>
 }
 
-bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler,
-             const UnzipLogHandler* logHandler) {
-    if (!archivePath || !destFolder || !PathFileExistsW(archivePath) || !PathFileExistsW(destFolder)) return false;
+bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const UnzipProgressHandler* handler,
+                 const UnzipLogHandler* logHandler) {
+    if (!destFolder || !PathFileExistsW(destFolder)) return false;
+    if (!source.InMemory() && (!source.path || !PathFileExistsW(source.path))) return false;
 
     UnzipLog log(logHandler);
     PayloadArchive archive;
-    if (!archive.OpenFile(archivePath)) {
-        log.Write(L"InFile_OpenW fail szZipFile=%s", archivePath);
+    if (!archive.Open(source)) {
+        log.Write(L"InFile_OpenW fail szZipFile=%s", source.Description());
         return false;
     }
     CrcGenerateTable();
     if (archive.OpenDatabase() != SZ_OK) return false;
 
-    return UnpackAllEntries(archive, archivePath, destFolder, handler, log) == SZ_OK;
+    return UnpackAllEntries(archive, source, destFolder, handler, log) == SZ_OK;
 }
 
-bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType) {
+bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler,
+             const UnzipLogHandler* logHandler) {
+    if (!archivePath) return false;
+    return Unzip7zFrom(ArchiveSource::File(archivePath), destFolder, handler, logHandler);
+}
+
+bool FindPayloadResource(HMODULE module, UINT resourceId, const wchar_t* resourceType, ArchiveSource& source) {
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(resourceId), resourceType);
     if (!resource) return false;
-    DWORD size = SizeofResource(module, resource);
+    const DWORD size = SizeofResource(module, resource);
     HGLOBAL loaded = size ? LoadResource(module, resource) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes) return false;
+    source = ArchiveSource::Memory(bytes, size);
+    return true;
+}
 
+bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType) {
+    ArchiveSource resource;
+    if (!FindPayloadResource(module, resourceId, resourceType, resource)) return false;
     UniqueHandle file(CreateFileForWrite(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
     if (!file) return false;
     DWORD written = 0;
-    WriteFile(file.Get(), bytes, size, &written, nullptr);  // a short write shows up as a decoder error
+    // A short write shows up as a decoder error.
+    WriteFile(file.Get(), resource.bytes, static_cast<DWORD>(resource.size), &written, nullptr);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "payload_archive.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -12,6 +13,31 @@ void* DecoderAlloc(ISzAllocPtr, size_t size) {
 }
 void DecoderFree(ISzAllocPtr, void* address) {
     free(address);
+}
+
+SRes MemoryRead(ISeekInStreamPtr stream, void* buffer, size_t* size) {
+    auto* memory = reinterpret_cast<MemoryInStream*>(const_cast<ISeekInStream*>(stream));
+    const size_t left = memory->size - memory->position;
+    if (*size > left) *size = left;
+    if (*size) memcpy(buffer, memory->data + memory->position, *size);
+    memory->position += *size;
+    return SZ_OK;
+}
+
+SRes MemorySeek(ISeekInStreamPtr stream, Int64* position, ESzSeek origin) {
+    auto* memory = reinterpret_cast<MemoryInStream*>(const_cast<ISeekInStream*>(stream));
+    Int64 base = 0;
+    switch (origin) {
+        case SZ_SEEK_SET: base = 0; break;
+        case SZ_SEEK_CUR: base = static_cast<Int64>(memory->position); break;
+        case SZ_SEEK_END: base = static_cast<Int64>(memory->size); break;
+        default: return SZ_ERROR_PARAM;
+    }
+    const Int64 target = base + *position;
+    if (target < 0 || static_cast<UInt64>(target) > memory->size) return SZ_ERROR_READ;
+    memory->position = static_cast<size_t>(target);
+    *position = target;
+    return SZ_OK;
 }
 
 }  // namespace
@@ -26,14 +52,27 @@ ArchiveInput::ArchiveInput(size_t bufferSize) : buffer_(bufferSize) {
     look_.bufSize = buffer_.size();
     look_.realStream = &file_.vt;
     LookToRead2_INIT(&look_);
+    memory_.vt.Read = MemoryRead;
+    memory_.vt.Seek = MemorySeek;
+    memory_.data = nullptr;
+    memory_.size = 0;
+    memory_.position = 0;
 }
 
 ArchiveInput::~ArchiveInput() {
     if (opened_) File_Close(&file_.file);
 }
 
-bool ArchiveInput::Open(const wchar_t* path) {
-    opened_ = InFile_OpenW(&file_.file, path) == 0;
+bool ArchiveInput::Open(const ArchiveSource& source) {
+    if (source.InMemory()) {
+        memory_.data = static_cast<const Byte*>(source.bytes);
+        memory_.size = source.size;
+        memory_.position = 0;
+        look_.realStream = &memory_.vt;
+        LookToRead2_INIT(&look_);
+        return true;
+    }
+    opened_ = source.path && InFile_OpenW(&file_.file, source.path) == 0;
     return opened_;
 }
 
@@ -45,8 +84,8 @@ PayloadArchive::~PayloadArchive() {
     SzArEx_Free(&db_, &kDecoderAlloc);
 }
 
-bool PayloadArchive::OpenFile(const wchar_t* path) {
-    return input_.Open(path);
+bool PayloadArchive::Open(const ArchiveSource& source) {
+    return input_.Open(source);
 }
 
 SRes PayloadArchive::OpenDatabase() {

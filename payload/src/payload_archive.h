@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "payload/payload.h"
+
 extern "C" {
 #include <lzma-sdk/7z.h>
 #include <lzma-sdk/7zFile.h>
@@ -19,7 +21,16 @@ inline constexpr UInt32 kNoBlock = 0xFFFFFFFF;
 // Both of the decoder's allocators: malloc and free.
 extern const ISzAlloc kDecoderAlloc;
 
-// A reading position in the archive file: its own handle and look-ahead buffer.
+// The archive's bytes in memory as the decoder's seekable input.
+struct MemoryInStream {
+    ISeekInStream vt;  // first: the decoder hands back a pointer to it
+    const Byte* data;
+    size_t size;
+    size_t position;
+};
+
+// A reading position in the archive: its own handle of the archive file (or
+// its own position in the bytes in memory) and look-ahead buffer.
 class ArchiveInput {
 public:
     explicit ArchiveInput(size_t bufferSize);
@@ -27,12 +38,13 @@ public:
     ArchiveInput(const ArchiveInput&) = delete;
     ArchiveInput& operator=(const ArchiveInput&) = delete;
 
-    // Opens the file for reading, sharing reads.
-    bool Open(const wchar_t* path);
+    // Opens the file for reading, sharing reads, or reads the bytes in memory.
+    bool Open(const ArchiveSource& source);
     ILookInStreamPtr Stream() const { return &look_.vt; }
 
 private:
     CFileInStream file_;
+    MemoryInStream memory_;
     CLookToRead2 look_;
     std::vector<Byte> buffer_;
     bool opened_ = false;
@@ -45,7 +57,7 @@ public:
     PayloadArchive(const PayloadArchive&) = delete;
     PayloadArchive& operator=(const PayloadArchive&) = delete;
 
-    bool OpenFile(const wchar_t* path);
+    bool Open(const ArchiveSource& source);
     // Reads the database; the decoder's result code, or SZ_ERROR_ARCHIVE when
     // two entries name the same path (case ignored), unless both are folders.
     SRes OpenDatabase();

@@ -7,12 +7,12 @@ extern "C" {
 #include <lzma-sdk/7zCrc.h>
 }
 
-bool ReadPayloadEntryNames(const wchar_t* archivePath, std::vector<std::wstring>& files,
+bool ReadPayloadEntryNames(const ArchiveSource& source, std::vector<std::wstring>& files,
                            std::vector<std::wstring>& folders) {
     files.clear();
     folders.clear();
     PayloadArchive archive;
-    if (!archive.OpenFile(archivePath)) return false;
+    if (!archive.Open(source)) return false;
     // The database's checksums need the table, which an unpacking builds too:
     // the names may be read before any unpacking of this process.
     CrcGenerateTable();

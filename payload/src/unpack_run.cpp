@@ -25,10 +25,10 @@ constexpr DWORD kProgressPollMs = 15;
 // being decoded, whose writing a thread without blocks left takes over.
 class UnpackRun : public IUnpackProgress, public IWriterOffers {
 public:
-    UnpackRun(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
+    UnpackRun(const PayloadArchive& archive, const ArchiveSource& source, const wchar_t* destFolder,
               const UnzipLog& log)
         : archive_(archive),
-          archivePath_(archivePath),
+          source_(source),
           destFolder_(destFolder),
           log_(log),
           order_(BlockDecodingOrder(BlockWork(archive))),
@@ -116,8 +116,8 @@ private:
     // stops; false when the unpacking failed or stopped.
     bool DecodeBlocks() {
         ArchiveInput input(kBlockInputBufferSize);
-        if (!input.Open(archivePath_)) {
-            log_.Write(L"InFile_OpenW fail szZipFile=%s", archivePath_);
+        if (!input.Open(source_)) {
+            log_.Write(L"InFile_OpenW fail szZipFile=%s", source_.Description());
             Fail(SZ_ERROR_READ);
             return false;
         }
@@ -165,7 +165,7 @@ private:
     }
 
     const PayloadArchive& archive_;
-    const wchar_t* archivePath_;
+    const ArchiveSource source_;
     const wchar_t* destFolder_;
     const UnzipLog& log_;
     const std::vector<UInt32> order_;
@@ -237,11 +237,11 @@ unsigned UnpackThreadCount(unsigned cores, std::vector<UInt64> blockMemory, UInt
     return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
+SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source, const wchar_t* destFolder,
                       const UnzipProgressHandler* handler, const UnzipLog& log) {
     // Every folder first, so that no file has to look for its own.
     CreateFolderTree(FoldersOfArchive(archive, destFolder));
-    UnpackRun run(archive, archivePath, destFolder, log);
+    UnpackRun run(archive, source, destFolder, log);
     if (archive.BlockCount() > 0) {
         unsigned threads = UnpackThreadCount(CoreCount(), BlockMemory(archive), AvailableUnpackMemory());
         if (!run.StartWorkers(threads)) {

@@ -21,7 +21,7 @@ inline constexpr UInt64 kUnpackMemoryWhenUnknown = 40ull << 20;
 
 // SZ_OK when every entry was unpacked; otherwise the first failure's result,
 // which has been logged.
-SRes UnpackAllEntries(const PayloadArchive& archive, const wchar_t* archivePath, const wchar_t* destFolder,
+SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source, const wchar_t* destFolder,
                       const UnzipProgressHandler* handler, const UnzipLog& log);
 
 // A rough measure of the time a block takes to unpack, for sharing the blocks

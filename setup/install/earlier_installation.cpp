@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "install_folder.h"
 #include "install_manager.h"
 #include "kept_entries.h"
@@ -19,6 +22,20 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
     return std::any_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
+}
+
+// The folder the earlier installation is kept in: made by handle beside the
+// install folder, with the administrators-only descriptor.
+bool MakeKeptFolder(const std::wstring& installFolder) {
+    CheckedFolder parent = OpenFolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY);
+    std::wstring kept = KeptFolderFor(installFolder);
+    kept.pop_back();
+    return CreateAdminOnlyFolder(parent, kept.substr(kept.find_last_of(L'\\') + 1)).Valid();
+}
+
+// The install folder made again for a put-back, by handle.
+void MakeInstallFolderAgain(const std::wstring& folder) {
+    CreateInstallFolder(folder, !IsUsersOwnInstallFolder(folder));
 }
 
 const wchar_t* StageName(JournalStage stage) {
@@ -58,8 +75,9 @@ bool RollBack(InstallJournal journal) {
         if (IsPlainFolder(folder)) RemoveUnpackedEntries(folder, journal.stayedNames, journal.leftPaths);
         journal.stage = JournalStage::PuttingBack;
         if (!WriteInstallJournal(journal)) {
-            WriteLog(3, L"could not write the journal %s, error %lu; the earlier installation stays in %s for the "
-                        L"next run", JournalPathFor(folder).c_str(), GetLastError(), kept.c_str());
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not write the journal %s, %s; the earlier installation stays in %s for the "
+                        L"next run", JournalPathFor(folder).c_str(), WindowsErrorText(error).c_str(), kept.c_str());
             return false;
         }
     }
@@ -69,7 +87,7 @@ bool RollBack(InstallJournal journal) {
     if (keptExists) {
         if (!IsPlainFolder(folder)) {
             WriteLog(3, L"making the install folder %s again to put the earlier installation back", folder.c_str());
-            CreateFolderPath(folder.c_str());
+            MakeInstallFolderAgain(folder);
         }
         for (const std::wstring& name : journal.keptNames)
             restored = MoveEntryBack(kept + name, folder + name, replace) && restored;
@@ -103,7 +121,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
                  IsLink(kept) ? L" (a link, removed as a link)" : L"");
         RemoveEntry(kept);
     }
-    CreateFolderPath(folder.c_str());
+    if (!IsPlainFolder(folder) && !IsLink(folder)) MakeInstallFolderAgain(folder);
     if (!IsPlainFolder(folder)) {
         WriteLog(3, L"the install folder %s is not a plain folder; nothing installed", folder.c_str());
         return false;
@@ -118,13 +136,15 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
             journal_.stayedNames.push_back(name);
     }
     if (!WriteInstallJournal(journal_)) {
-        WriteLog(3, L"could not write the journal %s, error %lu; nothing installed", JournalPathFor(folder).c_str(),
-                 GetLastError());
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not write the journal %s, %s; nothing installed", JournalPathFor(folder).c_str(),
+                 WindowsErrorText(error).c_str());
         return false;
     }
     active_ = true;
-    if (!journal_.keptNames.empty() && !CreateDirectoryW(LongFormOf(kept).c_str(), nullptr)) {
-        WriteLog(3, L"could not create %s, error %lu; nothing installed", kept.c_str(), GetLastError());
+    if (!journal_.keptNames.empty() && !MakeKeptFolder(folder)) {
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not create %s, %s; nothing installed", kept.c_str(), WindowsErrorText(error).c_str());
         PutBack();
         return false;
     }
@@ -140,8 +160,9 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
     journal_.keptNames = moved;
     journal_.stage = JournalStage::Unpacking;
     if (!WriteInstallJournal(journal_)) {
-        WriteLog(3, L"could not write the journal %s, error %lu; nothing installed", JournalPathFor(folder).c_str(),
-                 GetLastError());
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not write the journal %s, %s; nothing installed", JournalPathFor(folder).c_str(),
+                 WindowsErrorText(error).c_str());
         journal_.stage = JournalStage::KeepingAside;  // nothing unpacked yet
         PutBack();
         return false;
@@ -153,8 +174,9 @@ bool CEarlierInstallation::MarkUnpacked() {
     if (!active_) return true;
     journal_.stage = JournalStage::Unpacked;
     if (WriteInstallJournal(journal_)) return true;
-    WriteLog(3, L"could not write the journal %s, error %lu", JournalPathFor(journal_.installFolder).c_str(),
-             GetLastError());
+    const DWORD error = GetLastError();
+    WriteLog(3, L"could not write the journal %s, %s", JournalPathFor(journal_.installFolder).c_str(),
+             WindowsErrorText(error).c_str());
     journal_.stage = JournalStage::Unpacking;
     return false;
 }
@@ -167,8 +189,9 @@ bool CEarlierInstallation::PutBack() {
         // is rolled back by the next one, not finished.
         journal_.stage = JournalStage::Unpacking;
         if (!WriteInstallJournal(journal_)) {
-            WriteLog(3, L"could not write the journal %s, error %lu; the new installation stays",
-                     JournalPathFor(journal_.installFolder).c_str(), GetLastError());
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not write the journal %s, %s; the new installation stays",
+                     JournalPathFor(journal_.installFolder).c_str(), WindowsErrorText(error).c_str());
             journal_.stage = JournalStage::Unpacked;
             return false;
         }

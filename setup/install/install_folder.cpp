@@ -9,6 +9,9 @@
 #include "foundation/folder_security.h"
 #include "foundation/host_quirks.h"
 #include "foundation/log.h"
+#include "foundation/paths.h"
+#include "foundation/processes.h"
+#include "foundation/protected_folders.h"
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "install_manager.h"
@@ -57,6 +60,26 @@ FolderCheck CheckExistingInstallFolder(const std::wstring& folder) {
     return FolderCheck::Accepted;
 }
 
+bool IsUsersOwnInstallFolder(const std::wstring& folder) {
+    const std::wstring appData = GetRoamingAppDataDir();
+    return !appData.empty() && (IsSameFolder(folder, appData) || IsPathInsideFolder(folder, appData));
+}
+
+bool CreateInstallFolder(const std::wstring& folder, bool adminOnly) {
+    // Made with administrators alone allowed to change it: below a drive root
+    // the folder would otherwise inherit a right for every signed-in user to
+    // change the programs administrators run from it. The updater's folder in
+    // the user's own application data keeps the user's security.
+    if (adminOnly ? CreateAdminOnlyFolderPath(folder) : CreateInheritingFolderPath(folder)) return true;
+    // Wine run by an ordinary Unix user refuses some of these creations
+    // (it turns the descriptor into Unix permission bits); there only,
+    // the folder is made as before, with the security of the folder above.
+    if (!RunningUnderWine()) return false;
+    WriteLog(3, L"install folder not made by handle under Wine; made by path: %s", folder.c_str());
+    CreateFolderPath(folder.c_str());
+    return PathIsDirectoryW(folder.c_str()) != FALSE;
+}
+
 std::wstring TrimFolderText(const std::wstring& text) {
     size_t first = 0, last = text.size();
     while (first < last && std::iswspace(text[first])) ++first;
@@ -82,18 +105,7 @@ FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manage
     ULONGLONG freeMB = 0;
     if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
     if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
-    if (GetFileAttributesW(trimmed.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        // Made here with administrators alone allowed to change it: below a
-        // drive root the folder would otherwise inherit a right for every
-        // signed-in user to change the programs administrators run from it.
-        if (CreateAdminOnlyFolderPath(trimmed)) return FolderCheck::Accepted;
-        // Wine run by an ordinary Unix user refuses some of these creations
-        // (it turns the descriptor into Unix permission bits); there only,
-        // the folder is made as before, with the security of the folder above.
-        if (!RunningUnderWine()) return FolderCheck::NotCreatable;
-        WriteLog(3, L"install folder not made by handle under Wine; made by path: %s", trimmed.c_str());
-        CreateFolderPath(trimmed.c_str());
-        return PathIsDirectoryW(trimmed.c_str()) ? FolderCheck::Accepted : FolderCheck::NotCreatable;
-    }
+    if (GetFileAttributesW(trimmed.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return CreateInstallFolder(trimmed, true) ? FolderCheck::Accepted : FolderCheck::NotCreatable;
     return CheckExistingInstallFolder(trimmed);
 }

@@ -30,6 +30,14 @@ std::wstring ProposedInstallFolder();
 // folder is taken only when no one but administrators owns it or can write
 // to it: the programs in it run with administrator rights.
 FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager);
+// Makes a missing install folder and the missing folders above it, each by
+// handle: with the administrators-only descriptor, or (adminOnly false, for
+// the updater's folder in the user's own application data) with the security
+// of the folder above. True when the folder is there afterwards.
+bool CreateInstallFolder(const std::wstring& folder, bool adminOnly);
+// True for a folder in the user's own roaming application data: the updater's
+// road installs there for that user, and the folder keeps the user's security.
+bool IsUsersOwnInstallFolder(const std::wstring& folder);
 // The check on a folder that is there: Accepted, or NotAdminOnly for a link,
 // a file, or a folder someone other than the administrators owns or can write.
 FolderCheck CheckExistingInstallFolder(const std::wstring& folder);

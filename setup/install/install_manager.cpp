@@ -93,11 +93,10 @@ bool CKVInstallMgr::KeepAsideAndUnpack(CEarlierInstallation& earlier, bool withP
     // What a run ended by force left in this folder is finished first: its
     // rollback must not meet the archive written below.
     if (!FinishInterruptedInstallation(installFolder_)) return false;
-    if (!WritePayloadArchive(withProgress)) return false;
+    if (!FindPayload()) return false;
     std::vector<std::wstring> payloadNames;
-    if (!PayloadTopLevelNamesOf(PayloadArchivePath().c_str(), payloadNames)) {
+    if (!PayloadTopLevelNamesOf(payload_, payloadNames)) {
         WriteLog(3, L"the payload's names could not be read; nothing installed");
-        DeletePayloadArchive();
         return false;
     }
     // Only the client's own entries are kept aside and replaced; the user's
@@ -106,12 +105,9 @@ bool CKVInstallMgr::KeepAsideAndUnpack(CEarlierInstallation& earlier, bool withP
     // one before); the list of installed files goes aside on every road, so
     // that a rollback gives back the earlier one.
     payloadNames.push_back(kInstalledFilesListName);
-    if (!earlier.KeepAside(recordedToo ? OwnTopLevelNames(installFolder_, payloadNames) : payloadNames)) {
-        DeletePayloadArchive();
-        return false;
-    }
+    if (!earlier.KeepAside(recordedToo ? OwnTopLevelNames(installFolder_, payloadNames) : payloadNames)) return false;
     if (withProgress) BeginStep(3, 10);
-    if (!UnpackPayloadArchive(withProgress) || !earlier.MarkUnpacked()) {
+    if (!UnpackPayload(withProgress) || !earlier.MarkUnpacked()) {
         earlier.PutBack();
         return false;
     }
@@ -178,6 +174,10 @@ void CKVInstallMgr::SilentInstall() {
         return;
     }
     if (installFolder_.empty() || installFolder_.back() != L'\\') installFolder_ += L'\\';
+    if (!MakeSilentInstallFolder()) {
+        NotifyUpdater(false);
+        return;
+    }
     // The client's files are kept aside, not written over: a failure puts them
     // back, and a program of the client that still runs can be renamed.
     CEarlierInstallation earlier(installFolder_);

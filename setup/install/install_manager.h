@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install_notify.h"
+#include "payload/payload.h"
 
 // The drive queries behind the silent installation's folder choice; the
 // Windows functions by default, replaceable so tests can stage drives.
@@ -46,6 +47,11 @@ public:
     void NotifyUpdater(bool success);
 
     bool PrepareSilentPath();
+    // The silent road's folder once chosen: a missing one is made by handle
+    // (administrators-only, except in the user's own application data); an
+    // existing one other than the recorded one or the user's own is taken
+    // only when no one but the administrators owns it or can change it.
+    bool MakeSilentInstallFolder();
     bool FindDriveWithMostSpace(std::wstring& driveRoot);
     bool GetDiskFreeMB(const std::wstring& path, ULONGLONG& freeMB);
     void RemoveUserData();
@@ -55,14 +61,13 @@ public:
     bool WriteVersionKeys();
     bool RotateVersionKeys();
 
-    // Unpacking the payload into the install folder: the archive written there
-    // (hidden when asked), unpacked and recorded in installed-files.txt (false
-    // when any of that fails), and deleted again.
+    // Unpacking the payload into the install folder, straight from the
+    // program's own mapped resource, and recording it in installed-files.txt
+    // (false when any of that fails).
     bool ExtractPayload(bool withProgress);
-    bool WritePayloadArchive(bool hidden);
-    bool UnpackPayloadArchive(bool withProgress);
-    void DeletePayloadArchive();
-    std::wstring PayloadArchivePath() const;
+    // The payload resource, found once; false (logged) when it is missing.
+    bool FindPayload();
+    bool UnpackPayload(bool withProgress);
 
     // Registration with Windows.
     void RemoveOldRegistryKeys();
@@ -93,6 +98,7 @@ private:
 
     IInstallNotify* notify_ = nullptr;
     std::wstring installFolder_;
+    ArchiveSource payload_;
     bool noDesktopShortcut_ = false;
     UINT resultMessage_ = 0;
     DriveQueries drives_;

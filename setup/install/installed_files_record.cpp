@@ -9,6 +9,7 @@
 #include "foundation/install_journal.h"
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/product.h"
 #include "payload/payload_entries.h"
 
@@ -29,11 +30,11 @@ void AddEarlierVersionFolders(const std::wstring& folder, std::vector<ListedPath
 
 }  // namespace
 
-bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* archivePath) {
+bool RecordInstalledFiles(const std::wstring& installFolder, const ArchiveSource& archive) {
     std::wstring folder = installFolder;
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     std::vector<std::wstring> files, folders;
-    if (!ReadPayloadEntryNames(archivePath, files, folders)) {
+    if (!ReadPayloadEntryNames(archive, files, folders)) {
         WriteLog(3, L"installed files not recorded: the payload's names could not be read");
         return false;
     }
@@ -61,7 +62,9 @@ bool RecordInstalledFiles(const std::wstring& installFolder, const wchar_t* arch
         for (const ListedPath& entry : versions) add(entry);
     }
     if (!WriteInstalledFilesList(listPath, entries)) {
-        WriteLog(3, L"installed files not recorded: %s could not be written (%u)", listPath.c_str(), GetLastError());
+        const DWORD error = GetLastError();
+        WriteLog(3, L"installed files not recorded: %s could not be written: %s", listPath.c_str(),
+                 WindowsErrorText(error).c_str());
         return false;
     }
     WriteLog(3, L"installed files recorded in %s: %u entries", listPath.c_str(), static_cast<unsigned>(entries.size()));

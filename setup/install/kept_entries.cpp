@@ -2,9 +2,13 @@
 
 #include <windows.h>
 
+#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
+#include "foundation/host_quirks.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/removal.h"
 
 namespace {
@@ -31,16 +35,33 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// The folder part and the name of a path.
+std::wstring ParentOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring NameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The attributes a file or folder can be given (not "folder" or "link").
+DWORD SettableAttributes(DWORD attributes) {
+    return attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+}
+
 // Opens an entry for deleting or renaming it. Windows opens a read-only file
 // for that and refuses only the deletion; Wine, run as an ordinary user,
-// refuses the open: then the attribute is cleared by name (that changes
-// nothing but the attribute, wherever the name leads) and the open tried once
-// more. clearedReadOnly tells the caller to set it again.
+// refuses the open: under Wine only, the attribute is then cleared by name
+// (that changes nothing but the attribute, wherever the name leads) and the
+// open tried once more. clearedReadOnly tells the caller to set it again.
 UniqueHandle OpenToMove(const std::wstring& path, bool& clearedReadOnly) {
     clearedReadOnly = false;
     const DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
     UniqueHandle entry = OpenWithoutFollowing(path, access);
-    if (entry) return entry;
+    if (entry || !RunningUnderWine()) return entry;
     const DWORD attributes = AttributesOf(path);
     const DWORD notPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & notPlainFile) || !(attributes & FILE_ATTRIBUTE_READONLY))
@@ -48,6 +69,34 @@ UniqueHandle OpenToMove(const std::wstring& path, bool& clearedReadOnly) {
     SetFileAttributesW(Long(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     clearedReadOnly = true;
     return OpenWithoutFollowing(path, access);
+}
+
+// A folder of the kept tree: made by handle inside its parent (opened
+// without following a link) with the administrators-only descriptor, and
+// given the attributes of the folder it stands for through that handle.
+bool MakeKeptFolder(const std::wstring& path, DWORD attributes) {
+    CheckedFolder parent = CheckedFolder::Open(ParentOf(path), FILE_ADD_SUBDIRECTORY);
+    CheckedFolder made = CreateAdminOnlyFolder(parent, NameOf(path), FILE_WRITE_ATTRIBUTES);
+    if (!made) {
+        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANNOT_MAKE);
+        return false;
+    }
+    if (SettableAttributes(attributes)) SetAttributesByHandle(made.Handle(), SettableAttributes(attributes));
+    return true;
+}
+
+// Gives a folder that is there (no link) these attributes through its handle.
+void SetFolderAttributes(const std::wstring& path, DWORD attributes) {
+    UniqueHandle folder = OpenWithoutFollowing(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (folder && IsRealFolderAttributes(AttributesOfHandle(folder.Get())))
+        SetAttributesByHandle(folder.Get(), SettableAttributes(attributes));
+}
+
+// Removes a folder that is empty (no link) through its handle; one that
+// still holds anything stays.
+void RemoveEmptyFolder(const std::wstring& path) {
+    UniqueHandle folder = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES);
+    if (folder && IsRealFolderAttributes(AttributesOfHandle(folder.Get()))) DeleteByHandle(folder.Get());
 }
 
 void SetReadOnlyByHandle(HANDLE handle) {
@@ -93,28 +142,42 @@ bool DeleteEntryByHandle(const std::wstring& path) {
     return DeleteByHandle(entry.Get());
 }
 
-// The copy of a file that cannot be renamed: written under a temporary name,
-// flushed to the disk, and only then given its final name, so that a copy
+// The copy of a file that cannot be renamed: read through the handle of the
+// file (no link), written under a temporary name relative to the handle of
+// the kept folder it goes into, flushed to the disk, and only then given its
+// name and its attributes and times through its own handle, so that a copy
 // under the final name is always complete.
 bool CopyAside(const std::wstring& from, const std::wstring& to) {
-    const std::wstring incomplete = to + kIncompleteCopySuffix;
-    DeleteEntryByHandle(incomplete);
-    if (!CopyFileW(Long(from).c_str(), Long(incomplete).c_str(), TRUE)) return false;
-    // A read-only copy is opened for writing (which flushing needs) without its attribute.
-    const DWORD attributes = AttributesOf(incomplete);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesW(Long(incomplete).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    bool flushed = false;
+    UniqueHandle source = OpenWithoutFollowing(from, GENERIC_READ);
+    const DWORD attributes = source ? AttributesOfHandle(source.Get()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    FILE_BASIC_INFO times{};
+    if (!GetFileInformationByHandleEx(source.Get(), FileBasicInfo, &times, sizeof(times))) return false;
+    CheckedFolder folder = CheckedFolder::Open(ParentOf(to), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY);
+    if (!folder) return false;
+    const std::wstring incomplete = NameOf(to) + kIncompleteCopySuffix;
     {
-        UniqueHandle copy(CreateFileW(Long(incomplete).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        flushed = copy && FlushFileBuffers(copy.Get());
+        // One left by a run cut short goes first (a link as a link).
+        UniqueHandle left = OpenChildToDelete(folder.Handle(), folder.FinalPath(), incomplete,
+                                              DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+        if (left && !IsRealFolderAttributes(AttributesOfHandle(left.Get()))) {
+            ClearReadOnlyByHandle(left.Get());
+            DeleteByHandle(left.Get());
+        }
     }
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesW(Long(incomplete).c_str(), attributes);
-    if (flushed && RenameEntry(incomplete, to, false)) return true;
-    DeleteEntryByHandle(incomplete);
-    return false;
+    UniqueHandle copy = CopyIntoFolderByHandle(source.Get(), folder.Handle(), incomplete, FILE_WRITE_ATTRIBUTES);
+    if (!copy) return false;
+    if (!RenameIntoFolderByHandle(copy.Get(), folder.Handle(), NameOf(to), false)) {
+        const DWORD error = GetLastError();
+        DeleteByHandle(copy.Get());
+        SetLastError(error);
+        return false;
+    }
+    times.ChangeTime.QuadPart = 0;
+    times.FileAttributes = SettableAttributes(attributes) ? SettableAttributes(attributes) : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(copy.Get(), FileBasicInfo, &times, sizeof(times));
+    return true;
 }
 
 bool Covers(const std::wstring& left, const std::wstring& relative) {
@@ -191,24 +254,24 @@ bool MoveEntryAside(const std::wstring& folder, const std::wstring& kept, const 
         return false;
     }
     if (IsRealFolderAttributes(attributes)) {
-        if (!CreateDirectoryW(Long(to).c_str(), nullptr)) {
-            WriteLog(3, L"could not keep aside %s, error %lu; left in place", from.c_str(), GetLastError());
+        if (!MakeKeptFolder(to, attributes)) {
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not keep aside %s, %s; left in place", from.c_str(), WindowsErrorText(error).c_str());
             left.push_back(relative);
             return false;
         }
-        SetFileAttributesW(Long(to).c_str(), attributes);
         for (const std::wstring& name : FolderEntries(from)) MoveEntryAside(folder, kept, relative + L"\\" + name, left);
-        RemoveDirectoryW(Long(from).c_str());  // a file left in place keeps the folder
+        RemoveEmptyFolder(from);  // a file left in place keeps the folder
         return true;
     }
     // A running program can be renamed, not deleted: renaming is the first choice.
     if (RenameEntry(from, to, false)) return true;
     DWORD renameError = GetLastError();
     if (CopyAside(from, to)) {
-        WriteLog(3, L"copied aside %s (it cannot be moved, error %lu)", from.c_str(), renameError);
+        WriteLog(3, L"copied aside %s (it cannot be moved, %s)", from.c_str(), WindowsErrorText(renameError).c_str());
         return true;
     }
-    WriteLog(3, L"could not keep aside %s, error %lu; left in place", from.c_str(), renameError);
+    WriteLog(3, L"could not keep aside %s, %s; left in place", from.c_str(), WindowsErrorText(renameError).c_str());
     left.push_back(relative);
     return false;
 }
@@ -230,8 +293,8 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to, bool replac
         bool restored = true;
         for (const std::wstring& name : FolderEntries(from))
             restored = MoveEntryBack(from + L"\\" + name, to + L"\\" + name, replace) && restored;
-        SetFileAttributesW(Long(to).c_str(), attributes);
-        if (restored) RemoveDirectoryW(Long(from).c_str());
+        SetFolderAttributes(to, attributes);
+        if (restored) RemoveEmptyFolder(from);
         return restored;
     }
     if (present != INVALID_FILE_ATTRIBUTES) {
@@ -247,11 +310,16 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to, bool replac
         if (IsRealFolderAttributes(present) || (present & FILE_ATTRIBUTE_REPARSE_POINT)) {
             RemoveEntry(to);
         } else {
-            SetFileAttributesW(Long(to).c_str(), FILE_ATTRIBUTE_NORMAL);
+            // A read-only file is not replaced by a rename: its attribute is
+            // cleared through its handle.
+            bool clearedReadOnly = false;
+            UniqueHandle inPlace = OpenToMove(to, clearedReadOnly);
+            if (inPlace) ClearReadOnlyByHandle(inPlace.Get());
         }
     }
     if (RenameEntry(from, to, true)) return true;
-    WriteLog(3, L"could not restore %s, error %lu; it stays in %s", to.c_str(), GetLastError(), from.c_str());
+    const DWORD error = GetLastError();
+    WriteLog(3, L"could not restore %s, %s; it stays in %s", to.c_str(), WindowsErrorText(error).c_str(), from.c_str());
     return false;
 }
 

@@ -6,7 +6,10 @@
 // its long form, so that no depth of the install folder stops a move; an
 // entry is renamed and deleted through its own handle (opened without
 // following a link), renamed relative to the handle of the folder it goes
-// into, checked to be a folder and no link.
+// into, checked to be a folder and no link. Folders of the kept tree are made
+// by handle with the administrators-only descriptor; a file that has to be
+// copied is read and written through handles; attributes are set through
+// handles.
 #pragma once
 
 #include <string>

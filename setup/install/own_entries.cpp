@@ -22,10 +22,10 @@ void AddName(std::vector<std::wstring>& names, const std::wstring& name) {
 
 }  // namespace
 
-bool PayloadTopLevelNamesOf(const wchar_t* archivePath, std::vector<std::wstring>& names) {
+bool PayloadTopLevelNamesOf(const ArchiveSource& archive, std::vector<std::wstring>& names) {
     std::vector<std::wstring> files, folders;
     names.clear();
-    if (!ReadPayloadEntryNames(archivePath, files, folders)) return false;
+    if (!ReadPayloadEntryNames(archive, files, folders)) return false;
     for (const auto* list : {&folders, &files})
         for (const std::wstring& path : *list) AddName(names, FirstPart(path));
     return true;

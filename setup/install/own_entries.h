@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "payload/payload.h"
+
 // The first part of every entry of the payload archive; false when the
 // archive's names cannot be read.
-bool PayloadTopLevelNamesOf(const wchar_t* archivePath, std::vector<std::wstring>& names);
+bool PayloadTopLevelNamesOf(const ArchiveSource& archive, std::vector<std::wstring>& names);
 
 // The payload's top-level names, the top-level names of installed-files.txt in
 // installFolder (or, without that list, "Launch.exe", "uninst.exe" and the

@@ -9,6 +9,7 @@
 
 #include "foundation/handles.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
@@ -24,6 +25,31 @@ namespace {
 
 const ShortcutNames kEnglishNames = {L"Kestrano.lnk", L"Kestrano", L"Uninstall Kestrano.lnk", L"Kestrano Uninstall"};
 const ShortcutNames kChineseNames = {L"岚雀外教.lnk", L"岚雀外教", L"卸载 岚雀外教.lnk", L"岚雀外教 卸载程序"};
+
+// True on success; otherwise the registry's status becomes the thread's last
+// error, which the registry functions themselves do not set.
+bool SucceededOrLastError(LSTATUS status) {
+    if (status == ERROR_SUCCESS) return true;
+    SetLastError(static_cast<DWORD>(status));
+    return false;
+}
+
+// Several writes that all have to succeed, and the Windows error of the first
+// that did not.
+class WriteOutcome {
+public:
+    void Add(bool written) {
+        if (written || !allWritten_) return;
+        allWritten_ = false;
+        firstError_ = GetLastError();
+    }
+    bool AllWritten() const { return allWritten_; }
+    DWORD FirstError() const { return firstError_; }
+
+private:
+    bool allWritten_ = true;
+    DWORD firstError_ = ERROR_SUCCESS;
+};
 
 // The install folder without its trailing backslash: the shortcuts' working folder.
 std::wstring WithoutTrailingBackslash(const std::wstring& folder) {
@@ -44,7 +70,7 @@ const wchar_t* AboutUrlHost() {
 bool WriteRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text) {
     DWORD size = static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t));
     const wchar_t* name = (valueName && *valueName) ? valueName : nullptr;
-    return SetRegistryValue(root, subKey, name, REG_SZ, text, size) == ERROR_SUCCESS;
+    return SucceededOrLastError(SetRegistryValue(root, subKey, name, REG_SZ, text, size));
 }
 
 // The bytes of the files below a folder (links and junctions not followed).
@@ -66,7 +92,7 @@ ULONGLONG FolderBytes(const std::wstring& folder) {
 }
 
 bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD value) {
-    return SetRegistryValue(root, subKey, valueName, REG_DWORD, &value, sizeof(value)) == ERROR_SUCCESS;
+    return SucceededOrLastError(SetRegistryValue(root, subKey, valueName, REG_DWORD, &value, sizeof(value)));
 }
 
 bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wchar_t* linkName,
@@ -137,7 +163,8 @@ bool CKVInstallMgr::WriteRegistryEntries() {
     // Windows runs "UninstallString" as a command line: quoted, a folder with
     // blanks cannot make it start another program ("C:\Program.exe").
     std::wstring uninstallCommand = L"\"" + installFolder_ + kUninstallerExeName + L"\"";
-    bool written = WriteRegString(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, launcher.c_str());
+    WriteOutcome outcome;
+    outcome.Add(WriteRegString(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, launcher.c_str()));
 
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -156,7 +183,7 @@ bool CKVInstallMgr::WriteRegistryEntries() {
     };
     std::vector<std::wstring> names;
     for (const auto& value : values) {
-        written = WriteRegString(HKEY_LOCAL_MACHINE, kUninstallKey, value.first, value.second.c_str()) && written;
+        outcome.Add(WriteRegString(HKEY_LOCAL_MACHINE, kUninstallKey, value.first, value.second.c_str()));
         names.push_back(value.first);
     }
     // The size of what was unpacked, in KB; no modify or repair of an installation.
@@ -164,14 +191,15 @@ bool CKVInstallMgr::WriteRegistryEntries() {
     const std::pair<const wchar_t*, DWORD> numbers[] = {
         {L"EstimatedSize", static_cast<DWORD>((bytes + 1023) / 1024)}, {L"NoModify", 1}, {L"NoRepair", 1}};
     for (const auto& number : numbers) {
-        written = WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, number.first, number.second) && written;
+        outcome.Add(WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, number.first, number.second));
         names.push_back(number.first);
     }
     // Written over in place: the entry is never missing, even for a moment.
     RemoveOtherValues(HKEY_LOCAL_MACHINE, kUninstallKey, names);
-    if (!written) WriteLog(3, L"the application path or the uninstall entry could not be written, error %lu",
-                           GetLastError());
-    return written;
+    if (!outcome.AllWritten())
+        WriteLog(3, L"the application path or the uninstall entry could not be written: %s",
+                 WindowsErrorText(outcome.FirstError()).c_str());
+    return outcome.AllWritten();
 }
 
 bool CKVInstallMgr::RegisterUrlProtocol() {
@@ -192,11 +220,12 @@ bool CKVInstallMgr::RegisterUrlProtocol() {
         {key + L"\\shell", nullptr, L"open"},
         {key + L"\\shell\\open\\command", nullptr, command},
     };
-    bool written = true;
+    WriteOutcome outcome;
     for (const auto& value : values)
-        written = WriteRegString(HKEY_LOCAL_MACHINE, value.subKey.c_str(), value.name, value.text) && written;
-    if (!written) WriteLog(3, L"the URL protocol could not be registered, error %lu", GetLastError());
-    return written;
+        outcome.Add(WriteRegString(HKEY_LOCAL_MACHINE, value.subKey.c_str(), value.name, value.text));
+    if (!outcome.AllWritten())
+        WriteLog(3, L"the URL protocol could not be registered: %s", WindowsErrorText(outcome.FirstError()).c_str());
+    return outcome.AllWritten();
 }
 
 void CKVInstallMgr::CreateShortcuts() {

@@ -4,7 +4,10 @@
 
 #include <cwctype>
 
+#include "foundation/file_handles.h"
+#include "foundation/log.h"
 #include "foundation/product.h"
+#include "install_folder.h"
 #include "install_manager.h"
 
 namespace {
@@ -59,4 +62,20 @@ bool CKVInstallMgr::PrepareSilentPath() {
     if (!FindDriveWithMostSpace(root)) return false;
     installFolder_ = root + kProductFolderCompletion;
     return true;
+}
+
+bool CKVInstallMgr::MakeSilentInstallFolder() {
+    const std::wstring& folder = installFolder_;
+    const bool usersOwn = IsUsersOwnInstallFolder(folder);
+    if (GetFileAttributesW(LongFormOf(folder).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (CreateInstallFolder(folder, !usersOwn)) return true;
+        WriteLog(3, L"the install folder %s could not be made", folder.c_str());
+        return false;
+    }
+    // The recorded folder is the installation being updated, and the user's
+    // own folder is the user's; a folder found anywhere else (the drive with
+    // the most space) is taken only when no one but the administrators can
+    // change it: someone else may have made it first.
+    if (usersOwn || SamePath(LongFormOf(folder), LongFormOf(RecordedInstallFolder()))) return true;
+    return CheckExistingInstallFolder(folder) == FolderCheck::Accepted;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/exit_codes.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
 #include "install/install_report.h"
@@ -27,7 +28,7 @@ CMainFrame* CreateInstallerWindow(HINSTANCE instance) {
     CPaintManagerUI::SetInstance(instance);
     auto* frame = new CMainFrame();
     if (!frame->Create(nullptr, L"Kestrano", WS_THICKFRAME, 0, 0, 0, 430, 430, nullptr)) {
-        WriteLog(3, L"installer window could not be created, error %lu", GetLastError());
+        WriteLog(3, L"installer window could not be created: %s", WindowsErrorText(GetLastError()).c_str());
         delete frame;
         ShowWindowFailure();
         return nullptr;

@@ -8,6 +8,7 @@
 
 #include "foundation/handles.h"
 #include "foundation/log.h"
+#include "foundation/log_plain_copy.h"
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "install/install_folder.h"
@@ -107,7 +108,7 @@ bool CMainFrame::StartInstall() {
     installing_.store(true);
     if (installThread_.Start("Install", nullptr) != 0) {
         installing_.store(false);
-        WriteLog(3, L"install thread could not be started, error %lu", GetLastError());
+        WriteLog(3, L"install thread could not be started: %s", WindowsErrorText(GetLastError()).c_str());
         ShowFailurePage(InstallFailedText());
         return false;
     }

@@ -19,6 +19,31 @@ UINT DefaultActionMessage() {
 
 namespace {
 
+// A child window as the system lists it: its window object (whose child is
+// the client object the control's annotation names), where the system
+// answers for window objects; the client object itself where it does not
+// (Wine's window objects answer nothing, which would hide the control).
+HRESULT ChildWindowObject(HWND window, IDispatch** object) {
+    *object = nullptr;
+    IAccessible* frame = nullptr;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, OBJID_WINDOW, __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&frame))) &&
+        frame) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        VARIANT role{};
+        VariantInit(&role);
+        const bool answers = frame->get_accRole(self, &role) == S_OK && role.vt == VT_I4;
+        VariantClear(&role);
+        HRESULT result = answers ? frame->QueryInterface(__uuidof(IDispatch), reinterpret_cast<void**>(object))
+                                 : E_NOTIMPL;
+        frame->Release();
+        if (SUCCEEDED(result)) return result;
+    }
+    return AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IDispatch), reinterpret_cast<void**>(object));
+}
+
 class AccessibleWindow : public AccessibleObject, public IEnumVARIANT {
 public:
     explicit AccessibleWindow(std::shared_ptr<AccessibleLink> link, ULONG cursor = 0)
@@ -58,7 +83,7 @@ public:
         if (!control) return E_INVALIDARG;
         HWND window = control->GetChildWindow();
         if (!window) return S_FALSE;  // a simple element, answered by this object
-        return AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IDispatch), reinterpret_cast<void**>(object));
+        return ChildWindowObject(window, object);
     }
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
@@ -335,8 +360,7 @@ private:
     HRESULT ChildVariant(CControlUI* control, VARIANT* out) {
         if (HWND window = control->GetChildWindow()) {
             IDispatch* object = nullptr;
-            if (SUCCEEDED(AccessibleObjectFromWindow(window, OBJID_CLIENT, __uuidof(IDispatch),
-                                                     reinterpret_cast<void**>(&object)))) {
+            if (SUCCEEDED(ChildWindowObject(window, &object))) {
                 out->vt = VT_DISPATCH;
                 out->pdispVal = object;
                 return S_OK;

@@ -6,6 +6,7 @@
 
 #include "accessible_texts.h"
 #include "attributes.h"
+#include "high_contrast.h"
 #include "mnemonic.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
@@ -144,7 +145,31 @@ RECT CButtonUI::ImageRect() const {
                 rect_.top + Scale(imageBox_.bottom)};
 }
 
+int CButtonUI::HighContrastTextColor() const {
+    if (link_) return COLOR_HOTLIGHT;
+    return text_.empty() ? COLOR_WINDOWTEXT : COLOR_BTNTEXT;
+}
+
+void CButtonUI::PaintHighContrast(RenderTarget& target) {
+    // A plain system button: face, frame and (for a picture-only button)
+    // the picture's shape in the button text colour. A link is its text alone.
+    if (link_ || !manager_) return;
+    const ARGB ink = SystemColor(enabled_ ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    FillArgb(target, rect_, SystemColor(COLOR_BTNFACE));
+    FrameArgb(target, rect_, std::max(1, Scale(1)), ink);
+    const std::wstring& image = StateImage();
+    if (!text_.empty() || image.empty()) return;
+    RECT box = ImageRect();
+    if (const ScaledImage* scaled = manager_->Images().Get(image, box.right - box.left, box.bottom - box.top)) {
+        DrawImageShape(target, box, *scaled, ink);
+    }
+}
+
 void CButtonUI::PaintBackground(RenderTarget& target) {
+    if (HighContrast()) {
+        PaintHighContrast(target);
+        return;
+    }
     CLabelUI::PaintBackground(target);
     const std::wstring& image = StateImage();
     if (image.empty() || !manager_) return;
@@ -194,6 +219,24 @@ void COptionUI::Activate() {
     // The receivers of "click" see the selection as it was before the click.
     CButtonUI::Activate();
     Selected(!selected_);
+}
+
+void COptionUI::PaintHighContrast(RenderTarget& target) {
+    // A check box of the system's colours: a frame, filled inside while selected.
+    const ARGB ink = SystemColor(enabled_ ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    RECT box = ImageRect();
+    if (!hasImageBox_) {
+        const int side = std::min<int>(Scale(16), rect_.bottom - rect_.top);
+        const int top = rect_.top + (rect_.bottom - rect_.top - side) / 2;
+        box = RECT{rect_.left, top, rect_.left + side, top + side};
+    }
+    FillArgb(target, box, SystemColor(COLOR_WINDOW));
+    FrameArgb(target, box, std::max(1, Scale(1)), ink);
+    if (selected_) {
+        RECT mark = box;
+        InflateRect(&mark, -Scale(4), -Scale(4));
+        FillArgb(target, mark, ink);
+    }
 }
 
 const std::wstring& COptionUI::StateImage() const {

@@ -4,6 +4,7 @@
 #include <wctype.h>
 
 #include "attributes.h"
+#include "high_contrast.h"
 #include "mnemonic.h"
 #include "skin_images.h"
 #include "skinui/container.h"
@@ -133,6 +134,8 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
         visible_ = ParseBool(value);
     } else if (name == L"enabled") {
         enabled_ = ParseBool(value);
+    } else if (name == L"hcimage") {
+        keepImageInHighContrast_ = ParseBool(value);
     } else if (name == L"accname") {
         accName_ = value;
     } else if (name == L"taborder") {
@@ -192,9 +195,13 @@ void CControlUI::DoPaint(RenderTarget& target) {
     PaintText(target);
 }
 
+bool CControlUI::HighContrast() const { return manager_ && manager_->IsHighContrast(); }
+
 void CControlUI::PaintBackground(RenderTarget& target) {
-    FillArgb(target, rect_, bkColor_);
-    if (!bkImage_.empty() && manager_) {
+    const bool highContrast = HighContrast();
+    // In high contrast the window's colour shows through; only pictures that carry meaning are drawn.
+    if (!highContrast) FillArgb(target, rect_, bkColor_);
+    if (!bkImage_.empty() && manager_ && (!highContrast || keepImageInHighContrast_)) {
         const ScaledImage* image =
             manager_->Images().Get(bkImage_, rect_.right - rect_.left, rect_.bottom - rect_.top);
         if (image) DrawScaledImage(target, rect_, *image);
@@ -202,6 +209,7 @@ void CControlUI::PaintBackground(RenderTarget& target) {
 }
 
 ARGB CControlUI::CurrentTextColor() const {
+    if (HighContrast()) return SystemColor(enabled_ ? HighContrastTextColor() : COLOR_GRAYTEXT);
     if (!enabled_) return disabledTextColor_;
     if (hot_ && hotTextColor_) return hotTextColor_;
     return textColor_;

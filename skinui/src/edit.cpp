@@ -6,27 +6,9 @@
 #include <algorithm>
 
 #include "attributes.h"
-#include "named_accessible.h"
+#include "high_contrast.h"
 #include "skinui/paint_manager.h"
-
-namespace {
-
-COLORREF ToColorRef(ARGB color) {
-    return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-}
-
-int FontHeight(HWND hwnd, HFONT font) {
-    HDC dc = GetDC(hwnd);
-    if (!dc) return 16;
-    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    return metrics.tmHeight;
-}
-
-}  // namespace
+#include "skinui/render.h"
 
 CEditUI::CEditUI() { textPadding_ = RECT{6, 0, 6, 0}; }
 
@@ -69,10 +51,17 @@ void CEditUI::SetHint(const std::wstring& hint) {
     // Where the box knows cue banners, the hint is also its cue banner, which
     // screen readers read; the drawn hint keeps the skin's colour.
     SendMessageW(edit_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(hint_.c_str()));
+    hosted_.Name(edit_, *this, hint_);
     InvalidateRect(edit_, nullptr, TRUE);
 }
 
 DWORD CEditUI::AccessibleRole() const { return ROLE_SYSTEM_TEXT; }
+
+void CEditUI::PaintBackground(RenderTarget& target) {
+    CLabelUI::PaintBackground(target);
+    // Without its picture, the box is outlined in the text colour.
+    if (HighContrast()) FrameArgb(target, rect_, std::max(1, Scale(1)), SystemColor(COLOR_WINDOWTEXT));
+}
 
 void CEditUI::SetManager(CPaintManagerUI* manager, CContainerUI* parent) {
     CLabelUI::SetManager(manager, parent);
@@ -88,6 +77,7 @@ void CEditUI::CreateEditWindow() {
     manager_->AddWindowedControl(this);
     SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(maxChars_), 0);
     SendMessageW(edit_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(hint_.c_str()));
+    hosted_.Name(edit_, *this, hint_);
     UpdateFont();
 }
 
@@ -103,7 +93,7 @@ void CEditUI::SetPos(const RECT& rect) {
     if (!edit_) return;
     RECT area = TextRect();
     // A one-line edit box as high as its font, centred in the control.
-    int height = std::min<int>(area.bottom - area.top, FontHeight(edit_, manager_->GetFont(font_)) + Scale(2));
+    int height = std::min<int>(area.bottom - area.top, HostedEdit::FontHeight(edit_, manager_->GetFont(font_)) + Scale(2));
     int top = area.top + (area.bottom - area.top - height) / 2;
     SetWindowPos(edit_, nullptr, area.left, top, std::max<int>(0, area.right - area.left), std::max(0, height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -115,15 +105,15 @@ void CEditUI::SetEnabled(bool enabled) {
 }
 
 void CEditUI::ShowChildWindow(bool visibleInTree) {
-    if (!edit_) return;
-    bool shown = IsWindowVisible(edit_) != FALSE;
-    if (shown != visibleInTree) ShowWindow(edit_, visibleInTree ? SW_SHOWNA : SW_HIDE);
+    HostedEdit::Show(edit_, visibleInTree);
 }
 
 HBRUSH CEditUI::ChildWindowColors(HDC dc) {
-    if (!editBrush_) editBrush_ = CreateSolidBrush(ToColorRef(editBkColor_));
-    ::SetTextColor(dc, ToColorRef(enabled_ ? textColor_ : disabledTextColor_));
-    ::SetBkColor(dc, ToColorRef(editBkColor_));
+    // In high contrast the system's own colours for an edit box.
+    if (HighContrast()) return HostedEdit::SystemColors(dc, enabled_);
+    if (!editBrush_) editBrush_ = CreateSolidBrush(HostedEdit::ToColorRef(editBkColor_));
+    ::SetTextColor(dc, HostedEdit::ToColorRef(enabled_ ? textColor_ : disabledTextColor_));
+    ::SetBkColor(dc, HostedEdit::ToColorRef(editBkColor_));
     return editBrush_;
 }
 
@@ -138,7 +128,7 @@ void CEditUI::PaintHint(HWND hwnd) {
     HBRUSH background = ChildWindowColors(dc);
     if (background) FillRect(dc, &area, background);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-    ::SetTextColor(dc, ToColorRef(hintColor_));
+    ::SetTextColor(dc, HighContrast() ? GetSysColor(COLOR_GRAYTEXT) : HostedEdit::ToColorRef(hintColor_));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, hint_.c_str(), -1, &area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(dc, old);
@@ -149,41 +139,14 @@ void CEditUI::PaintHint(HWND hwnd) {
 LRESULT CALLBACK CEditUI::EditSubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR refData) {
     auto* self = reinterpret_cast<CEditUI*>(refData);
+    LRESULT answered = 0;
+    if (self->hosted_.OnMessage(*self, hwnd, msg, wParam, lParam, answered)) return answered;
     switch (msg) {
         case WM_PAINT: {
             LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
             if (GetWindowTextLengthW(hwnd) == 0 && !self->hint_.empty()) self->PaintHint(hwnd);
             return result;
         }
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-            InvalidateRect(hwnd, nullptr, TRUE);
-            if (!self->manager_) break;
-            // Focus that came with a click (or from Windows) is the control's focus.
-            if (msg == WM_SETFOCUS && self->manager_->GetFocus() != self) self->manager_->SetFocus(self);
-            self->manager_->InvalidateFocusRing();
-            break;
-        case WM_KEYDOWN:
-            // Tab leaves the box; Enter and Esc are the window's default and cancel keys.
-            if ((wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_ESCAPE) && self->manager_) {
-                self->manager_->HandleDialogKey(static_cast<UINT>(wParam), (lParam & (1 << 30)) != 0);
-                return 0;
-            }
-            break;
-        case WM_SYSCHAR:
-            // Alt and a letter press the window's control of that mnemonic.
-            if (self->manager_ && self->manager_->HandleMnemonic(static_cast<wchar_t>(wParam))) return 0;
-            break;
-        case WM_CHAR:
-            // Their characters would only make a one-line box beep.
-            if (wParam == L'\t' || wParam == L'\r' || wParam == 0x1B) return 0;
-            break;
-        case WM_GETOBJECT:
-            if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
-                LRESULT object = 0;
-                if (AnswerWithNamedObject(hwnd, wParam, self->AccessibleName(), self->hint_, object)) return object;
-            }
-            break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, EditSubclassProc, id);
             self->edit_ = nullptr;

@@ -1,5 +1,6 @@
 #include "focus_ring.h"
 
+#include "high_contrast.h"
 #include "skinui/render.h"
 
 namespace {
@@ -11,28 +12,20 @@ constexpr ARGB kRingBand = 0xFF14233A;
 int EdgeWidth(UINT dpi) { return MulDiv(1, static_cast<int>(dpi), 96); }
 int BandWidth(UINT dpi) { return MulDiv(2, static_cast<int>(dpi), 96); }
 
-// The frame of the given width just inside the rectangle.
-void FillFrame(RenderTarget& target, const RECT& outer, int width, ARGB color) {
-    const RECT sides[] = {
-        {outer.left, outer.top, outer.right, outer.top + width},
-        {outer.left, outer.bottom - width, outer.right, outer.bottom},
-        {outer.left, outer.top + width, outer.left + width, outer.bottom - width},
-        {outer.right - width, outer.top + width, outer.right, outer.bottom - width},
-    };
-    for (const RECT& side : sides) FillArgb(target, side, color);
-}
-
 }  // namespace
 
 int FocusRingWidth(UINT dpi) { return 2 * EdgeWidth(dpi) + BandWidth(dpi); }
 
-void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi) {
+void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi, bool highContrast) {
     const int edge = EdgeWidth(dpi);
     const int band = BandWidth(dpi);
+    // In high contrast: the system's focus (highlight) colour between edges of the window's colour.
+    const ARGB edgeColor = highContrast ? SystemColor(COLOR_WINDOW) : kRingEdge;
+    const ARGB bandColor = highContrast ? SystemColor(COLOR_HIGHLIGHT) : kRingBand;
     RECT r = ring;
-    FillFrame(target, r, edge, kRingEdge);
+    FrameArgb(target, r, edge, edgeColor);
     InflateRect(&r, -edge, -edge);
-    FillFrame(target, r, band, kRingBand);
+    FrameArgb(target, r, band, bandColor);
     InflateRect(&r, -band, -band);
-    FillFrame(target, r, edge, kRingEdge);
+    FrameArgb(target, r, edge, edgeColor);
 }

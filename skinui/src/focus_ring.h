@@ -9,5 +9,6 @@ struct RenderTarget;
 
 // How far the ring reaches out of the control's rectangle, in pixels.
 int FocusRingWidth(UINT dpi);
-// Draws the ring inside the rectangle (whose outer edge it follows).
-void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi);
+// Draws the ring inside the rectangle (whose outer edge it follows); in high
+// contrast in the system's highlight and window colours.
+void DrawFocusRing(RenderTarget& target, const RECT& ring, UINT dpi, bool highContrast);

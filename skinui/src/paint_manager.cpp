@@ -8,6 +8,7 @@
 #include "accessible_window.h"
 #include "dpi.h"
 #include "foundation/log.h"
+#include "high_contrast.h"
 #include "skin_images.h"
 #include "skin_zip.h"
 #include "skinui/container.h"
@@ -84,6 +85,13 @@ void CPaintManagerUI::Init(HWND hwnd) {
     dpi_ = WindowDpi(hwnd);
     BOOL cues = FALSE;
     focusCues_ = SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0) && cues;
+    highContrast_ = SystemHighContrastOn();
+}
+
+void CPaintManagerUI::RefreshHighContrast() {
+    highContrast_ = SystemHighContrastOn();
+    // Everything is drawn again, the edit boxes in their new colours too.
+    if (hwnd_) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
@@ -301,7 +309,7 @@ void CPaintManagerUI::Paint() {
         target.height = height;
         target.clip = ps.rcPaint;
         GdiFlush();
-        FillArgb(target, ps.rcPaint, 0xFFFFFFFF);
+        FillArgb(target, ps.rcPaint, highContrast_ ? SystemColor(COLOR_WINDOW) : 0xFFFFFFFF);
         if (root_ && root_->IsVisible()) root_->DoPaint(target);
         PaintFocusRing(target);
         BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
@@ -346,6 +354,12 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
             return true;
         case WM_SIZE:
             NeedUpdate();
+            return false;
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+        case WM_THEMECHANGED:
+            // High contrast turned on or off, or other system colours.
+            RefreshHighContrast();
             return false;
         case WM_MOUSEMOVE: {
             POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

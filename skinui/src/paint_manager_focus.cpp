@@ -213,7 +213,7 @@ void CPaintManagerUI::PaintFocusRing(RenderTarget& target) {
     HWND focus = ::GetFocus();
     HWND child = focus_->GetChildWindow();
     if (focus != hwnd_ && (!child || focus != child)) return;
-    DrawFocusRing(target, FocusRingRect(*focus_), dpi_);
+    DrawFocusRing(target, FocusRingRect(*focus_), dpi_, highContrast_);
 }
 
 bool CPaintManagerUI::OnFocusMessage(UINT msg) {

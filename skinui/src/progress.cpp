@@ -2,7 +2,10 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 #include "attributes.h"
+#include "high_contrast.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
 #include "skinui/render.h"
@@ -67,6 +70,16 @@ void CProgressUI::SetAttribute(const std::wstring& name, const std::wstring& val
 }
 
 void CProgressUI::PaintBackground(RenderTarget& target) {
+    if (HighContrast()) {
+        // A frame in the text colour, filled in the highlight colour up to the value.
+        FrameArgb(target, rect_, std::max(1, Scale(1)), SystemColor(COLOR_WINDOWTEXT));
+        if (max_ <= min_) return;
+        RECT fill = rect_;
+        fill.right = rect_.left + static_cast<int>(static_cast<long long>(rect_.right - rect_.left) * (value_ - min_) /
+                                                   (max_ - min_));
+        FillArgb(target, fill, SystemColor(COLOR_HIGHLIGHT));
+        return;
+    }
     CLabelUI::PaintBackground(target);
     if (max_ <= min_) return;
     int width = rect_.right - rect_.left;

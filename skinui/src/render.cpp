@@ -114,6 +114,36 @@ void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& 
     }
 }
 
+void DrawImageShape(RenderTarget& target, const RECT& rect, const ScaledImage& image, ARGB color) {
+    RECT r = VisiblePart(target, rect);
+    uint32_t red = (color >> 16) & 0xFF, green = (color >> 8) & 0xFF, blue = color & 0xFF;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int sy = y - rect.top;
+        if (sy < 0 || sy >= image.height) continue;
+        uint32_t* row = target.bits + static_cast<size_t>(y) * target.width;
+        const uint32_t* src = image.pixels.data() + static_cast<size_t>(sy) * image.width;
+        for (int x = r.left; x < r.right; ++x) {
+            int sx = x - rect.left;
+            if (sx < 0 || sx >= image.width) continue;
+            uint32_t alpha = src[sx] >> 24;
+            if (alpha == 0) continue;
+            uint32_t d = row[x];
+            row[x] = 0xFF000000u | (BlendChannel((d >> 16) & 0xFF, red, alpha) << 16) |
+                     (BlendChannel((d >> 8) & 0xFF, green, alpha) << 8) | BlendChannel(d & 0xFF, blue, alpha);
+        }
+    }
+}
+
+void FrameArgb(RenderTarget& target, const RECT& rect, int width, ARGB color) {
+    const RECT sides[] = {
+        {rect.left, rect.top, rect.right, rect.top + width},
+        {rect.left, rect.bottom - width, rect.right, rect.bottom},
+        {rect.left, rect.top + width, rect.left + width, rect.bottom - width},
+        {rect.right - width, rect.top + width, rect.right, rect.bottom - width},
+    };
+    for (const RECT& side : sides) FillArgb(target, side, color);
+}
+
 void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& text, HFONT font, ARGB color,
                   UINT format) {
     uint32_t alpha = color >> 24;

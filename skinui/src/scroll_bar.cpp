@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "attributes.h"
+#include "high_contrast.h"
 #include "skin_images.h"
 #include "skinui/paint_manager.h"
 #include "skinui/render.h"
@@ -83,6 +84,11 @@ void CScrollBarUI::DoEvent(TEventUI& event) {
 
 void CScrollBarUI::PaintBackground(RenderTarget& target) {
     if (range_ <= 0) return;
+    if (HighContrast()) {
+        FillArgb(target, rect_, SystemColor(COLOR_BTNFACE));
+        FillArgb(target, ThumbRect(), SystemColor(thumbHot_ ? COLOR_HIGHLIGHT : COLOR_BTNTEXT));
+        return;
+    }
     FillArgb(target, rect_, trackColor_);
     RECT thumb = ThumbRect();
     const std::wstring& image = thumbHot_ && !thumbHotImage_.empty() ? thumbHotImage_ : thumbImage_;

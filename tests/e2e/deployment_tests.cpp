@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <iostream>
 #include <regex>
 
 #include "foundation/exit_codes.h"
@@ -19,6 +20,7 @@
 #include "earlier_installation.h"
 #include "installed_state.h"
 #include "machine_state.h"
+#include "registry_access.h"
 #include "report_peer_records.h"
 #include "setup_runner.h"
 #include "shell_links.h"
@@ -158,6 +160,8 @@ bool HasLineContaining(const std::vector<std::string>& messages, const std::stri
         if (message.find(part) != std::string::npos) return true;
     return false;
 }
+
+constexpr wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe";
 
 }  // namespace
 
@@ -570,4 +574,134 @@ TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
     EXPECT_TRUE(FileExists(JournalBeside(folder)));
     EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+}
+
+// "/S" that fails after the earlier installation was kept aside ends with
+// 1603 whatever failed: a client file held open, a damaged payload, an
+// uninstall entry that cannot be written. The log names the failure, with the
+// Windows error where Windows gave one, and the earlier installation and its
+// registration are back as they were.
+TEST(Deployment, FailuresEndWith1603AndPutTheEarlierInstallationBack) {
+    std::wstring damaged;
+    ASSERT_TRUE(MakeDamagedSetupCopy(damaged));
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    ASSERT_TRUE(MakeEarlierContent(folder));
+    const FolderSnapshot earlier = TakeFolderSnapshot(folder);
+    // An earlier registration that differs from what this version writes.
+    SetInstalledVersion(L"1.26.0.700");
+    const std::wstring earlierLauncher = folder + L"1.26.0.700\\Launch.exe";
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr, REG_SZ, earlierLauncher.c_str(),
+                     static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
+
+    enum class Fault { HeldFile, DamagedPayload, UnwritableEntry };
+    const std::wstring held = folder + kVersionText + L"\\html\\index.html";
+    const struct {
+        const char* what;
+        Fault fault;
+        std::string failureLine;  // the start of the log line that names the failure
+    } cases[] = {
+        {"a client file held open", Fault::HeldFile, "fssNewFile.good() Error, szFileAbsFullName = " + WideToUtf8(held)},
+        {"a damaged payload", Fault::DamagedPayload, "~~~Unzip7zip, res = 0"},
+        {"an uninstall entry that cannot be written", Fault::UnwritableEntry,
+         "the application path or the uninstall entry could not be written: error 5 ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UniqueHandle file;
+        if (c.fault == Fault::HeldFile) {
+            file.Reset(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+        }
+        if (c.fault == Fault::UnwritableEntry) {
+            // Reading and deleting stay allowed; values cannot be set.
+            ASSERT_TRUE(SetMachineKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
+            ASSERT_FALSE(CanSetMachineKeyValue(kUninstallKey)) << "the access list does not hold the key unwritable";
+        }
+        DeploymentRun run = RunProgram(c.fault == Fault::DamagedPayload ? damaged : SetupProgram(), L"/S");
+        file.Reset();
+        if (c.fault == Fault::UnwritableEntry) {
+            ASSERT_TRUE(SetMachineKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)"));
+        }
+
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFailed));
+        EXPECT_FALSE(run.windowShown);
+        const std::vector<std::string> messages = LogMessages(NewestSetupLog());
+        EXPECT_TRUE(HasMessageStartingWith(messages, c.failureLine)) << c.failureLine;
+        EXPECT_TRUE(HasMessage(messages, "restored the earlier installation in " + WideToUtf8(folder)));
+        EXPECT_TRUE(HasMessage(messages, "deployment installation failed, exit code 1603"));
+        EXPECT_EQ(SnapshotDifferences(earlier, folder), std::vector<std::string>{});
+        EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+        EXPECT_EQ(ReadRegistryText(HKEY_LOCAL_MACHINE, kAppPathKey, nullptr).value_or(L""), earlierLauncher);
+        EXPECT_FALSE(FileExists(JournalBeside(folder)));
+        EXPECT_FALSE(FolderExists(KeptFolderBeside(folder)));
+    }
+    EXPECT_TRUE(LauncherStarts(folder)) << "the earlier installation's Launch.exe does not start";
+}
+
+// The setup program and the uninstaller started at the same moment, as two
+// deployment assignments landing together: one lock lets one of them act at
+// a time, the other ends with 1618 or runs after it, and the machine is left
+// either installed and working or removed, never half of each, with no
+// journal or kept-aside folder behind.
+TEST(Deployment, SetupAndRemovalStartedAtOnceLeaveOneWholeState) {
+    std::wstring folder;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (!RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) {
+            ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+        }
+        folder = InstalledText(L"InstallPath");
+        SetInstalledVersion(L"1.26.0.700");
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        const std::wstring removal = std::wstring(system) + L"\\cmd.exe";
+        // Both runs keep a plain copy of their log, read when the state is wrong.
+        const std::wstring setupCopy = L"C:\\at-once-setup-" + std::to_wstring(round) + L".txt";
+        const std::wstring removalCopy = L"C:\\at-once-removal-" + std::to_wstring(round) + L".txt";
+        const std::wstring removalArguments =
+            L"/c \"" + InstalledText(L"QuietUninstallString") + L" /log=" + removalCopy + L"\"";
+        const std::wstring setupArguments = L"/S /log=" + setupCopy;
+        // Which one is started first changes from round to round.
+        StartedProcess first, second;
+        if (round % 2 == 0) {
+            first = StartProgram(SetupProgram(), setupArguments);
+            second = StartProgram(removal, removalArguments);
+        } else {
+            first = StartProgram(removal, removalArguments);
+            second = StartProgram(SetupProgram(), setupArguments);
+        }
+        DWORD firstCode = 0xFFFFFFFF, secondCode = 0xFFFFFFFF;
+        ASSERT_TRUE(WaitForExit(first, kRunLimitMs, &firstCode));
+        ASSERT_TRUE(WaitForExit(second, kRunLimitMs, &secondCode));
+        EndProcess(first);
+        EndProcess(second);
+        // cmd's 9009: "uninst.exe" was not there to start, kept aside for a
+        // moment by the installation that replaces it.
+        constexpr DWORD kCommandNotFound = 9009;
+        for (DWORD code : {firstCode, secondCode})
+            EXPECT_TRUE(code == static_cast<DWORD>(kExitSuccess) || code == static_cast<DWORD>(kExitAlreadyRunning) ||
+                        code == kCommandNotFound)
+                << "exit code " << code;
+
+        const bool installed = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey);
+        std::cout << (round % 2 == 0 ? "setup first: " : "removal first: ") << firstCode << ", then " << secondCode
+                  << "; left " << (installed ? "installed" : "removed") << std::endl;
+        const bool whole = !FileExists(JournalBeside(folder)) && !FolderExists(KeptFolderBeside(folder));
+        EXPECT_TRUE(whole) << "a journal or kept-aside folder is left";
+        if (!whole || HasFailure()) {
+            for (const std::wstring& copy : {setupCopy, removalCopy}) {
+                std::cout << "--- " << WideToUtf8(copy) << "\n";
+                for (const std::string& line : ReadLines(copy)) std::cout << line << "\n";
+            }
+        }
+        if (installed) {
+            EXPECT_TRUE(FileExists(folder + L"uninst.exe"));
+            EXPECT_TRUE(LauncherStarts(folder)) << "installed on record, but Launch.exe does not start";
+        } else {
+            EXPECT_FALSE(FileExists(folder + L"Launch.exe")) << "removed from the record, files left";
+            EXPECT_FALSE(FolderExists(folder + kVersionText));
+        }
+    }
 }

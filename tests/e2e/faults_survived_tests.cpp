@@ -53,28 +53,6 @@ DWORD ProcessNamed(const wchar_t* exeName) {
     return 0;
 }
 
-// A copy of the setup program whose payload resource has bytes of its packed
-// data flipped. The resource is found in the file by its first bytes.
-::testing::AssertionResult MakeDamagedSetupCopy(std::wstring& copy) {
-    std::vector<uint8_t> payload;
-    HMODULE image = LoadLibraryExW(SetupProgram().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!image) return ::testing::AssertionFailure() << "cannot load " << WideToUtf8(SetupProgram());
-    HRSRC resource = FindResourceExW(image, L"Active7z", MAKEINTRESOURCEW(132), 2052);
-    const uint8_t* bytes = resource ? static_cast<const uint8_t*>(LockResource(LoadResource(image, resource))) : nullptr;
-    if (bytes) payload.assign(bytes, bytes + SizeofResource(image, resource));
-    FreeLibrary(image);
-    if (payload.size() < 4096) return ::testing::AssertionFailure() << "payload of " << payload.size() << " bytes";
-
-    std::vector<uint8_t> program = ReadBytes(SetupProgram());
-    auto start = std::search(program.begin(), program.end(), payload.begin(), payload.begin() + 64);
-    if (start == program.end()) return ::testing::AssertionFailure() << "payload not found in the program file";
-    size_t offset = static_cast<size_t>(start - program.begin());
-    for (size_t at = 200; at < 4000; at += 97) program[offset + at] ^= 0x5A;  // packed data, before the database
-    copy = MakeScratchDir(L"damaged-setup") + L"\\KestranoSetup.exe";
-    if (!WriteBytes(copy, program)) return ::testing::AssertionFailure() << "cannot write " << WideToUtf8(copy);
-    return ::testing::AssertionSuccess();
-}
-
 }  // namespace
 
 // A client file in use stops the unpacking: the updater learns of the
@@ -106,14 +84,13 @@ namespace {
 
 // Starts a silent installation and ends the setup program by force as soon as
 // its unpacking is under way; true when it was ended before it had finished
-// (its temporary archive is still there).
+// (its journal still says it was unpacking).
 bool EndSetupWhileUnpacking(const std::wstring& hint) {
-    const std::wstring archive = DefaultInstallFolder() + L"Active.7z";
     const std::wstring versionFolder = DefaultInstallFolder() + L"1.27.0.786";
     StartedUpdater updater = StartSilentInstallThroughUpdater(hint);
     EXPECT_TRUE(updater.process.process);
-    // Unpacking has begun once the journal says so (the archive is written
-    // and the earlier installation is aside) and its first folder is made.
+    // Unpacking has begun once the journal says so (the earlier installation
+    // is aside) and its first folder is made.
     const std::wstring journal = JournalBeside(DefaultInstallFolder());
     auto journalSaysUnpacking = [&] {
         const std::vector<std::string> lines = ReadLines(journal);
@@ -121,7 +98,7 @@ bool EndSetupWhileUnpacking(const std::wstring& hint) {
     };
     bool unpacking = false;
     for (DWORD start = GetTickCount(); !unpacking && GetTickCount() - start < 60000; Sleep(1))
-        unpacking = FileExists(archive) && FolderExists(versionFolder) && journalSaysUnpacking();
+        unpacking = FolderExists(versionFolder) && journalSaysUnpacking();
     EXPECT_TRUE(unpacking) << "the unpacking was not seen";
     UniqueHandle setup(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ProcessNamed(L"KestranoSetup.exe")));
     if (setup) {
@@ -130,15 +107,15 @@ bool EndSetupWhileUnpacking(const std::wstring& hint) {
     }
     UpdaterRun ended = FinishUpdater(updater);
     EXPECT_TRUE(ended.finished);
-    if (!FileExists(archive)) return false;
+    if (!journalSaysUnpacking()) return false;
     EXPECT_EQ(ReadLines(ended.recordFile), (std::vector<std::string>{"ready", "exit=9"}));
     return true;
 }
 
 }  // namespace
 
-// The setup program ended by force while it unpacks leaves its temporary
-// archive and part of the files behind; the next run completes the installation.
+// The setup program ended by force while it unpacks leaves its journal and
+// part of the files behind; the next run completes the installation.
 TEST(FaultsSurvived, SetupEndedByForceWhileUnpacking) {
     bool endedInTime = false;
     // The end may come too late on a busy machine; a finished run only means another try.

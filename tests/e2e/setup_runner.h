@@ -2,6 +2,8 @@
 // updater as the client starts it, or directly.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <string>
@@ -27,3 +29,7 @@ StartedUpdater StartSilentInstallThroughUpdater(const std::wstring& hint, const 
 UpdaterRun FinishUpdater(StartedUpdater& started);
 // Starts the updater and waits for it to end.
 UpdaterRun RunSilentInstallThroughUpdater(const std::wstring& hint, const std::wstring& setup = SetupProgram());
+
+// A copy of the setup program whose payload resource has bytes of its packed
+// data flipped: its unpacking fails.
+::testing::AssertionResult MakeDamagedSetupCopy(std::wstring& copy);

@@ -28,22 +28,6 @@ std::wstring UninstallProgram() {
 
 }  // namespace
 
-// An uninstaller whose skin is damaged shows no empty window: it says so in
-// the user's language and ends with a failure, having removed nothing.
-TEST(UninstallProgram, BrokenSkinIsExplainedAndTheProgramFails) {
-    std::wstring broken = CopyWithBrokenSkin(UninstallProgram(), L"uninst-broken-skin.exe", L"KVSKINZIP", 129);
-    ASSERT_FALSE(broken.empty());
-    bool windowShown = true;
-    SecondCopyRun run = RunUntilMessageBox(broken, L"UIKVUnInstallMainFrame", &windowShown);
-    ASSERT_TRUE(run.shown);
-    EXPECT_EQ(WideToUtf8(run.text),
-              IsChineseUI() ? "卸载程序的界面无法加载，无法卸载。" : "The uninstaller's window could not be loaded.");
-    EXPECT_FALSE(windowShown);
-    EXPECT_TRUE(run.ended);
-    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFailed));
-    DeleteFileW(broken.c_str());
-}
-
 namespace {
 
 // The firewall is reached only through its COM classes (the authorised
@@ -84,6 +68,28 @@ std::vector<std::wstring> UninstallLogs() {
 
 }  // namespace
 
+// An uninstaller whose skin is damaged shows no empty window: it says so in
+// the user's language and ends with a failure, having removed nothing.
+TEST(UninstallProgram, BrokenSkinIsExplainedAndTheProgramFails) {
+    std::wstring broken = CopyWithBrokenSkin(UninstallProgram(), L"uninst-broken-skin.exe", L"KVSKINZIP", 129);
+    ASSERT_FALSE(broken.empty());
+    bool windowShown = true;
+    SecondCopyRun run = RunUntilMessageBox(broken, L"UIKVUnInstallMainFrame", &windowShown);
+    if (!run.shown) {
+        // What the run did instead, from its exit code and its log.
+        std::string logged;
+        for (const std::wstring& log : UninstallLogs())
+            for (const std::string& message : LogMessages(GetLogsDir(true) + log)) logged += "\n  " + message;
+        FAIL() << "no message box; ended " << run.ended << ", exit code " << run.exitCode << "; logged:" << logged;
+    }
+    EXPECT_EQ(WideToUtf8(run.text),
+              IsChineseUI() ? "卸载程序的界面无法加载，无法卸载。" : "The uninstaller's window could not be loaded.");
+    EXPECT_FALSE(windowShown);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFailed));
+    DeleteFileW(broken.c_str());
+}
+
 TEST(UninstallProgram, ManifestAndVersionAsTheSetupProgram) {
     ProgramImage image(UninstallProgram());
     ASSERT_TRUE(image.Get());
@@ -100,7 +106,7 @@ TEST(UninstallProgram, PayloadCarriesItAsUninstExe) {
 }
 
 // The program opens its log and its window; closed on its first page, it
-// ends without removing anything.
+// ends without removing anything, with the code of a cancelled run.
 TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     ASSERT_TRUE(UninstallLogs().empty());
     StartedProcess program = StartProgram(UninstallProgram(), L"");
@@ -115,7 +121,7 @@ TEST(UninstallProgram, WritesItsOwnLogAndEnds) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
     ASSERT_TRUE(WaitForExit(program, 60000, &exitCode));
-    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(exitCode, static_cast<DWORD>(kExitUserCancelled));
 
     std::vector<std::wstring> logs = UninstallLogs();
     ASSERT_EQ(logs.size(), 1u);

@@ -23,6 +23,7 @@
 #include "foundation/registry_view.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "high_contrast_scheme.h"
 #include "installed_state.h"
 #include "log_reader.h"
 #include "machine_state.h"
@@ -57,8 +58,11 @@ constexpr POINT kContinue = {300, 324};
 // Continue's picture beside its text (the Chinese text with its mnemonic reaches the centre).
 constexpr POINT kContinueColour = {262, 324};
 constexpr POINT kClose = {464, 15};
+constexpr POINT kCancel = {180, 324};
 constexpr POINT kFlyingMark = {396, 82};
 constexpr POINT kSuccessBadge = {246, 80};
+// A point no control covers: the background picture's (in high contrast the window colour's).
+constexpr POINT kBlank = {20, 100};
 
 std::string Describe(COLORREF c) {
     char text[32];
@@ -173,6 +177,9 @@ public:
         commandLine_ = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString");
         ASSERT_EQ(commandLine_, L"\"" + DefaultInstallFolder() + L"uninst.exe\"");
         if (!arguments.empty()) commandLine_ += L" " + arguments;
+        if (HighContrastRun()) {
+            ASSERT_TRUE(SetHighContrastScheme());
+        }
         std::wstring mutableLine = commandLine_;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
@@ -187,6 +194,10 @@ public:
         ASSERT_NE(copyId_, 0u) << "no uninstaller window of a private copy";
         copyProgram_ = ProgramOf(copyId_);
         ASSERT_TRUE(screen_.Find(copyId_, L"UIKVUnInstallMainFrame", kWindowTimeoutMs)) << "no uninstaller window";
+        // In high contrast the window shows the scheme's window colour where the skin's pictures were.
+        if (HighContrastRun()) {
+            ASSERT_TRUE(screen_.WaitForPixel(kBlank, IsSchemeWindow, 60000)) << "not in high contrast";
+        }
     }
     // The copy that shows the window and does the work.
     DWORD CopyId() const { return copyId_; }
@@ -202,8 +213,8 @@ public:
         Sleep(300);
     }
     void Shot(const wchar_t* page) {
-        std::wstring name = std::wstring(L"uninstall_") + page + (Chinese() ? L"_zh_" : L"_en_") +
-                            std::to_wstring(ExpectedDpi());
+        std::wstring name = std::wstring(L"uninstall_") + page + (HighContrastRun() ? L"_hc" : L"") +
+                            (Chinese() ? L"_zh_" : L"_en_") + std::to_wstring(ExpectedDpi());
         EXPECT_TRUE(screen_.Shot(name)) << RealInput::Error();
     }
     SIZE Size() const { return screen_.Size(); }
@@ -242,7 +253,11 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm
     EXPECT_EQ(WindowTitle(uninstaller.Window()), L"Kestrano_Unistall_MainWindow");
     EXPECT_EQ(uninstaller.Size().cx, Scaled(480));
     EXPECT_EQ(uninstaller.Size().cy, Scaled(360));
-    ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
+    // In high contrast the buttons have the system's button face, and the
+    // farewell panel's picture (decoration) is not drawn.
+    const bool highContrast = HighContrastRun();
+    ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, highContrast ? IsSchemeButtonFace : Bluish, 60000))
+        << "no Continue button";
     EXPECT_FALSE(Bluish(ScreenPixel(uninstaller.At(kFlyingMark))));
     uninstaller.Shot(firstPage);
 
@@ -276,10 +291,15 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm
         }
         ASSERT_NO_FATAL_FAILURE(uninstaller.Press(L"Return"));
     }
-    ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 60000)) << "no farewell panel";
+    if (highContrast) {
+        ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, IsSchemeWindow, 60000)) << "no farewell panel";
+    } else {
+        ASSERT_TRUE(uninstaller.WaitForPixel(kFlyingMark, Bluish, 60000)) << "no farewell panel";
+    }
     Sleep(900);  // the bar has grown to its 64%
     // The panel stays for 3 s; a machine slow enough may already show the success page.
-    if (Bluish(ScreenPixel(uninstaller.At(kFlyingMark)))) {
+    if (highContrast ? !Greenish(ScreenPixel(uninstaller.At(kSuccessBadge)))
+                     : Bluish(ScreenPixel(uninstaller.At(kFlyingMark)))) {
         uninstaller.Shot(L"progress");
     } else {
         std::printf("note: no screenshot of the farewell panel, it had already gone\n");
@@ -543,4 +563,46 @@ TEST(UninstallWindow, EveryPageSaysWhatItIs) {
     ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
     EXPECT_EQ(exitCode, 0u);
     ExpectUninstalled();
+}
+
+// Whoever started "uninst.exe" learns how the window ended: 1602 when the user
+// cancels (nothing is removed), 1603 when a client file held by another
+// program keeps the removal from completing and the user closes the
+// "incomplete" page (the uninstall entry stays for another try).
+TEST(UninstallWindow, ExitCodeTellsACancelAndAnIncompleteRemoval) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    const std::wstring install = DefaultInstallFolder();
+    {
+        Uninstaller uninstaller;
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+        ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
+        uninstaller.Click(kCancel);
+        DWORD exitCode = 0;
+        ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "Cancel did not end the uninstaller";
+        EXPECT_EQ(exitCode, static_cast<DWORD>(kExitUserCancelled));
+        EXPECT_TRUE(FileExists(install + L"Launch.exe"));
+        EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    }
+    {
+        const std::wstring held = install + L"1.27.0.786\\Kestrano.exe";
+        UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+        Uninstaller uninstaller;
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+        ScreenReader reader;
+        ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+        ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, Bluish, 60000)) << "no Continue button";
+        uninstaller.Click(kContinue);
+        const std::wstring incomplete = Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!";
+        ASSERT_TRUE(reader.WaitFor([&] { return reader.Window().name == incomplete; }, 60000))
+            << "no incomplete page: " << WideToUtf8(reader.Window().name);
+        uninstaller.Shot(L"incomplete");
+        uninstaller.Click(kClose);
+        DWORD exitCode = 0;
+        ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "closing the page did not end the uninstaller";
+        EXPECT_EQ(exitCode, static_cast<DWORD>(kExitFailed));
+        EXPECT_TRUE(FileExists(held));
+        EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "nothing left to retry with";
+    }
 }

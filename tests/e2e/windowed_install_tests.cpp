@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 
 #include "dead_servers.h"
 #include "earlier_client.h"
@@ -22,6 +23,7 @@
 #include "foundation/registry_view.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "high_contrast_scheme.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "real_input.h"
@@ -61,6 +63,8 @@ struct SkinPoints {
     POINT startColour = {110, 259};
     POINT successBadge = {215, 140};
     POINT failureBadge = {215, 114};
+    // A point no control covers on the first pages (the left picture's).
+    POINT blank = {20, 100};
 };
 
 SkinPoints Points() {
@@ -78,16 +82,24 @@ SkinPoints Points() {
 }
 
 std::wstring ShotName(const wchar_t* page) {
-    return std::wstring(L"setup_") + page + (Chinese() ? L"_zh_" : L"_en_") + std::to_wstring(ExpectedDpi());
+    return std::wstring(L"setup_") + page + (HighContrastRun() ? L"_hc" : L"") + (Chinese() ? L"_zh_" : L"_en_") +
+           std::to_wstring(ExpectedDpi());
 }
 
 // The setup program, started as a user double-clicks it, and its window.
 class WindowedSetup {
 public:
     void Start() {
+        if (HighContrastRun()) {
+            ASSERT_TRUE(SetHighContrastScheme());
+        }
         process_ = StartProgram(SetupProgram(), L"");
         ASSERT_TRUE(process_.process);
         ASSERT_TRUE(screen_.Find(process_.processId, L"UIKVInstallMainFrame", kWindowTimeoutMs)) << "no installer window";
+        // In high contrast the window shows the scheme's window colour where the skin's pictures were.
+        if (HighContrastRun()) {
+            ASSERT_TRUE(screen_.WaitForPixel(Points().blank, IsSchemeWindow, 60000)) << "not in high contrast";
+        }
     }
     ~WindowedSetup() { EndProcess(process_); }
 
@@ -748,6 +760,10 @@ TEST(WindowedInstall, EveryPageSaysWhatItIs) {
     // Accepted: back on the start page, Install has the focus and is what Enter presses.
     ASSERT_TRUE(RealInput::Keys(L"alt+a")) << RealInput::Error();
     EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_PUSHBUTTON, w.install, L""}));
+    // In high contrast Install is drawn as a system button.
+    if (HighContrastRun()) {
+        EXPECT_TRUE(setup.WaitForPixel(Points().startColour, IsSchemeButtonFace, 60000));
+    }
     EXPECT_TRUE(reader.Focused()->Has(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT));
     EXPECT_EQ(reader.Focused()->shortcut, L"Alt+I");
 
@@ -783,4 +799,119 @@ TEST(WindowedInstall, EveryPageSaysWhatItIs) {
     EXPECT_TRUE(setup.EndsCleanly(60000));
     KillProcessByName(L"Launch.exe", {L"C:\\Apps\\Kestrano\\", DefaultInstallFolder(), L"C:\\Program Files (x86)\\Kestrano\\",
                                       L"C:\\Program Files\\Kestrano\\"});
+}
+
+namespace {
+
+// The licence's edit box among the window's child windows: the multi-line one.
+HWND LicenceBox(HWND window) {
+    for (HWND child = FindWindowExW(window, nullptr, L"Edit", nullptr); child;
+         child = FindWindowExW(window, child, L"Edit", nullptr)) {
+        if (GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) return child;
+    }
+    return nullptr;
+}
+
+// The box's text, read from outside as a screen reader reads an edit box.
+std::wstring BoxText(HWND box) {
+    std::wstring text(static_cast<size_t>(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    LRESULT copied = SendMessageW(box, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(copied));
+    return text;
+}
+
+// The line the caret is on, and that line's text, as the box gives them.
+int CaretLine(HWND box) { return static_cast<int>(SendMessageW(box, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0)); }
+
+std::wstring LineText(HWND box, const std::wstring& text, int line) {
+    LRESULT start = SendMessageW(box, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    if (start < 0 || static_cast<size_t>(start) > text.size()) return L"(no line)";
+    LRESULT length = SendMessageW(box, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+    return text.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+}
+
+// Whether the thread shows its caret in the box.
+bool CaretShownIn(HWND box) {
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) && info.hwndFocus == box &&
+           info.hwndCaret == box && info.rcCaret.bottom > info.rcCaret.top;
+}
+
+}  // namespace
+
+// The licence as a screen-reader user reads it: a real edit box with a caret,
+// read-only, that gets the focus when the licence page opens; read from
+// another process line by line as the caret keys move (the box's own line
+// queries, which screen readers use), its whole text the licence in the
+// user's language; typing changes nothing; Enter accepts.
+TEST(WindowedInstall, LicenceIsReadLineByLineWithTheCaret) {
+    ASSERT_TRUE(RealInput::Available());
+    const PageWords w = Words();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"alt+r"));
+    HWND box = LicenceBox(setup.Window());
+    ASSERT_NE(box, nullptr) << "the licence is no edit box";
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(box) && CaretShownIn(box); }, 60000))
+        << "the licence box has no focus or no caret";
+    EXPECT_TRUE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
+
+    // The screen reader's focus: the box's own object, named as the licence, read-only.
+    auto focused = reader.Focused();
+    ASSERT_TRUE(focused.has_value());
+    EXPECT_EQ(focused->role, ROLE_SYSTEM_TEXT);
+    EXPECT_EQ(focused->name, w.licenceText);
+
+    const std::wstring text = BoxText(box);
+    const std::wstring heading = Chinese() ? L"岚雀外教软件许可协议" : L"Kestrano Software Licence Agreement";
+    EXPECT_EQ(text.rfind(heading, 0), 0u) << WideToUtf8(text.substr(0, 80));
+    EXPECT_GT(text.size(), 500u);
+    const int lines = static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+    ASSERT_GT(lines, 10);
+    EXPECT_EQ(CaretLine(box), 0);
+    EXPECT_EQ(LineText(box, text, 0), heading);
+    setup.Shot(L"licence_caret_top");
+
+    // Line by line, the box gives the whole licence, every character once.
+    auto withoutBlanks = [](const std::wstring& t) {
+        std::wstring out;
+        for (wchar_t c : t) {
+            if (!iswspace(c)) out += c;
+        }
+        return out;
+    };
+    std::wstring joined;
+    for (int line = 0; line < lines; ++line) joined += LineText(box, text, line);
+    EXPECT_EQ(withoutBlanks(joined), withoutBlanks(text));
+
+    // Down moves the caret one line at a time.
+    for (int line = 1; line <= 8; ++line) {
+        ASSERT_NO_FATAL_FAILURE(setup.Press(L"Down"));
+        ASSERT_TRUE(WaitUntil([&] { return CaretLine(box) == line; }, 60000))
+            << "Down left the caret on line " << CaretLine(box) << ", not " << line;
+    }
+    // Page Down, then Ctrl+End: the caret on the last line, the box scrolled to it.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Next"));
+    EXPECT_GT(CaretLine(box), 8);
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"ctrl+End"));
+    ASSERT_TRUE(WaitUntil([&] { return CaretLine(box) == lines - 1; }, 60000)) << "caret on line " << CaretLine(box);
+    EXPECT_GT(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the box did not scroll with the caret";
+    const DWORD selection = static_cast<DWORD>(SendMessageW(box, EM_GETSEL, 0, 0));
+    EXPECT_EQ(LOWORD(selection), text.size()) << "the caret is not at the end of the text";
+    setup.Shot(L"licence_caret_end");
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"ctrl+Home"));
+    EXPECT_TRUE(WaitUntil([&] { return CaretLine(box) == 0; }, 60000));
+
+    // Typing changes nothing.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"x BackSpace Delete"));
+    EXPECT_EQ(BoxText(box), text);
+
+    // Enter accepts the licence: back on the start page with Install focused.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Return"));
+    EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_PUSHBUTTON, w.install, L""}));
+    EXPECT_FALSE(IsWindowVisible(box));
+    setup.Click(Points().close);
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
 }

@@ -92,11 +92,17 @@ TEST_F(AccessibleWindowTest, ShownControlsAreChildrenWithRoleNameStateAndValue) 
         if (expected[i].value) {
             EXPECT_EQ(seen.read.value, expected[i].value);
         }
-        // Only the edit box is an object of its own (its window's standard one).
-        EXPECT_EQ(seen.ownObject, expected[i].role == ROLE_SYSTEM_TEXT && std::wstring(expected[i].name) == L"Folder");
+        // Only the edit boxes (the folder, the licence) are objects of their own (their windows' standard ones).
+        EXPECT_EQ(seen.ownObject, expected[i].role == ROLE_SYSTEM_TEXT);
         VariantClear(&children[i]);
     }
-    ReadChild licence = ReadAccessible(client_.Get(), IdOf(L"Licence"));
+    // The licence is its box's own object: its text is the value, read-only, never unavailable.
+    ComPtr<IAccessible> licenceBox;
+    ASSERT_EQ(AccessibleObjectFromWindow(Find(L"Licence")->GetChildWindow(), OBJID_CLIENT, __uuidof(IAccessible),
+                                         licenceBox.PutVoid()),
+              S_OK);
+    ReadChild licence = ReadAccessible(licenceBox.Get(), CHILDID_SELF);
+    EXPECT_EQ(licence.name, L"Licence");
     EXPECT_EQ(licence.value.rfind(L"Licence", 0), 0u);
     EXPECT_EQ(licence.state & (STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_UNAVAILABLE),
               STATE_SYSTEM_READONLY | STATE_SYSTEM_FOCUSABLE);

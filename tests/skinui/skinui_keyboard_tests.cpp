@@ -59,8 +59,9 @@ TEST_F(KeyboardTest, TabAndShiftTabGoThroughTheTabOrderAndWrap) {
         Press(VK_TAB);
         const std::wstring& expected = order[i % order.size()];
         EXPECT_EQ(Focused(), expected) << "after " << i << " Tab";
-        // The edit box takes the keyboard focus itself; drawn controls leave it with the window.
-        EXPECT_EQ(GetFocus(), expected == L"EditPath" ? EditWindow() : frame_->GetHWND()) << WideToUtf8(expected);
+        // The edit boxes take the keyboard focus themselves; drawn controls leave it with the window.
+        HWND box = Find(expected.c_str())->GetChildWindow();
+        EXPECT_EQ(GetFocus(), box ? box : frame_->GetHWND()) << WideToUtf8(expected);
     }
     for (size_t i = 1; i <= order.size(); ++i) {
         Press(VK_TAB, true);
@@ -243,36 +244,43 @@ TEST_F(KeyboardTest, EditBoxKeepsItsEditingKeysAndClicksElsewhereKeepItsFocus) {
     EXPECT_EQ(Focused(), L"EditPath");
 }
 
-TEST_F(KeyboardTest, ArrowsPagesHomeAndEndScrollTheFocusedTextView) {
+TEST_F(KeyboardTest, CaretKeysMoveThroughTheFocusedTextViewAndTheBarFollows) {
     auto* licence = static_cast<CRichEditUI*>(Find(L"Licence"));
     frame_->Manager().SetFocus(licence);
+    HWND box = licence->GetEditWindow();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetFocus(), box);
     const int range = licence->GetScrollRange();
     ASSERT_GT(range, 0);
+    auto caretLine = [&] { return static_cast<int>(SendMessageW(box, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0)); };
+    const int lines = static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+    EXPECT_EQ(caretLine(), 0);
+    // The caret moves a line at a time; the text scrolls only once it leaves the view.
     Press(VK_DOWN);
-    const int line = licence->GetScrollPos();
-    EXPECT_GT(line, Scaled(10));
-    EXPECT_LT(line, Scaled(30));
-    Press(VK_UP);
+    EXPECT_EQ(caretLine(), 1);
     EXPECT_EQ(licence->GetScrollPos(), 0);
     Press(VK_UP);
-    EXPECT_EQ(licence->GetScrollPos(), 0);
+    EXPECT_EQ(caretLine(), 0);
+    Press(VK_UP);
+    EXPECT_EQ(caretLine(), 0);
     Press(VK_NEXT);
-    const int page = licence->GetScrollPos();
-    EXPECT_GT(page, line);
-    const int shown = static_cast<int>(licence->GetPos().bottom - licence->GetPos().top) - Scaled(12);
-    EXPECT_EQ(page, std::min(range, shown - line));
-    Press(VK_END);
+    EXPECT_GT(caretLine(), 1);
+    // Pages down to the last line: the bar at its end, the text read-only throughout.
+    for (int i = 0; i < lines && caretLine() < lines - 1; ++i) Press(VK_NEXT);
+    EXPECT_EQ(caretLine(), lines - 1);
     EXPECT_EQ(licence->GetScrollPos(), range);
-    Press(VK_DOWN);
+    const LRESULT length = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(box, WM_CHAR, L'x', 1);
+    EXPECT_EQ(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0), length);
+    for (int i = 0; i < lines && caretLine() > 0; ++i) Press(VK_PRIOR);
+    EXPECT_EQ(caretLine(), 0);
+    EXPECT_EQ(licence->GetScrollPos(), 0);
+    // The bar dragged to a place scrolls the text there; Tab leaves the box.
+    licence->SetScrollPos(range);
     EXPECT_EQ(licence->GetScrollPos(), range);
-    Press(VK_PRIOR);
-    EXPECT_EQ(licence->GetScrollPos(), std::max(0, range - page));
-    Press(VK_HOME);
-    EXPECT_EQ(licence->GetScrollPos(), 0);
-    // Other controls leave those keys alone.
-    frame_->Manager().SetFocus(Find(L"OptAgree"));
-    Press(VK_END);
-    EXPECT_EQ(licence->GetScrollPos(), 0);
+    EXPECT_GT(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    Press(VK_TAB);
+    EXPECT_NE(Focused(), L"Licence");
 }
 
 // The ring's colours as the window shows them, read back from the window.

@@ -433,3 +433,60 @@ TEST(SkinWindowBaseTest, ExceptionInAHandlerIsLoggedAndStopsThere) {
     EXPECT_EQ(window.finalMessages, 1);
     EXPECT_TRUE(HasMessageStartingWith(log.Messages(), "window message 0x8000 failed: handler failed"));
 }
+
+namespace {
+
+constexpr wchar_t kHighContrastKey[] = L"Control Panel\\Accessibility\\HighContrast";
+
+// Windows' high-contrast setting for the user, as Windows stores it.
+void StoreHighContrast(bool on) {
+    const wchar_t* flags = on ? L"127" : L"126";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kHighContrastKey, L"Flags", REG_SZ, flags,
+                    static_cast<DWORD>((wcslen(flags) + 1) * sizeof(wchar_t)));
+}
+
+// On for the life of the scope.
+struct StoredHighContrast {
+    StoredHighContrast() { StoreHighContrast(true); }
+    ~StoredHighContrast() { StoreHighContrast(false); }
+};
+
+COLORREF WindowPixel(HWND window, POINT pt) {
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    COLORREF colour = GetPixel(dc, pt.x, pt.y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+}  // namespace
+
+// High contrast on when the window opens: the window's colour where the
+// skin's decorative picture was, the push button a system button (its face
+// colour beside its text), the edit boxes in the system's window colours; a
+// change of the setting, told with WM_SETTINGCHANGE, draws the skin again.
+TEST_F(SkinWindowTest, HighContrastDrawsWithTheSystemColoursAndFollowsTheSetting) {
+    StoredHighContrast highContrast;
+    Open();
+    HWND window = frame_->GetHWND();
+    EXPECT_TRUE(frame_->Manager().IsHighContrast());
+    const RECT button = Find(L"BtnPrimary")->GetPos();
+    const POINT face = {button.left + Scaled(6), (button.top + button.bottom) / 2};
+    const RECT logo = Find(L"Logo")->GetPos();
+    const POINT picture = {(logo.left + logo.right) / 2, (logo.top + logo.bottom) / 2};
+    EXPECT_EQ(WindowPixel(window, face), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(WindowPixel(window, picture), GetSysColor(COLOR_WINDOW));
+    HWND box = static_cast<CEditUI*>(Find(L"EditPath"))->GetEditWindow();
+    RECT inside = {};
+    GetClientRect(box, &inside);
+    EXPECT_EQ(WindowPixel(box, POINT{inside.right - 2, inside.bottom / 2}), GetSysColor(COLOR_WINDOW));
+
+    StoreHighContrast(false);
+    SendMessageW(window, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_FALSE(frame_->Manager().IsHighContrast());
+    EXPECT_NE(WindowPixel(window, face), GetSysColor(COLOR_BTNFACE));
+    StoreHighContrast(true);
+    SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_TRUE(frame_->Manager().IsHighContrast());
+    EXPECT_EQ(WindowPixel(window, face), GetSysColor(COLOR_BTNFACE));
+}

@@ -28,6 +28,19 @@ bool IsLinkFolder(const std::wstring& path) {
            (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Runs a host program (Wine starts one for a host executable); its handle
+// does not tell when it ends, so the caller waits for what it does to show.
+bool StartHostProgram(const char* program, std::string commandLine) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 }  // namespace
 
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
@@ -38,16 +51,16 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
     std::string unixTarget = UnixPathOf(convert, target);
     std::string unixLink = UnixPathOf(convert, link);
     if (unixTarget.empty() || unixLink.empty()) return false;
-    // Wine starts a host program for a host executable, but its handle does
-    // not tell when that program ends: wait for the link to show instead.
-    std::string commandLine = "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA("Z:\\bin\\ln", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!StartHostProgram("Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"")) return false;
     return WaitUntil([&] { return IsLinkFolder(link); }, 10000);
+}
+
+bool RemoveFolderLink(const std::wstring& link) {
+    UnixFileNameOf convert = WineUnixFileName();
+    if (!convert) return RemoveDirectoryW(link.c_str()) != FALSE;
+    std::string unixLink = UnixPathOf(convert, link);
+    if (unixLink.empty() || !IsLinkFolder(link)) return false;
+    // "rm" without "-r" removes the link itself, never what it leads to.
+    if (!StartHostProgram("Z:\\bin\\rm", "rm \"" + unixLink + "\"")) return false;
+    return WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
 }

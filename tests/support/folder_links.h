@@ -9,3 +9,6 @@
 // Makes link point at the folder target; true once the link is visible as a
 // folder with the reparse-point attribute.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
+// Removes such a link (never what it leads to); true once it is gone. Wine
+// cannot remove a link by its name: there the host's "rm" does.
+bool RemoveFolderLink(const std::wstring& link);

@@ -113,7 +113,7 @@ TEST_F(UsersAccessTest, EntryReplacesOldUsersEntriesAndPrecedesInheritedOnes) {
                     {true, admins_, GENERIC_ALL, INHERITED_ACE | OBJECT_INHERIT_ACE}},
                    0);
     std::vector<BYTE> result;
-    ASSERT_TRUE(BuildUsersFullAccessDescriptor(old.Get(), users_.data(), result));
+    ASSERT_TRUE(BuildGrantDescriptor(old.Get(), users_.data(), GENERIC_ALL, {}, result));
     std::vector<ReadAce> aces = AcesOf(result);
     ASSERT_EQ(aces.size(), 5u);
     EXPECT_EQ(aces[0].sid, admins_);
@@ -131,10 +131,36 @@ TEST_F(UsersAccessTest, EntryReplacesOldUsersEntriesAndPrecedesInheritedOnes) {
     EXPECT_EQ(usersEntries, 1);
 }
 
+// The data root's grant is for the account whose data it is, with the
+// rights to read, write and delete, never to change who may: not "Users" with
+// full control, which every other account would reach. An earlier version's
+// explicit "Users" entry goes; inherited entries stay as they are.
+TEST_F(UsersAccessTest, DataGrantIsTheOwnAccountsModifyNotUsersFullControl) {
+    std::vector<BYTE> own;
+    ASSERT_TRUE(OwnUserSid(own));
+    Descriptor old({{true, users_, GENERIC_ALL, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE},
+                    {true, own, GENERIC_READ, 0},
+                    {true, admins_, GENERIC_ALL, 0},
+                    {true, users_, GENERIC_READ, INHERITED_ACE}},
+                   0);
+    std::vector<BYTE> result;
+    ASSERT_TRUE(BuildDataGrantDescriptor(old.Get(), own.data(), users_.data(), result));
+    std::vector<ReadAce> aces = AcesOf(result);
+    ASSERT_EQ(aces.size(), 3u);
+    EXPECT_EQ(aces[0].sid, admins_);
+    EXPECT_EQ(aces[1].sid, own);
+    EXPECT_EQ(aces[1].type, ACCESS_ALLOWED_ACE_TYPE);
+    EXPECT_EQ(aces[1].mask, kDataModifyRights);
+    EXPECT_EQ(aces[1].flags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    EXPECT_EQ(aces[1].mask & (WRITE_DAC | WRITE_OWNER | GENERIC_ALL), 0u);
+    EXPECT_EQ(aces[2].sid, users_);
+    EXPECT_EQ(aces[2].flags, INHERITED_ACE) << "inherited entries stay";
+}
+
 TEST_F(UsersAccessTest, EmptyListGetsTheOneEntry) {
     Descriptor old({}, 0);
     std::vector<BYTE> result;
-    ASSERT_TRUE(BuildUsersFullAccessDescriptor(old.Get(), users_.data(), result));
+    ASSERT_TRUE(BuildGrantDescriptor(old.Get(), users_.data(), GENERIC_ALL, {}, result));
     std::vector<ReadAce> aces = AcesOf(result);
     ASSERT_EQ(aces.size(), 1u);
     EXPECT_EQ(aces[0].sid, users_);
@@ -154,7 +180,7 @@ TEST_F(UsersAccessTest, ControlStateIsCarriedOver) {
     for (const Case& c : cases) {
         Descriptor old({{true, admins_, GENERIC_ALL, 0}}, c.old);
         std::vector<BYTE> result;
-        ASSERT_TRUE(BuildUsersFullAccessDescriptor(old.Get(), users_.data(), result));
+        ASSERT_TRUE(BuildGrantDescriptor(old.Get(), users_.data(), GENERIC_ALL, {}, result));
         SECURITY_DESCRIPTOR_CONTROL control = 0;
         DWORD revision = 0;
         ASSERT_TRUE(GetSecurityDescriptorControl(result.data(), &control, &revision));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlwapi.h>
 
@@ -10,7 +11,9 @@
 #include <set>
 #include <thread>
 
+#include "foundation/checked_folder.h"
 #include "foundation/config.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/installed_files.h"
 #include "foundation/log.h"
@@ -30,6 +33,7 @@
 #include "progress_recorder.h"
 #include "report_peer_records.h"
 #include "shell_links.h"
+#include "registry_access.h"
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
@@ -191,6 +195,36 @@ TEST(SilentPath, ExistingFolderKeptWhileItsDriveHasRoom) {
         EXPECT_EQ(manager.PrepareSilentPath(), c.prepared) << c.what;
         EXPECT_EQ(manager.GetInstallPath(), c.folder) << c.what;
     }
+}
+
+// The silent road's folder before anything is written into it: a missing
+// one (the drive with the most space's "Kestrano") is made by handle; one that
+// is there and that others can change (someone made it first) is refused.
+TEST(SilentPath, FolderIsMadeOrCheckedBeforeUse) {
+    const std::wstring scratch = MakeScratchDir(L"silent-folder");
+    CKVInstallMgr made;
+    made.SetExactInstallPath(scratch + L"\\Apps\\Kestrano");
+    EXPECT_TRUE(made.MakeSilentInstallFolder());
+    EXPECT_TRUE(FolderExists(scratch + L"\\Apps\\Kestrano"));
+    EXPECT_TRUE(made.MakeSilentInstallFolder()) << "made by this program: taken";
+
+    const std::wstring planted = scratch + L"\\Planted";
+    ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+    EXPLICIT_ACCESS_W everyone{};
+    BuildExplicitAccessWithNameW(&everyone, const_cast<wchar_t*>(L"Everyone"), GENERIC_ALL, SET_ACCESS,
+                                 SUB_CONTAINERS_AND_OBJECTS_INHERIT);
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &everyone, nullptr, &acl), ERROR_SUCCESS);
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(planted.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, acl, nullptr);
+    LocalFree(acl);
+    CheckedFolder seen = CheckedFolder::Open(planted);
+    ASSERT_TRUE(seen);
+    if (!FolderIsWritableByOthers(seen.Handle())) GTEST_SKIP() << "Wine does not show the folder as writable by others";
+    seen.Close();
+    CKVInstallMgr refused;
+    refused.SetExactInstallPath(planted);
+    EXPECT_FALSE(refused.MakeSilentInstallFolder());
 }
 
 TEST(SilentPath, RealDiskFreeSpace) {
@@ -532,33 +566,6 @@ TEST_F(InstallTest, FailedExtractionEndsBeforeTheLaterSteps) {
 
 namespace {
 
-// Sets the DACL of an HKEY_LOCAL_MACHINE key (in the programs' 32-bit view)
-// from its SDDL text.
-bool SetKeyAccess(const wchar_t* subKey, const wchar_t* sddl) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, WRITE_DAC | READ_CONTROL | KEY_WOW64_32KEY, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    bool set = ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr) &&
-               RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
-    LocalFree(descriptor);
-    RegCloseKey(key);
-    return set;
-}
-
-bool CanSetValue(const wchar_t* subKey) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-        return false;
-    const DWORD one = 1;
-    bool set = RegSetValueExW(key, L"Probe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one)) ==
-               ERROR_SUCCESS;
-    if (set) RegDeleteValueW(key, L"Probe");
-    RegCloseKey(key);
-    return set;
-}
-
 std::wstring RegText(const wchar_t* subKey, const wchar_t* name) {
     wchar_t text[MAX_PATH] = {};
     DWORD size = sizeof(text) - sizeof(wchar_t);
@@ -580,14 +587,14 @@ TEST_F(InstallTest, FailedRegistrationPutsTheEarlierInstallationBack) {
                      static_cast<DWORD>((earlierLauncher.size() + 1) * sizeof(wchar_t)));
     const bool urlProtocolBefore = RegistryKeyExists(HKEY_LOCAL_MACHINE, kUrlProtocolKey);
     // Reading and deleting stay allowed; values cannot be set.
-    ASSERT_TRUE(SetKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
-    if (CanSetValue(kUninstallKey)) {
-        SetKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
+    ASSERT_TRUE(SetMachineKeyAccess(kUninstallKey, L"D:(D;;0x0006;;;WD)(A;;KA;;;WD)"));
+    if (CanSetMachineKeyValue(kUninstallKey)) {
+        SetMachineKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
         GTEST_SKIP() << "this Windows does not hold the uninstall key unwritable through its access list";
     }
     Receiver receiver;
     RunInstall(receiver);
-    SetKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
+    SetMachineKeyAccess(kUninstallKey, L"D:(A;;KA;;;WD)");
 
     EXPECT_FALSE(receiver.succeeded);
     EXPECT_EQ(ReadLines(install_ + L"uninst.exe"), std::vector<std::string>({"old uninstaller"}));
@@ -650,7 +657,7 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
         }
 
         ScopedTestLog log(L"record-log");
-        const bool recorded = RecordInstalledFiles(folder, archive.c_str());
+        const bool recorded = RecordInstalledFiles(folder, ArchiveSource::File(archive.c_str()));
         std::string logText;
         for (const std::string& message : log.Messages()) logText += message + "\n";
         ASSERT_TRUE(recorded) << logText;

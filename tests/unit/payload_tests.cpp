@@ -9,6 +9,7 @@
 #include "foundation/lock.h"
 #include "payload/folders.h"
 #include "payload/payload.h"
+#include "payload/payload_entries.h"
 #include "progress_recorder.h"
 #include "test_files.h"
 #include "test_log.h"
@@ -178,6 +179,37 @@ TEST_F(UnzipTest, RewritesReadOnlyHiddenAndSystemFiles) {
         EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, cases[i].readOnlyInArchive);
         EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
     }
+}
+
+// The setup program unpacks straight from its mapped resource: bytes in
+// memory give what the same archive's file gives, and damaged bytes fail the
+// same way.
+TEST_F(UnzipTest, ArchiveInMemoryUnpacksAsItsFileDoes) {
+    const std::vector<uint8_t> bytes = ReadBytes(Fixture(L"nested.7z"));
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(Unzip7zFrom(ArchiveSource::Memory(bytes.data(), bytes.size()), dest_.c_str(), nullptr));
+    const std::wstring fromFile = MakeScratchDir(L"unzip-from-file");
+    ASSERT_TRUE(Unzip7z(Fixture(L"nested.7z").c_str(), fromFile.c_str(), nullptr));
+    for (const wchar_t* file : {L"\\Launch.txt", L"\\1.27.0.786\\html\\css\\site.css", L"\\1.27.0.786\\res\\empty.dat",
+                                L"\\1.27.0.786\\res\\big.bin", L"\\1.27.0.786\\res\\readonly.dat"}) {
+        SCOPED_TRACE(WideToUtf8(file));
+        EXPECT_TRUE(FileExists(dest_ + file));
+        EXPECT_EQ(ReadBytes(dest_ + file), ReadBytes(fromFile + file));
+    }
+    std::vector<std::wstring> files, folders, filesFromFile, foldersFromFile;
+    ASSERT_TRUE(ReadPayloadEntryNames(ArchiveSource::Memory(bytes.data(), bytes.size()), files, folders));
+    ASSERT_TRUE(ReadPayloadEntryNames(ArchiveSource::File(Fixture(L"nested.7z").c_str()), filesFromFile, foldersFromFile));
+    EXPECT_EQ(files, filesFromFile);
+    EXPECT_EQ(folders, foldersFromFile);
+
+    for (const wchar_t* damaged : {L"damaged-data.7z", L"damaged-header.7z", L"truncated.7z"}) {
+        SCOPED_TRACE(WideToUtf8(damaged));
+        const std::vector<uint8_t> damagedBytes = ReadBytes(Fixture(damaged));
+        const std::wstring dest = MakeScratchDir(L"damaged-in-memory");
+        EXPECT_FALSE(Unzip7zFrom(ArchiveSource::Memory(damagedBytes.data(), damagedBytes.size()), dest.c_str(), nullptr));
+    }
+    const uint8_t none = 0;
+    EXPECT_FALSE(Unzip7zFrom(ArchiveSource::Memory(&none, 0), dest_.c_str(), nullptr)) << "no bytes at all";
 }
 
 TEST_F(UnzipTest, DamagedArchivesFail) {

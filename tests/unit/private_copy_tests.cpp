@@ -1,10 +1,11 @@
-// The uninstaller's private copy, the parts that need no second process: the
-// command line passed to the copy and read back by it, and when a program
-// counts as started from the install folder. (The copy itself, its waiting
-// original and the exit code are shown end to end by the uninstaller window
-// tests.)
+// The uninstaller's private copy: the command line passed to the copy and
+// read back by it, when a program counts as started from the install folder,
+// and the copy's folder and file made, run and removed through handles. (The
+// uninstaller's own copy, its waiting original and the exit code are shown end
+// to end by the uninstaller window tests.)
 #include <gtest/gtest.h>
 
+#include "folder_links.h"
 #include "private_copy.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -125,4 +126,54 @@ TEST(PrivateCopy, UninstallerPutBackForARetry) {
     ASSERT_TRUE(WriteText(copy, "a newer copy"));
     EXPECT_TRUE(PutUninstallerBack(install, copy));
     EXPECT_EQ(ReadLines(install + L"\\copy.exe"), std::vector<std::string>{"the copy"});
+}
+
+// The copy is made, run and removed through handles: its folder is made
+// beside the install folder relative to the handle of the folder there, the
+// program copied into it through that handle, and both deleted through their
+// handles once the copy has ended. (A small system program stands in for the
+// uninstaller: the copy only has to start and end.)
+TEST(PrivateCopy, CopyIsMadeRunAndRemovedBesideTheInstallFolder) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-run");
+    const std::wstring install = scratch + L"\\Kestrano";
+    CreateDirectoryW(install.c_str(), nullptr);
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring program = std::wstring(system) + L"\\hostname.exe";
+    ASSERT_TRUE(FileExists(program));
+    int exitCode = -1;
+    ASSERT_TRUE(RunPrivateCopyAndWait(program, install, L"", exitCode));
+    EXPECT_NE(exitCode, -1);
+    // Nothing of the copy is left beside the install folder.
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((scratch + L"\\Kestrano-uninstall-*").c_str(), &entry);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << WideToUtf8(entry.cFileName);
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    EXPECT_TRUE(FolderExists(install));
+}
+
+// Links at the names the copy acts on are never followed: a link at the
+// original's name is not moved, and a link named like a private folder left
+// by an earlier run is not entered; what they lead to stays.
+TEST(PrivateCopy, LinksAtTheNamesAreNeverFollowed) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-links");
+    const std::wstring install = scratch + L"\\Kestrano";
+    const std::wstring privateFolder = scratch + L"\\private";
+    const std::wstring outside = scratch + L"\\outside";
+    CreateDirectoryW(install.c_str(), nullptr);
+    CreateDirectoryW(privateFolder.c_str(), nullptr);
+    CreateDirectoryW(outside.c_str(), nullptr);
+    ASSERT_TRUE(WriteText(outside + L"\\precious.txt", "outside"));
+
+    ASSERT_TRUE(MakeFolderLink(install + L"\\uninst.exe", outside));
+    const std::wstring moved = MoveOriginalOutOfInstallFolder(install, privateFolder + L"\\uninst.exe");
+    EXPECT_NE(moved, MovedOriginalPath(privateFolder, L"uninst.exe"));
+    EXPECT_FALSE(FileExists(MovedOriginalPath(privateFolder, L"uninst.exe")));
+    EXPECT_FALSE(FolderExists(MovedOriginalPath(privateFolder, L"uninst.exe")));
+
+    ASSERT_TRUE(MakeFolderLink(scratch + L"\\Kestrano-uninstall-0badf00d", outside));
+    RemoveLeftPrivateFolders(install);
+    EXPECT_EQ(ReadLines(outside + L"\\precious.txt"), std::vector<std::string>{"outside"});
+    RemoveDirectoryW((install + L"\\uninst.exe").c_str());
+    RemoveDirectoryW((scratch + L"\\Kestrano-uninstall-0badf00d").c_str());
 }

@@ -357,7 +357,10 @@ TEST_F(UninstallerWindowTest, IncompleteRemovalIsSaidOnTheLastPage) {
     while (GetTickCount() - start < 60000 && Text(L"LabelUninstallSucc") == succeeded) PumpMessages(10);
     EXPECT_TRUE(SuccessPageShown());
     EXPECT_EQ(Text(L"LabelUninstallSucc"), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
-    EXPECT_FALSE(Shown(L"ImageUninstallSucc"));
+    // No tick: the amber picture in its place, so the label keeps its place.
+    CControlUI* picture = frame_->PaintManager().FindControl(L"ImageUninstallSucc");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetBkImage(), L"img_uninstall_incomplete.png");
     EXPECT_TRUE(Enabled(L"BtnUIClose"));
     EXPECT_EQ(frame_->CloseTimer(), 0u);
     // A warning: screen readers read it as an alert, and with the focused close button.

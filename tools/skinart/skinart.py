@@ -154,7 +154,8 @@ def window_background(width, height, band=40):
 
 
 def status_badge(size, colour_top, colour_bottom, mark):
-    """A round badge with a white tick ("tick") or cross ("cross")."""
+    """A round badge with a white tick ("tick"), cross ("cross") or
+    exclamation mark ("exclaim")."""
     p = Picture(size, size)
     c = size / 2.0
     p.cr.arc(c, c, c - 2, 0, 2 * math.pi)
@@ -168,6 +169,11 @@ def status_badge(size, colour_top, colour_bottom, mark):
         cr.move_to(c - size * 0.17, c + size * 0.01)
         cr.line_to(c - size * 0.04, c + size * 0.14)
         cr.line_to(c + size * 0.19, c - size * 0.12)
+    elif mark == "exclaim":
+        cr.arc(c, c + size * 0.16, size * 0.05, 0, 2 * math.pi)
+        p.fill(rgba("#FFFFFF"))
+        cr.move_to(c, c - size * 0.19)
+        cr.line_to(c, c + size * 0.05)
     else:
         k = size * 0.13
         cr.move_to(c - k, c - k)

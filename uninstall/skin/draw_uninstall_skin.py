@@ -52,11 +52,11 @@ def flying_mark():
     return p
 
 
-def success_picture():
-    """The success page's picture (120 by 140): the green tick badge over a soft shadow."""
+def last_page_picture(colour_top, colour_bottom, mark):
+    """The last page's picture (120 by 140): a badge over a soft shadow."""
     p = Picture(120, 140)
-    art.soft_shadow(p, 60, 128, 40, 0.16, "#1FA463", 0.16)
-    badge = art.status_badge(116, "#34C77B", "#1FA463", "tick")
+    art.soft_shadow(p, 60, 128, 40, 0.16, colour_bottom, 0.16)
+    badge = art.status_badge(116, colour_top, colour_bottom, mark)
     p.cr.set_source_surface(badge.surface, 2, 2)
     p.cr.paint()
     return p
@@ -71,7 +71,10 @@ def pictures():
     p["btn_sure.png"] = Picture(100, 32).button(art.ACCENT_TOP, art.ACCENT_BOTTOM, 16)
     p["btn_cancel.png"] = Picture(100, 32).button("#FFFFFF", "#F3F6FA", 16, border=art.LINE)
     p["img_failedcom.png"] = art.status_badge(100, "#FF8A5B", "#F0533A", "cross")
-    p["img_uninstall_succ.png"] = success_picture()
+    # The green tick when the client is gone; the amber exclamation mark when
+    # some of its files stayed.
+    p["img_uninstall_succ.png"] = last_page_picture("#34C77B", "#1FA463", "tick")
+    p["img_uninstall_incomplete.png"] = last_page_picture("#FFB547", "#F08A1C", "exclaim")
     p["progress bar_normal.png"] = art.gradient_bar(302, 10, ["#36C2FF", art.ACCENT_BOTTOM])
     p["uninstall_ing.png"] = flying_mark()
     p["uninstall_pero.png"] = farewell_mascot()

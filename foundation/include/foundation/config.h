@@ -1,5 +1,5 @@
 // config.ini of the per-user data root: writing values (creating the file and
-// its folders, granting "Users" access to what is created) and reading them.
+// its folders, granting the account access to what is created) and reading them.
 #pragma once
 
 #include <windows.h>
@@ -11,8 +11,12 @@ inline constexpr wchar_t kConfigSectionUpdate[] = L"UPDATE";
 inline constexpr wchar_t kConfigKeyNewVersion[] = L"KestranoNew";
 inline constexpr wchar_t kConfigKeyOldVersion[] = L"KestranoOld";
 
-// Nonzero on success. Creates missing folders of the file's path; a file or
-// folder created here receives full access for "Users" (folders on Vista and later).
+// Nonzero on success. Creates missing folders of the file's path by handle;
+// a file or folder created here receives the data root's grant (see acl.h;
+// folders on Vista and later). The file is opened relative to its folder's
+// handle without following a link, refused when it is not a plain file with
+// one name, and read, changed and written through that handle; a null value
+// is written as an empty one.
 BOOL WriteIniValue(const wchar_t* section, const wchar_t* key, const wchar_t* value, const wchar_t* file);
 // A text value, empty when missing (read into 260 characters).
 std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* file);
@@ -22,6 +26,7 @@ std::wstring ReadIniString(const wchar_t* section, const wchar_t* key, const wch
 bool IsOldVersionFolderName(const std::wstring& name);
 // The log threshold: "Default"/"LogLevel" of config.ini, 3 when missing, 0 when not a number.
 int ReadLogLevelSetting();
-// Creates every missing folder of a folder path, from the drive down;
-// newly created folders receive full access for "Users" on Vista and later.
+// Creates every missing folder of a folder path, from the drive down, each by
+// handle relative to the one above; newly created folders receive the data
+// root's grant (see acl.h) on Vista and later.
 void CreateFolderChainWithUsersAccess(const std::wstring& folder);

@@ -22,6 +22,17 @@ std::wstring LongFormOf(const std::wstring& path);
 // Invalid when it cannot be opened.
 UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access);
 
+// The native create (NtCreateFile) of the entry "name" of an opened folder,
+// named relative to that folder's handle, never what a link at the name leads
+// to (FILE_OPEN_REPARSE_POINT is always added to options, and synchronous
+// access). disposition: FILE_OPEN, FILE_CREATE, FILE_OPEN_IF, ...; descriptor
+// (may be null: what the folder passes on) for what is created. Invalid when
+// it fails or the name is empty or holds a backslash; status (may be null)
+// receives the native result.
+UniqueHandle CreateChildByHandle(HANDLE folder, const std::wstring& name, DWORD access, ULONG disposition,
+                                 ULONG options, DWORD sharing, DWORD fileAttributes = 0,
+                                 PSECURITY_DESCRIPTOR descriptor = nullptr, LONG* status = nullptr);
+
 // Opens the entry of an opened folder (which needs FILE_TRAVERSE) by its name
 // relative to that folder's handle, so that no folder above can be swapped for
 // a link on the way; the entry itself is opened, never what a link leads to.
@@ -56,6 +67,8 @@ std::wstring FinalPathOfHandle(HANDLE handle);
 DWORD LinkCountOfHandle(HANDLE handle);
 // Clears the read-only attribute when it is set (the handle needs FILE_WRITE_ATTRIBUTES).
 bool ClearReadOnlyByHandle(HANDLE handle);
+// Gives the opened entry these attributes (FILE_WRITE_ATTRIBUTES), its times unchanged.
+bool SetAttributesByHandle(HANDLE handle, DWORD attributes);
 // Marks the opened entry for deletion (the handle needs DELETE); it goes when
 // its last handle closes. A folder must be empty, a link goes as a link.
 bool DeleteByHandle(HANDLE handle);
@@ -66,6 +79,13 @@ bool DeleteByHandle(HANDLE handle);
 // swapped for a link. replace: an entry already at that name is replaced
 // (never a folder). Same volume only. Sets the last error when it fails.
 bool RenameIntoFolderByHandle(HANDLE entry, HANDLE folder, const std::wstring& name, bool replace);
+
+// Copies the bytes of an opened file (read access) into a new file "name"
+// created relative to an opened folder's handle (FILE_ADD_FILE), never over
+// an existing entry, and flushes it to the disk. The new file is returned
+// open, not shared, with DELETE and the access given besides writing; invalid
+// when any step fails (a file it made is then deleted).
+UniqueHandle CopyIntoFolderByHandle(HANDLE source, HANDLE folder, const std::wstring& name, DWORD access);
 
 struct FolderEntry {
     std::wstring name;

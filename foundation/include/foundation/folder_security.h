@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ bool BuildAdminOnlyFolderDescriptor(std::vector<BYTE>& descriptor);
 // folder is returned opened and checked (with the rights given besides the
 // checked folder's own). Invalid when it exists already or cannot be made.
 CheckedFolder CreateAdminOnlyFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access = 0);
+// The same without a descriptor of its own: the folder gets what parent
+// passes on. For folders of a user's own (the per-user install folder of the
+// updater's road), which keep that user's security.
+CheckedFolder CreateInheritingFolder(const CheckedFolder& parent, const std::wstring& name, DWORD access = 0);
 // Opens the deepest existing folder of a full drive path and creates every
 // missing folder below it, each relative to the one above and with the
 // admin-only descriptor. The folder itself is returned opened and checked;
@@ -38,6 +43,12 @@ CheckedFolder CreateAdminOnlyFolderPath(const std::wstring& path, DWORD access =
 // True for an owner an elevated program may trust: Administrators, SYSTEM,
 // TrustedInstaller, or ownDefaultOwner (who this process makes the owner of
 // what it creates).
+// CreateAdminOnlyFolderPath with CreateInheritingFolder for each missing
+// folder; onCreated (may be empty) is called with each folder this call made,
+// opened with READ_CONTROL and WRITE_DAC besides.
+CheckedFolder CreateInheritingFolderPath(const std::wstring& path, DWORD access = 0,
+                                         const std::function<void(const CheckedFolder&)>& onCreated = nullptr);
+
 bool IsTrustedOwnerSid(PSID owner, PSID ownDefaultOwner);
 // The default owner of this process's token (under Wine, which reports its
 // Unix user's files as owned by the token's user, that user).

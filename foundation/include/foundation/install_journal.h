@@ -6,8 +6,12 @@
 // earlier installation back or to finish.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
+
+#include "foundation/checked_folder.h"
 
 enum class JournalStage {
     KeepingAside,  // moving the earlier installation aside; nothing unpacked yet
@@ -59,9 +63,18 @@ bool WriteInstallJournal(const InstallJournal& journal);
 // file, names another folder (compared by where both really are, not by
 // spelling), or holds a name that is not a plain entry name is Unreadable.
 JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal);
+// The folder that holds the install folder (where the journal and the kept
+// folder lie), opened without following a link with the rights given besides
+// the checked folder's own; name (may be null) receives the install folder's
+// own name.
+CheckedFolder OpenFolderHoldingInstallFolder(const std::wstring& installFolder, DWORD access,
+                                             std::wstring* name = nullptr);
+// Deletes the journal through its own handle, opened relative to the handle
+// of the folder that holds it; true when it is gone or was not there.
 bool DeleteInstallJournal(const std::wstring& installFolder);
 
-// Removes the earlier installation kept aside beside an install folder, never
+// Removes the earlier installation kept aside beside an install folder
+// through the handle of the folder that holds both (see kept_removal.h), never
 // following a link, and then the journal; while anything kept is left (a
 // program still running from it) the journal stays, for the next run.
 void RemoveKeptInstallation(const std::wstring& installFolder);

@@ -11,8 +11,10 @@
 // Removes the kept-aside installation of the install folder named
 // installFolderName inside parent, then the journal; while anything kept is
 // left (a program still running from it) the journal stays, for the next run.
-// True when nothing kept is left.
-bool RemoveKeptInstallationIn(const CheckedFolder& parent, const std::wstring& installFolderName);
+// True when nothing kept is left. logLeft: whether what is left is logged
+// (a caller that tries again logs only its last try).
+bool RemoveKeptInstallationIn(const CheckedFolder& parent, const std::wstring& installFolderName,
+                              bool logLeft = true);
 // Deletes the journal of that install folder through its handle; true when it
 // is gone or was not there. A folder at its name is left alone.
 bool DeleteInstallJournalIn(const CheckedFolder& parent, const std::wstring& installFolderName);

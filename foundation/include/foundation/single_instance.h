@@ -23,6 +23,18 @@ bool AcquireInstanceLock(std::wstring* whyRefused = nullptr);
 // Lets the lock go.
 void ReleaseInstanceLock();
 
+// The uninstaller started from the install folder takes the lock before it
+// makes its private copy, and passes it on once the copy runs: it stops
+// owning the lock but keeps it open until the copy has ended, so that the
+// lock never stands free between the two and no installation can start and
+// keep the waiting original aside.
+void PassInstanceLockOn();
+// The private copy: waits up to timeoutMs to own the lock its original
+// passes on; takes it as usual when no one holds it. False (whyRefused
+// receiving the log line) when it is not passed on in time or the name is
+// held by an object we did not make.
+bool TakeOverInstanceLock(DWORD timeoutMs, std::wstring* whyRefused = nullptr);
+
 // Setup program: initialises COM for the main thread and takes the lock;
 // false (after the "already running" message unless silent) when another
 // copy of either program runs or COM cannot be initialised.
@@ -33,7 +45,11 @@ void ReleaseSetupInstance();
 // Uninstaller: takes the lock, then initialises COM; false when another copy
 // of either program runs (after the "already running" message, when asked
 // for) or COM cannot be initialised.
-bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage = true);
+// takeOver: the private copy takes over the lock its original passes on.
+bool AcquireUninstallInstance(HINSTANCE instance, bool showMessage = true, bool takeOver = false);
+// The uninstaller's refusal when another copy of either program runs: the log
+// line, and the "already running" message when asked for.
+void ReportUninstallRefused(const std::wstring& why, bool showMessage);
 // Lets the lock go and balances COM.
 void ReleaseUninstallInstance();
 

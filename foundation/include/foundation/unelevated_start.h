@@ -3,8 +3,9 @@
 // windowed installation faces the network for a whole class and must not run
 // elevated. It is started by the desktop shell (IShellDispatch2::ShellExecute
 // of the shell's own desktop window, which runs with the user's token), or
-// else with a copy of the desktop shell's token; when neither gives an
-// unelevated start, the program is not started.
+// else with a copy of the desktop shell's token, both only when the shell's
+// own token is not elevated; when neither gives an unelevated start, the
+// program is not started.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,10 @@ enum class UnelevatedStart {
 // True when the token is elevated (TokenElevation); true as well when it
 // cannot be asked, so that no check passes on an unknown answer.
 bool IsTokenElevated(HANDLE token);
+// Whether the desktop shell (whose token is given; may be null when it cannot
+// be had) may start the client: only when its token is not elevated. Under
+// Wine (underWine) always.
+bool DesktopShellMayStart(HANDLE shellToken, bool underWine);
 // The desktop shell's process token (the process of GetShellWindow), for
 // duplicating; invalid when there is no shell or it cannot be opened.
 HANDLE OpenDesktopShellToken();

@@ -1,6 +1,8 @@
 // The payload library's entry point: the 7z archive carried as a resource of
-// the setup program is written to a temporary file (ExtractResourceToFile) and
-// unpacked with the LZMA SDK's 7z decoders into the install folder (Unzip7z),
+// the setup program is read where Windows has mapped it with the program
+// (FindPayloadResource; nothing is written to a temporary file that another
+// program could change between its writing and its reading) and unpacked with
+// the LZMA SDK's 7z decoders into the install folder (Unzip7zFrom),
 // block by block as the bytes are decoded, the blocks on several threads. The
 // caller learns of the progress and of the log lines through callbacks. The
 // library depends on the foundation only; the folders' creation is in
@@ -50,8 +52,6 @@
 // Resource holding the payload archive.
 inline constexpr UINT kPayloadResourceId = 132;
 inline constexpr wchar_t kPayloadResourceType[] = L"Active7z";
-// The temporary archive file in the install folder.
-inline constexpr wchar_t kPayloadTempFileName[] = L"Active.7z";
 // The decoder's general failure code, used for a file that cannot be written.
 inline constexpr int kUnzipWriteFailed = 11;
 
@@ -70,6 +70,28 @@ struct UnzipLogHandler {
     UnzipLogCallback callback;
     void* user;
 };
+
+// Where an archive's bytes are: a file, or bytes in memory that stay valid and
+// unchanged while they are read (the program's own mapped resource).
+struct ArchiveSource {
+    const wchar_t* path = nullptr;
+    const void* bytes = nullptr;
+    size_t size = 0;
+
+    static ArchiveSource File(const wchar_t* path) { return ArchiveSource{path, nullptr, 0}; }
+    static ArchiveSource Memory(const void* bytes, size_t size) { return ArchiveSource{nullptr, bytes, size}; }
+    bool InMemory() const { return bytes != nullptr; }
+    // For log lines: the file's path, or "(the program's resource)".
+    const wchar_t* Description() const { return path ? path : L"(the program's resource)"; }
+};
+
+// The bytes of a resource of the module, as Windows mapped them with it: valid
+// as long as the module stays loaded. False when it is missing or empty.
+bool FindPayloadResource(HMODULE module, UINT resourceId, const wchar_t* resourceType, ArchiveSource& source);
+
+// Unzip7z on an archive wherever its bytes are.
+bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const UnzipProgressHandler* handler,
+                 const UnzipLogHandler* log = nullptr);
 
 // True when every entry was unpacked into destFolder. handler may be null (no
 // progress). Without log (null, or no callback) the lines go to the process

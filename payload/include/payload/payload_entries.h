@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "payload/payload.h"
+
 // Files and folders of the archive, relative to the destination folder, with
 // backslashes. False when the archive cannot be opened or names an entry
 // the unpacking would refuse.
-bool ReadPayloadEntryNames(const wchar_t* archivePath, std::vector<std::wstring>& files,
+bool ReadPayloadEntryNames(const ArchiveSource& source, std::vector<std::wstring>& files,
                            std::vector<std::wstring>& folders);

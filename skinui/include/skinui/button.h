@@ -38,6 +38,9 @@ public:
 
 protected:
     void PaintBackground(RenderTarget& target) override;
+    int HighContrastTextColor() const override;
+    // The button in the system's colours instead of its pictures.
+    virtual void PaintHighContrast(RenderTarget& target);
     // The image for the current state, or empty.
     virtual const std::wstring& StateImage() const;
     // Where state images are drawn: the whole control unless the skin gives a box.
@@ -68,6 +71,8 @@ public:
 
 protected:
     const std::wstring& StateImage() const override;
+    int HighContrastTextColor() const override { return COLOR_WINDOWTEXT; }
+    void PaintHighContrast(RenderTarget& target) override;
 
     std::wstring selectedImage_, selectedHotImage_;
     bool selected_ = false;

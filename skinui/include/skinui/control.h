@@ -170,6 +170,11 @@ protected:
     UINT TextFormat() const;
     int Scale(int value) const;
     ARGB CurrentTextColor() const;
+    // Whether the window draws in high contrast now (see high_contrast.h).
+    bool HighContrast() const;
+    // The system colour (COLOR_...) of the control's text in high contrast
+    // while it is enabled (disabled: COLOR_GRAYTEXT).
+    virtual int HighContrastTextColor() const { return COLOR_WINDOWTEXT; }
     // Tells screen readers that the control changed (EVENT_OBJECT_...).
     void NotifyAccessible(DWORD event);
 
@@ -197,6 +202,9 @@ protected:
     int height_ = 0;
     RECT rect_ = {};
     std::wstring accName_;
+    // The skin's "hcimage": the background picture carries meaning and stays
+    // in high contrast (the others are decoration and are left out).
+    bool keepImageInHighContrast_ = false;
     int tabOrder_ = 0;
     bool default_ = false;
     bool cancel_ = false;

@@ -3,10 +3,11 @@
 // shows its hint text in grey (also given to the box as its cue banner). The
 // box is reached with Tab like any other control and hands Tab, Enter and
 // Esc to the window. Screen readers see the box's own standard object, named
-// by the skin's "accname" and described by the hint.
+// by the skin's "accname" and described by the hint (Direct Annotation).
 #pragma once
 
 #include "skinui/label.h"
+#include "skinui/hosted_edit.h"
 
 class CEditUI : public CLabelUI {
 public:
@@ -34,6 +35,7 @@ public:
     std::wstring AccessibleName() const override { return accName_.empty() ? hint_ : accName_; }
 
 protected:
+    void PaintBackground(RenderTarget& target) override;
     void PaintText(RenderTarget& target) override {}
 
 private:
@@ -44,6 +46,7 @@ private:
                                              UINT_PTR id, DWORD_PTR refData);
 
     HWND edit_ = nullptr;
+    HostedEdit hosted_;
     std::wstring hint_;
     ARGB hintColor_ = 0xFF757575;
     ARGB editBkColor_ = 0xFFFFFFFF;

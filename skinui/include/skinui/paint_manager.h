@@ -158,6 +158,11 @@ public:
     // Whether the control is the message of an alert page (read as an alert).
     bool IsPageAlert(CControlUI* control);
 
+    // Windows' high-contrast mode: while it is on, the controls draw with the
+    // system colours (see high_contrast.h). Read when the window is attached
+    // and again when Windows says its settings or colours changed.
+    bool IsHighContrast() const { return highContrast_; }
+
     // Handles painting, mouse, keys, focus, size, DPI, timers it owns, edit
     // colours and screen readers' requests; true when the message was
     // handled (with its result).
@@ -166,6 +171,7 @@ public:
 private:
     void Paint();
     void SetDpi(UINT dpi);
+    void RefreshHighContrast();
     void SyncChildWindows();
     CControlUI* MouseTargetAt(POINT pt);
     void SetHot(CControlUI* control, POINT pt);
@@ -228,6 +234,7 @@ private:
     CControlUI* shownPage_ = nullptr;
     CControlUI* spaceTarget_ = nullptr;
     bool focusCues_ = false;
+    bool highContrast_ = false;
     // Every control in the skin's order (the screen readers' child ids).
     std::vector<CControlUI*> allControls_;
     bool allControlsStale_ = true;

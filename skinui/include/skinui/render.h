@@ -61,6 +61,10 @@ void FillArgb(RenderTarget& target, const RECT& rect, ARGB color);
 // at an opacity (255: as it is) and lightened towards white (0: not at all).
 void DrawScaledImage(RenderTarget& target, const RECT& rect, const ScaledImage& image, uint32_t opacity = 255,
                      uint32_t lighten = 0);
+// Draws the picture's shape (its alpha) in one colour: a glyph in high contrast.
+void DrawImageShape(RenderTarget& target, const RECT& rect, const ScaledImage& image, ARGB color);
+// A frame of the given width just inside the rectangle.
+void FrameArgb(RenderTarget& target, const RECT& rect, int width, ARGB color);
 // A format flag of DrawTextArgb: "&" marks a mnemonic (else "&" is drawn as it is).
 inline constexpr UINT kTextWithMnemonic = 0x40000000;
 // Draws text with DrawTextW's format flags, antialiased, in a colour with alpha.
