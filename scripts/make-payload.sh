@@ -2,26 +2,32 @@
 # Packs a client folder into the payload archive the setup program carries:
 # a 7z archive, LZMA2 at level 9 (longest matches) with a 64 MiB dictionary, the x86 BCJ filter
 # in front for the executables (7-Zip picks it for them by itself), in
-# independent solid blocks of at most BLOCK bytes so that the setup program
-# decodes them on every core at once. When the folder brings no "uninst.exe"
-# of its own, UNINSTALLER_EXE is packed under that name at the archive's root.
+# independent solid blocks so that the setup program decodes them on every
+# core at once. When the folder brings no "uninst.exe" of its own,
+# UNINSTALLER_EXE is packed under that name at the archive's root.
 #   scripts/make-payload.sh CLIENT_FOLDER OUTPUT.7z [UNINSTALLER_EXE] [BLOCK]
 # Every file of the folder is packed, dot-files at its top included. The build
 # fails when 7-Zip has packed any entry with a method other than LZMA2, with or
 # without the x86 BCJ filter in front (it picks Delta for WAV sound, for
 # example): the setup program decodes only those two in bounded memory.
-# UNINSTALLER_EXE may be empty. BLOCK is a 7-Zip size, or "solid" for one
-# solid block per kind of file. The default, 64m, packs real programs and
-# libraries about 3% larger than one solid block (README, "Download size and
-# packing settings") while a client of 200 MB still makes four blocks; each
-# thread that decodes a block needs its dictionary (64 MiB, or the block when
-# smaller).
+# UNINSTALLER_EXE may be empty. BLOCK is how the files are cut into blocks:
+#   quarter (the default)  blocks of a quarter of everything packed, at least
+#                          32 MiB: a client of 128 MiB or more makes about four
+#                          blocks, one per core of a 4-core PC, and every cut
+#                          between blocks costs the archive some of its
+#                          shared matches (README, "Download size and packing
+#                          settings");
+#   quarter:FLOOR          the same with another least block size (a 7-Zip
+#                          size such as 1m);
+#   solid                  one solid block per kind of file;
+#   a 7-Zip size (64m)     blocks of at most that size.
+# Each thread that decodes a block needs its dictionary (64 MiB, or the block
+# when smaller), whatever the block's size.
 set -euo pipefail
 source_dir=$(cd "${1:?client folder}" && pwd)
 output=${2:?output archive}
 uninstaller=${3:-}
-block=${4:-64m}
-[ "$block" = solid ] && solid=on || solid=$block
+block=${4:-quarter}
 mkdir -p "$(dirname "$output")"
 output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 rm -f "$output"
@@ -33,6 +39,22 @@ if [ -n "$uninstaller" ] && [ ! -e "$source_dir/uninst.exe" ]; then
     cp "$uninstaller" "$extra_dir/uninst.exe"
     extra=("$extra_dir/uninst.exe")
 fi
+
+# The block size: a quarter of the bytes packed (rounded up), at least the floor.
+solid_setting() {
+    local floor total bytes
+    case "$block" in
+        solid) echo on; return ;;
+        quarter) floor=32m ;;
+        quarter:*) floor=${block#quarter:} ;;
+        *) echo "$block"; return ;;
+    esac
+    bytes=$(numfmt --from=iec "${floor^^}")
+    total=$(find "$source_dir" ${extra[@]+"${extra[@]}"} -type f -printf '%s\n' | awk '{sum += $1} END {print sum + 0}')
+    total=$(( (total + 3) / 4 ))
+    echo "$(( total > bytes ? total : bytes ))b"
+}
+solid=$(solid_setting)
 
 cd "$source_dir"
 # 7-Zip's own wildcard, unlike the shell's, takes dot-files too. The settings
