@@ -71,25 +71,6 @@ bool SurvivesUtf8(const std::wstring& name) {
     return Utf8ToWide(WideToUtf8(name)) == name;
 }
 
-// A file or folder at the temporary name of the journal, left by someone else
-// or a run ended by force, would stop every later journal: it goes, a link
-// as a link, never followed. When it cannot go (Wine cannot remove a link by
-// its name), the journal is written through a further name that is free.
-std::wstring FreeTemporaryName(const std::wstring& path) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::wstring fresh = path + L".new" + (attempt == 0 ? std::wstring() : std::to_wstring(attempt));
-        const DWORD attributes = GetFileAttributesW(LongFormOf(fresh).c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-            return fresh;
-        WriteLog(3, L"removing %s at the journal's temporary name%s", fresh.c_str(),
-                 IsLinkAttributes(attributes) ? L" (a link, removed as a link)" : L"");
-        CrtRecurseRemoveDirectory(fresh.c_str(), kRemoveFilesAndFolders);
-        if (GetFileAttributesW(LongFormOf(fresh).c_str()) == INVALID_FILE_ATTRIBUTES) return fresh;
-        WriteLog(3, L"could not remove %s; the journal is written through another name", fresh.c_str());
-    }
-    return path + L".new";
-}
-
 }  // namespace
 
 std::wstring JournalPathFor(const std::wstring& installFolder) {
@@ -134,8 +115,7 @@ bool WriteInstallJournal(const InstallJournal& journal) {
         SetLastError(ERROR_INVALID_DATA);
         return false;
     }
-    const std::wstring path = JournalPathFor(journal.installFolder);
-    return ReplaceWholeFileThrough(path, FreeTemporaryName(path), text);
+    return ReplaceWholeFile(JournalPathFor(journal.installFolder), text);
 }
 
 JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal) {

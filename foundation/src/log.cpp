@@ -218,8 +218,7 @@ void CLogBase::OnThreadStart(void* param) {
     queue_.Discard();
     OpenFile();
     if (!plainCopyPath_.empty()) {
-        plainCopy_ = CreateFileW(plainCopyPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        plainCopy_ = CreatePlainCopyFile(plainCopyPath_);
     }
     PrepareMessageQueue();
     if (open_) {

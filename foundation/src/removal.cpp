@@ -183,11 +183,13 @@ int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
 }
 
 BOOL DeleteFileForce(const wchar_t* path) {
-    if (DeleteFileW(path)) return TRUE;
-    DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FALSE;
-    SetFileAttributesW(path, attributes & ~FILE_ATTRIBUTE_READONLY);
-    return DeleteFileW(path);
+    const std::wstring whole(path ? path : L"");
+    const size_t slash = whole.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == whole.size()) return FALSE;
+    const CheckedFolder folder = CheckedFolder::Open(whole.substr(0, slash));
+    if (!folder) return FALSE;
+    return RemoveListedEntryOf(folder, FolderEntry{whole.substr(slash + 1), FILE_ATTRIBUTE_NORMAL},
+                               kRemoveFilesAndFolders) != 0;
 }
 
 bool DeleteRegTree(HKEY root, const wchar_t* subKey) {

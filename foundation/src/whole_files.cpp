@@ -2,34 +2,68 @@
 
 #include <windows.h>
 
+#include "foundation/checked_folder.h"
+#include "foundation/file_handles.h"
 #include "foundation/handles.h"
+#include "foundation/log.h"
+#include "foundation/removal.h"
 
 namespace {
 
-bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
-    DeleteFileW(path.c_str());
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) return false;
+constexpr int kTemporaryNameTries = 10;
+
+bool WriteAndFlush(HANDLE file, const std::string& bytes) {
     DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size())
+    if (!bytes.empty() && (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+                           written != bytes.size()))
         return false;
-    return FlushFileBuffers(file.Get()) != FALSE;
+    return FlushFileBuffers(file) != FALSE;
+}
+
+// Creates the temporary file next to name: never over an entry that stands at
+// its name (that is removed first, a link as a link), and under a further
+// name when that entry cannot be removed.
+UniqueHandle CreateTemporaryBeside(const CheckedFolder& folder, const std::wstring& name) {
+    for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
+        const std::wstring temporary = name + L".new" + (attempt == 0 ? std::wstring() : std::to_wstring(attempt));
+        UniqueHandle fresh = CreateChildByHandle(folder.Handle(), temporary, GENERIC_WRITE | DELETE, FILE_CREATE,
+                                                 FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL);
+        if (fresh) return fresh;
+        UniqueHandle left = OpenChildWithoutFollowing(folder.Handle(), temporary, FILE_READ_ATTRIBUTES);
+        if (!left) continue;
+        const DWORD attributes = AttributesOfHandle(left.Get());
+        left.Reset();
+        WriteLog(3, L"removing %s at a temporary name%s", folder.PathOf(temporary).c_str(),
+                 IsLinkAttributes(attributes) ? L" (a link, removed as a link)" : L"");
+        RemoveListedEntryOf(folder, FolderEntry{temporary, attributes}, kRemoveFilesAndFolders);
+        fresh = CreateChildByHandle(folder.Handle(), temporary, GENERIC_WRITE | DELETE, FILE_CREATE,
+                                    FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL);
+        if (fresh) return fresh;
+        WriteLog(3, L"could not remove %s; another temporary name is taken", folder.PathOf(temporary).c_str());
+    }
+    return UniqueHandle();
 }
 
 }  // namespace
 
-bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes) {
-    return ReplaceWholeFileThrough(path, path + L".new", bytes);
+bool ReplaceWholeFileIn(const CheckedFolder& folder, const std::wstring& name, const std::string& bytes) {
+    if (!folder) return false;
+    UniqueHandle fresh = CreateTemporaryBeside(folder, name);
+    if (!fresh) return false;
+    if (WriteAndFlush(fresh.Get(), bytes) && RenameIntoFolderByHandle(fresh.Get(), folder.Handle(), name, true))
+        return true;
+    const DWORD error = GetLastError();
+    DeleteByHandle(fresh.Get());
+    SetLastError(error);
+    return false;
 }
 
-bool ReplaceWholeFileThrough(const std::wstring& path, const std::wstring& fresh, const std::string& bytes) {
-    if (WriteNewFile(fresh, bytes) &&
-        MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(fresh.c_str());
-    return false;
+bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes) {
+    const size_t slash = path.find_last_of(L'\\');
+    if (slash == std::wstring::npos) return false;
+    const CheckedFolder folder =
+        CheckedFolder::Open(path.substr(0, slash), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE);
+    return ReplaceWholeFileIn(folder, path.substr(slash + 1), bytes);
 }
 
 bool ReadWholePlainFile(const std::wstring& path, size_t largest, std::string& bytes) {

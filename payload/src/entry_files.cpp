@@ -6,8 +6,8 @@
 
 #include "entry_names.h"
 #include "file_closer.h"
-#include "file_rewrite.h"
-#include "payload/folders.h"
+#include "foundation/file_handles.h"
+#include "output_file.h"
 #include "payload/payload.h"
 
 extern "C" {
@@ -44,11 +44,6 @@ DWORD StoredAttributes(const PayloadArchive& archive, UInt32 entry) {
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-HANDLE CreateOutputFile(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 bool WriteAll(HANDLE file, const Byte* data, size_t size) {
     while (size > 0) {
         DWORD chunk = static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
@@ -72,41 +67,35 @@ std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, cons
     return joined;
 }
 
-UniqueHandle OpenOutputFile(const std::wstring& path) {
-    // The folders exist and most files do not yet: the file is created
-    // without asking about it first. The exceptions are dealt with when the
-    // creation fails.
-    HANDLE file = CreateOutputFile(path);
-    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    if (error == ERROR_PATH_NOT_FOUND) {
-        // A folder that could not be made with the others, tried once more.
-        wchar_t folder[MAX_PATH];
-        lstrcpynW(folder, path.c_str(), MAX_PATH);
-        PathRemoveFileSpecW(folder);
-        CreateFolderPath(folder);
-        file = CreateOutputFile(path);
-        error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    }
-    if (error == ERROR_ACCESS_DENIED) {
-        // A file left read-only, hidden or system by an earlier installation
-        // cannot be opened for writing as it is; the archive's attributes are
-        // applied again once it has been written.
-        ClearAttributesForRewrite(path.c_str());
-        file = CreateOutputFile(path);
-    }
-    return UniqueHandle(file);
+const OutputFolder* FolderOfEntry(const OutputFolders& folders, const std::wstring& name, std::wstring& leaf) {
+    std::wstring folder;
+    if (!SplitEntryName(name, folder, leaf)) return nullptr;
+    return folders.Find(folder);
 }
 
-SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder,
-                            const UnzipLog& log) {
-    std::wstring path = EntryPath(destFolder, archive.Name(entry), log);
+UniqueHandle OpenEntryFile(const OutputFolders& folders, const std::wstring& name) {
+    std::wstring leaf;
+    const OutputFolder* folder = FolderOfEntry(folders, name, leaf);
+    // A folder that could not be made leaves its files unwritable.
+    return folder ? OpenOutputFile(*folder, leaf) : UniqueHandle();
+}
+
+SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const OutputFolders& folders,
+                            const wchar_t* destFolder, const UnzipLog& log) {
+    const std::wstring name = archive.Name(entry);
+    std::wstring path = EntryPath(destFolder, name, log);
     if (path.empty()) return kUnzipWriteFailed;
     if (archive.IsDir(entry)) {
-        CreateFolderPath(path.c_str());
-        return SZ_OK;
+        // Made with the others before the files (folder_tree.h); one that
+        // could not be made fails here.
+        std::wstring above, leaf;
+        if (!SplitEntryName(name, above, leaf) || folders.Find(above.empty() ? leaf : above + L"\\" + leaf))
+            return SZ_OK;
+        LogUnwritable(path, log);
+        return kUnzipWriteFailed;
     }
     LogFileWithFolder(path, log);
-    UniqueHandle file = OpenOutputFile(path);
+    UniqueHandle file = OpenEntryFile(folders, name);
     if (!file) {
         LogUnwritable(path, log);
         return kUnzipWriteFailed;
@@ -115,9 +104,11 @@ SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const w
     return SZ_OK;
 }
 
-BlockFileWriter::BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder,
-                                 IUnpackProgress& progress, FileCloser& closer, const UnzipLog& log)
+BlockFileWriter::BlockFileWriter(const PayloadArchive& archive, UInt32 block, const OutputFolders& folders,
+                                 const wchar_t* destFolder, IUnpackProgress& progress, FileCloser& closer,
+                                 const UnzipLog& log)
     : archive_(archive),
+      folders_(folders),
       destFolder_(destFolder),
       progress_(progress),
       closer_(closer),
@@ -178,12 +169,13 @@ SRes BlockFileWriter::BeginEntry() {
     }
     UInt32 entry = entries_[next_++];
     progress_.EntryBegun(entry);
-    path_ = EntryPath(destFolder_, archive_.Name(entry), log_);
-    if (path_.empty()) return Fail(kUnzipWriteFailed, true);
-    LogFileWithFolder(path_, log_);
-    file_ = OpenOutputFile(path_);
+    const std::wstring name = archive_.Name(entry);
+    const std::wstring path = EntryPath(destFolder_, name, log_);
+    if (path.empty()) return Fail(kUnzipWriteFailed, true);
+    LogFileWithFolder(path, log_);
+    file_ = OpenEntryFile(folders_, name);
     if (!file_) {
-        LogUnwritable(path_, log_);
+        LogUnwritable(path, log_);
         return Fail(kUnzipWriteFailed, true);
     }
     open_ = true;
@@ -211,7 +203,8 @@ SRes BlockFileWriter::Fail(SRes result, bool writing) {
 
 void BlockFileWriter::RemoveOpenFile() {
     if (!open_) return;
+    // Through its own handle: the name may lead elsewhere by now.
+    DeleteByHandle(file_.Get());
     file_.Reset();
     open_ = false;
-    DeleteFileW(path_.c_str());
 }

@@ -8,23 +8,28 @@
 #include <vector>
 
 #include "block_sink.h"
+#include "folder_tree.h"
 #include "foundation/handles.h"
 #include "payload_archive.h"
 #include "unzip_log.h"
 
-// The full path of an entry below the destination folder. Empty, with the
-// failure logged, for a name that leaves the folder or does not fit a path.
+// The full path of an entry below the destination folder, for the log lines.
+// Empty, with the failure logged, for a name that leaves the folder or does
+// not fit a path.
 std::wstring EntryPath(const wchar_t* destFolder, const std::wstring& name, const UnzipLog& log);
 
-// Opens an entry's output file for writing, creating it or truncating an
-// existing one (one that is read-only, hidden or system too), without
-// restricting others' access. Every output file of the payload is opened here.
-UniqueHandle OpenOutputFile(const std::wstring& path);
+// Opens the output file of an entry (its name as the archive has it) relative
+// to the handle of its folder (output_file.h), creating it or cutting an
+// earlier plain file to no bytes, without restricting others' access; invalid
+// when its folder was not made or nothing may be written at its name. Every
+// output file of the payload is opened here.
+UniqueHandle OpenEntryFile(const OutputFolders& folders, const std::wstring& name);
 
-// A folder entry (created) or an entry without bytes (an empty file). SZ_OK, or
-// kUnzipWriteFailed after logging the path that could not be written.
-SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const wchar_t* destFolder,
-                            const UnzipLog& log);
+// A folder entry (made with the others before) or an entry without bytes (an
+// empty file). SZ_OK, or kUnzipWriteFailed after logging the path that could
+// not be written. destFolder: the destination as the log lines name it.
+SRes UnpackEntryWithoutData(const PayloadArchive& archive, UInt32 entry, const OutputFolders& folders,
+                            const wchar_t* destFolder, const UnzipLog& log);
 
 // What the files of a block report back while they are written.
 class FileCloser;
@@ -43,8 +48,8 @@ public:
 // to the closer, which sets its stored attributes and closes it.
 class BlockFileWriter : public IBlockSink {
 public:
-    BlockFileWriter(const PayloadArchive& archive, UInt32 block, const wchar_t* destFolder, IUnpackProgress& progress,
-                    FileCloser& closer, const UnzipLog& log);
+    BlockFileWriter(const PayloadArchive& archive, UInt32 block, const OutputFolders& folders,
+                    const wchar_t* destFolder, IUnpackProgress& progress, FileCloser& closer, const UnzipLog& log);
     // Removes a file that was begun but not completed.
     ~BlockFileWriter() override;
     BlockFileWriter(const BlockFileWriter&) = delete;
@@ -68,14 +73,14 @@ private:
     void RemoveOpenFile();
 
     const PayloadArchive& archive_;
-    const wchar_t* destFolder_;
+    const OutputFolders& folders_;
+    const wchar_t* destFolder_;  // for the log lines
     IUnpackProgress& progress_;
     FileCloser& closer_;
     const UnzipLog& log_;
     std::vector<UInt32> entries_;
     size_t next_ = 0;  // index into entries_ of the entry after the open one
     UniqueHandle file_;
-    std::wstring path_;
     UInt64 left_ = 0;  // bytes of the open entry still to come
     UInt32 crc_ = 0;
     bool open_ = false;

@@ -22,6 +22,22 @@ bool IsSafeArchiveEntryName(const std::wstring& name) {
     }
 }
 
+bool SplitEntryName(const std::wstring& name, std::wstring& folder, std::wstring& leaf) {
+    folder.clear();
+    leaf.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find(L'\\', start);
+        std::wstring part = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (!part.empty() && part != L".") {
+            if (!leaf.empty()) folder += (folder.empty() ? L"" : L"\\") + leaf;
+            leaf = std::move(part);
+        }
+        if (end == std::wstring::npos) return !leaf.empty();
+        start = end + 1;
+    }
+}
+
 DWORD WindowsAttributesOf(UINT32 storedAttributes) {
     if (storedAttributes & kUnixExtensionFlag) return storedAttributes & (kUnixExtensionFlag - 1);
     return storedAttributes;

@@ -1,11 +1,12 @@
 #include "folder_tree.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "entry_names.h"
+#include "foundation/file_handles.h"
+#include "foundation/host_quirks.h"
 
 namespace {
 
@@ -16,32 +17,64 @@ std::wstring UpperCase(std::wstring text) {
 
 }  // namespace
 
-std::vector<std::wstring> FoldersOfArchive(const PayloadArchive& archive, const wchar_t* destFolder) {
+std::vector<std::wstring> FoldersOfArchive(const PayloadArchive& archive) {
     std::vector<std::wstring> folders;
     std::unordered_set<std::wstring> seen;
     for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
-        std::wstring name = archive.Name(entry);
+        const std::wstring name = archive.Name(entry);
         if (!IsSafeArchiveEntryName(name)) continue;
-        // A folder entry is a folder itself; a file's folders end at its last separator.
-        size_t end = archive.IsDir(entry) ? name.size() : name.rfind(L'\\');
-        if (end == std::wstring::npos || end == 0) continue;
-        for (size_t cut = name.find(L'\\'); ; cut = name.find(L'\\', cut + 1)) {
-            size_t length = cut == std::wstring::npos || cut > end ? end : cut;
-            wchar_t joined[MAX_PATH] = {};
-            if (PathCombineW(joined, destFolder, name.substr(0, length).c_str())) {
-                std::wstring folder(joined);
-                while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
-                if (seen.insert(UpperCase(folder)).second) folders.push_back(folder);
-            }
-            if (length == end) break;
+        std::wstring folder, leaf;
+        if (!SplitEntryName(name, folder, leaf)) continue;
+        // A folder entry is a folder itself; a file's folders end above it.
+        if (archive.IsDir(entry)) folder = folder.empty() ? leaf : folder + L"\\" + leaf;
+        if (folder.empty()) continue;
+        for (size_t cut = folder.find(L'\\');; cut = folder.find(L'\\', cut + 1)) {
+            std::wstring above = folder.substr(0, cut);
+            if (seen.insert(UpperCase(above)).second) folders.push_back(std::move(above));
+            if (cut == std::wstring::npos) break;
         }
     }
-    // A folder's path is shorter than the paths below it.
+    // A folder's name is shorter than the names below it.
     std::stable_sort(folders.begin(), folders.end(),
                      [](const std::wstring& a, const std::wstring& b) { return a.size() < b.size(); });
     return folders;
 }
 
-void CreateFolderTree(const std::vector<std::wstring>& folders) {
-    for (const std::wstring& folder : folders) CreateDirectoryW(folder.c_str(), nullptr);
+OutputFolders::OutputFolders(const CheckedFolder& destination, std::wstring logPath)
+    : destination_{destination.Handle(), destination.FinalPath()}, logPath_(std::move(logPath)) {
+    while (logPath_.size() > 3 && logPath_.back() == L'\\') logPath_.pop_back();
+}
+
+bool OutputFolders::Create(const std::vector<std::wstring>& folders, const UnzipLog& log) {
+    folders_.reserve(folders.size());
+    held_.reserve(folders.size());
+    for (const std::wstring& folder : folders) {
+        const size_t slash = folder.rfind(L'\\');
+        const OutputFolder* parent = Find(slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash));
+        if (!parent) continue;
+        const std::wstring name = slash == std::wstring::npos ? folder : folder.substr(slash + 1);
+        // FILE_OPEN_IF: an earlier installation's folder is used as it is.
+        // The name itself is opened, never what a link there leads to.
+        UniqueHandle opened = CreateChildByHandle(parent->handle, name, kOutputFolderAccess, FILE_OPEN_IF,
+                                                  FILE_DIRECTORY_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        if (!opened) continue;
+        OutputFolder made{opened.Get(), parent->PathOf(name)};
+        // Windows shows a link through the handle; Wine opens what a folder
+        // link leads to, and only the name's attributes show the link.
+        if (!IsRealFolderAttributes(AttributesOfHandle(made.handle)) ||
+            (RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(made.path).c_str())))) {
+            log.Write(L"payload folder refused, it is a link or not where it should be: %s",
+                      (logPath_ + L"\\" + folder).c_str());
+            return false;
+        }
+        held_.push_back(std::move(opened));
+        folders_.emplace(UpperCase(folder), std::move(made));
+    }
+    return true;
+}
+
+const OutputFolder* OutputFolders::Find(const std::wstring& folder) const {
+    if (folder.empty()) return &destination_;
+    const auto found = folders_.find(UpperCase(folder));
+    return found == folders_.end() ? nullptr : &found->second;
 }

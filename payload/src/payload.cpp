@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include "folder_tree.h"
+#include "foundation/checked_folder.h"
 #include "foundation/handles.h"
 #include "payload/folders.h"
 #include "payload_archive.h"
@@ -14,7 +16,14 @@ extern "C" {
 
 bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const UnzipProgressHandler* handler,
                  const UnzipLogHandler* logHandler) {
-    if (!destFolder || !PathFileExistsW(destFolder)) return false;
+    if (!destFolder) return false;
+    // Opened once: everything is made relative to this handle.
+    CheckedFolder destination = CheckedFolder::Open(destFolder, kOutputFolderAccess);
+    if (!destination) {
+        if (destination.Refusal() != FolderRefusal::Missing)
+            UnzipLog(logHandler).Write(L"payload folder refused, it is a link or not where it should be: %s", destFolder);
+        return false;
+    }
     if (!source.InMemory() && (!source.path || !PathFileExistsW(source.path))) return false;
 
     UnzipLog log(logHandler);
@@ -26,7 +35,7 @@ bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const U
     CrcGenerateTable();
     if (archive.OpenDatabase() != SZ_OK) return false;
 
-    return UnpackAllEntries(archive, source, destFolder, handler, log) == SZ_OK;
+    return UnpackAllEntries(archive, source, destination, destFolder, handler, log) == SZ_OK;
 }
 
 bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler,

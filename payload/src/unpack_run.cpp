@@ -25,10 +25,11 @@ constexpr DWORD kProgressPollMs = 15;
 // being decoded, whose writing a thread without blocks left takes over.
 class UnpackRun : public IUnpackProgress, public IWriterOffers {
 public:
-    UnpackRun(const PayloadArchive& archive, const ArchiveSource& source, const wchar_t* destFolder,
-              const UnzipLog& log)
+    UnpackRun(const PayloadArchive& archive, const ArchiveSource& source, const OutputFolders& folders,
+              const wchar_t* destFolder, const UnzipLog& log)
         : archive_(archive),
           source_(source),
+          folders_(folders),
           destFolder_(destFolder),
           log_(log),
           order_(BlockDecodingOrder(BlockWork(archive))),
@@ -124,7 +125,7 @@ private:
         DecoderWorkspace workspace;
         for (size_t taken = nextBlock_++; taken < order_.size() && !stop_.load(); taken = nextBlock_++) {
             UInt32 block = order_[taken];
-            BlockFileWriter writer(archive_, block, destFolder_, *this, closer_, log_);
+            BlockFileWriter writer(archive_, block, folders_, destFolder_, *this, closer_, log_);
             SRes result = DecodeBlock(archive_.Database(), block, input.Stream(), workspace, writer, this);
             if (result == SZ_OK) result = writer.Finish();
             if (result == SZ_OK) continue;
@@ -166,7 +167,8 @@ private:
 
     const PayloadArchive& archive_;
     const ArchiveSource source_;
-    const wchar_t* destFolder_;
+    const OutputFolders& folders_;  // made before the threads start, only read by them
+    const wchar_t* destFolder_;     // for the log lines
     const UnzipLog& log_;
     const std::vector<UInt32> order_;
     std::unique_ptr<std::atomic<bool>[]> begun_;
@@ -237,11 +239,13 @@ unsigned UnpackThreadCount(unsigned cores, std::vector<UInt64> blockMemory, UInt
     return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
-SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source, const wchar_t* destFolder,
-                      const UnzipProgressHandler* handler, const UnzipLog& log) {
-    // Every folder first, so that no file has to look for its own.
-    CreateFolderTree(FoldersOfArchive(archive, destFolder));
-    UnpackRun run(archive, source, destFolder, log);
+SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source, const CheckedFolder& destination,
+                      const wchar_t* destFolder, const UnzipProgressHandler* handler, const UnzipLog& log) {
+    // Every folder first, held open, so that every file is created relative
+    // to its folder's handle and none has to look for its folder.
+    OutputFolders folders(destination, destFolder);
+    if (!folders.Create(FoldersOfArchive(archive), log)) return kUnzipWriteFailed;
+    UnpackRun run(archive, source, folders, destFolder, log);
     if (archive.BlockCount() > 0) {
         unsigned threads = UnpackThreadCount(CoreCount(), BlockMemory(archive), AvailableUnpackMemory());
         if (!run.StartWorkers(threads)) {
@@ -254,7 +258,7 @@ SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source
         if (inBlock ? !run.WaitUntilBegun(entry) : run.StopRequested()) break;
         if (handler && handler->callback) handler->callback(handler->user, entry, archive.EntryCount());
         if (inBlock) continue;
-        SRes result = UnpackEntryWithoutData(archive, entry, destFolder, log);
+        SRes result = UnpackEntryWithoutData(archive, entry, folders, destFolder, log);
         if (result != SZ_OK) {
             run.Fail(result);
             break;

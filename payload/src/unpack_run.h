@@ -1,16 +1,20 @@
 // Unpacking every entry of an opened payload archive. The folders are made
-// first, in one pass. The solid blocks are decoded on worker threads, as many
-// as there are cores and the free memory holds windows for, each thread
-// writing the files of the blocks it takes (a thread of its own closes them);
-// a thread that finds no block left writes the files of a block another
-// thread still decodes, so that decoding and writing share the cores to the end. The calling
-// thread calls the progress handler for every entry in archive order, once the
-// entry has been reached (it looks every few milliseconds), and unpacks the
-// folders and empty files itself. The first failure stops every thread.
+// first, in one pass, each relative to the handle of the folder above, and
+// held open: every file is created relative to its folder's handle. The solid
+// blocks are decoded on worker threads, as many as there are cores and the
+// free memory holds windows for, each thread writing the files of the blocks
+// it takes (a thread of its own closes them); a thread that finds no block
+// left writes the files of a block another thread still decodes, so that
+// decoding and writing share the cores to the end. The calling thread calls
+// the progress handler for every entry in archive order, once the entry has
+// been reached (it looks every few milliseconds), and writes the empty files
+// itself (a folder entry only finds its folder made). The first failure stops
+// every thread.
 #pragma once
 
 #include <vector>
 
+#include "foundation/checked_folder.h"
 #include "payload/payload.h"
 #include "payload_archive.h"
 #include "unzip_log.h"
@@ -19,10 +23,11 @@
 // worth of the payload's blocks.
 inline constexpr UInt64 kUnpackMemoryWhenUnknown = 40ull << 20;
 
-// SZ_OK when every entry was unpacked; otherwise the first failure's result,
-// which has been logged.
-SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source, const wchar_t* destFolder,
-                      const UnzipProgressHandler* handler, const UnzipLog& log);
+// SZ_OK when every entry was unpacked into the checked destination folder;
+// otherwise the first failure's result, which has been logged. destFolder:
+// the destination as the log lines name it.
+SRes UnpackAllEntries(const PayloadArchive& archive, const ArchiveSource& source, const CheckedFolder& destination,
+                      const wchar_t* destFolder, const UnzipProgressHandler* handler, const UnzipLog& log);
 
 // A rough measure of the time a block takes to unpack, for sharing the blocks
 // out evenly, in nanoseconds of a current core: LZMA decoding costs about 60 ns

@@ -24,14 +24,27 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) 
     return std::any_of(names.begin(), names.end(), [&](const std::wstring& n) { return SameName(n, name); });
 }
 
-// The folder the earlier installation is kept in: made by handle beside the
-// install folder, with the administrators-only descriptor.
-bool MakeKeptFolder(const std::wstring& installFolder) {
-    CheckedFolder parent = OpenFolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY);
-    std::wstring kept = KeptFolderFor(installFolder);
-    kept.pop_back();
-    return CreateAdminOnlyFolder(parent, kept.substr(kept.find_last_of(L'\\') + 1)).Valid();
-}
+// The folder that holds the install folder (opened once and checked), and
+// the names the install folder and the kept folder have in it: everything
+// moved, made or removed beside or in the install folder is reached through
+// this folder's handle.
+struct InstallPlaces {
+    CheckedFolder holder;
+    std::wstring installName;
+    std::wstring keptName;
+
+    explicit InstallPlaces(const std::wstring& installFolder) {
+        holder = OpenFolderHoldingInstallFolder(installFolder, FILE_ADD_SUBDIRECTORY | FILE_ADD_FILE | FILE_DELETE_CHILD,
+                                                &installName);
+        std::wstring kept = KeptFolderFor(installFolder);
+        kept.pop_back();
+        keptName = kept.substr(kept.find_last_of(L'\\') + 1);
+    }
+    DWORD InstallAttributes() const { return EntryAttributesOf(holder, installName); }
+    DWORD KeptAttributes() const { return EntryAttributesOf(holder, keptName); }
+    CheckedFolder OpenInstall() const { return holder.OpenChild(installName, kKeptFolderAccess); }
+    CheckedFolder OpenKept() const { return holder.OpenChild(keptName, kKeptFolderAccess); }
+};
 
 // The install folder made again for a put-back, by handle.
 void MakeInstallFolderAgain(const std::wstring& folder) {
@@ -61,42 +74,57 @@ const wchar_t* StageName(JournalStage stage) {
 // what is still aside and deletes nothing else.
 bool RollBack(InstallJournal journal) {
     const std::wstring folder = journal.installFolder;
-    const std::wstring kept = KeptFolderFor(folder);
-    if (IsLink(folder)) {
+    const std::wstring keptPath = KeptFolderFor(folder);
+    const InstallPlaces places(folder);
+    if (!places.holder) {
+        WriteLog(3, L"not rolling back %s: the folder that holds it cannot be opened", folder.c_str());
+        return false;
+    }
+    if (IsLinkAttributes(places.InstallAttributes())) {
         WriteLog(3, L"not rolling back %s: it is a link", folder.c_str());
         return false;
     }
-    if (IsLink(kept)) {
-        WriteLog(3, L"removing %s: a link, not the earlier installation (removed as a link)", kept.c_str());
-        RemoveEntry(kept);
+    if (IsLinkAttributes(places.KeptAttributes())) {
+        WriteLog(3, L"removing %s: a link, not the earlier installation (removed as a link)", keptPath.c_str());
+        RemoveEntryOf(places.holder, places.keptName);
     }
-    const bool keptExists = IsPlainFolder(kept);
+    CheckedFolder kept = places.OpenKept();
     if (journal.stage == JournalStage::Unpacking) {
-        if (IsPlainFolder(folder)) RemoveUnpackedEntries(folder, journal.stayedNames, journal.leftPaths);
+        RemoveUnpackedEntries(places.OpenInstall(), journal.stayedNames, journal.leftPaths);
         journal.stage = JournalStage::PuttingBack;
         if (!WriteInstallJournal(journal)) {
             const DWORD error = GetLastError();
             WriteLog(3, L"could not write the journal %s, %s; the earlier installation stays in %s for the "
-                        L"next run", JournalPathFor(folder).c_str(), WindowsErrorText(error).c_str(), kept.c_str());
+                        L"next run", JournalPathFor(folder).c_str(), WindowsErrorText(error).c_str(), keptPath.c_str());
             return false;
         }
     }
     // Only once nothing was unpacked does an entry still in place win over its kept copy.
     const bool replace = journal.stage != JournalStage::KeepingAside;
     bool restored = true;
-    if (keptExists) {
-        if (!IsPlainFolder(folder)) {
+    if (kept) {
+        CheckedFolder install = places.OpenInstall();
+        if (!install && places.InstallAttributes() == INVALID_FILE_ATTRIBUTES) {
             WriteLog(3, L"making the install folder %s again to put the earlier installation back", folder.c_str());
             MakeInstallFolderAgain(folder);
+            install = places.OpenInstall();
+        }
+        if (!install) {
+            WriteLog(3, L"the install folder %s cannot be opened; the earlier installation stays in %s", folder.c_str(),
+                     keptPath.c_str());
+            return false;
         }
         for (const std::wstring& name : journal.keptNames)
-            restored = MoveEntryBack(kept + name, folder + name, replace) && restored;
+            restored = MoveEntryBack(kept, install, name, replace) && restored;
     }
     if (!restored) {
-        WriteLog(3, L"the earlier installation is partly still in %s; the next run puts the rest back", kept.c_str());
+        WriteLog(3, L"the earlier installation is partly still in %s; the next run puts the rest back", keptPath.c_str());
         return false;
     }
-    if (keptExists) RemoveEntry(kept);
+    if (kept) {
+        kept.Close();
+        RemoveEntryOf(places.holder, places.keptName);
+    }
     DeleteInstallJournal(folder);
     WriteLog(3, L"restored the earlier installation in %s", folder.c_str());
     return true;
@@ -114,22 +142,31 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
         WriteLog(3, L"what an earlier run left beside %s is not finished; nothing installed", folder.c_str());
         return false;
     }
-    const std::wstring kept = KeptFolderFor(folder);
-    if (IsLink(kept) || IsPlainFolder(kept) || GetFileAttributesW(LongFormOf(kept).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        // Left without a journal: nothing of it can be put back any more.
-        WriteLog(3, L"removing %s, left by an earlier run without its journal%s", kept.c_str(),
-                 IsLink(kept) ? L" (a link, removed as a link)" : L"");
-        RemoveEntry(kept);
+    const std::wstring keptPath = KeptFolderFor(folder);
+    // A new install folder is made first, with every folder above it.
+    if (!InstallPlaces(folder).holder) MakeInstallFolderAgain(folder);
+    const InstallPlaces places(folder);
+    if (!places.holder) {
+        WriteLog(3, L"the folder that holds %s cannot be opened; nothing installed", folder.c_str());
+        return false;
     }
-    if (!IsPlainFolder(folder) && !IsLink(folder)) MakeInstallFolderAgain(folder);
-    if (!IsPlainFolder(folder)) {
+    const DWORD keptAttributes = places.KeptAttributes();
+    if (keptAttributes != INVALID_FILE_ATTRIBUTES) {
+        // Left without a journal: nothing of it can be put back any more.
+        WriteLog(3, L"removing %s, left by an earlier run without its journal%s", keptPath.c_str(),
+                 IsLinkAttributes(keptAttributes) ? L" (a link, removed as a link)" : L"");
+        RemoveEntryOf(places.holder, places.keptName);
+    }
+    if (places.InstallAttributes() == INVALID_FILE_ATTRIBUTES) MakeInstallFolderAgain(folder);
+    const CheckedFolder install = places.OpenInstall();
+    if (!install) {
         WriteLog(3, L"the install folder %s is not a plain folder; nothing installed", folder.c_str());
         return false;
     }
     journal_ = InstallJournal();
     journal_.installFolder = folder;
     journal_.stage = JournalStage::KeepingAside;
-    for (const std::wstring& name : FolderEntries(folder)) {
+    for (const std::wstring& name : FolderEntries(install)) {
         if (Contains(names, name))
             journal_.keptNames.push_back(name);
         else
@@ -142,19 +179,23 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
         return false;
     }
     active_ = true;
-    if (!journal_.keptNames.empty() && !MakeKeptFolder(folder)) {
-        const DWORD error = GetLastError();
-        WriteLog(3, L"could not create %s, %s; nothing installed", kept.c_str(), WindowsErrorText(error).c_str());
-        PutBack();
-        return false;
+    CheckedFolder kept;
+    if (!journal_.keptNames.empty()) {
+        kept = CreateAdminOnlyFolder(places.holder, places.keptName, kKeptFolderAccess);
+        if (!kept) {
+            const DWORD error = GetLastError();
+            WriteLog(3, L"could not create %s, %s; nothing installed", keptPath.c_str(), WindowsErrorText(error).c_str());
+            PutBack();
+            return false;
+        }
     }
     // The journal names only what really moved: an entry that stayed in place
     // is left, and no rollback deletes it.
     std::vector<std::wstring> moved;
     for (const std::wstring& name : journal_.keptNames) {
-        if (MoveEntryAside(folder, kept, name, journal_.leftPaths)) {
+        if (MoveEntryAside(install, kept, name, name, journal_.leftPaths)) {
             moved.push_back(name);
-            WriteLog(3, L"kept aside %s%s in %s", folder.c_str(), name.c_str(), kept.c_str());
+            WriteLog(3, L"kept aside %s%s in %s", folder.c_str(), name.c_str(), keptPath.c_str());
         }
     }
     journal_.keptNames = moved;
@@ -164,6 +205,7 @@ bool CEarlierInstallation::KeepAside(const std::vector<std::wstring>& names) {
         WriteLog(3, L"could not write the journal %s, %s; nothing installed", JournalPathFor(folder).c_str(),
                  WindowsErrorText(error).c_str());
         journal_.stage = JournalStage::KeepingAside;  // nothing unpacked yet
+        kept.Close();
         PutBack();
         return false;
     }

@@ -1,8 +1,5 @@
 #include "kept_entries.h"
 
-#include <windows.h>
-
-#include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
 #include "foundation/folder_security.h"
 #include "foundation/handles.h"
@@ -13,17 +10,7 @@
 
 namespace {
 
-std::wstring Long(const std::wstring& path) {
-    return LongFormOf(path);
-}
-
-// The attributes of the entry itself: without a trailing backslash, which
-// would have a link's target answer.
-DWORD AttributesOf(const std::wstring& path) {
-    std::wstring entry = path;
-    while (entry.size() > 3 && entry.back() == L'\\') entry.pop_back();
-    return GetFileAttributesW(Long(entry).c_str());
-}
+constexpr DWORD kMoveAccess = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
     return text.size() >= end.size() &&
@@ -35,68 +22,36 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
-// The folder part and the name of a path.
-std::wstring ParentOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring NameOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 // The attributes a file or folder can be given (not "folder" or "link").
 DWORD SettableAttributes(DWORD attributes) {
     return attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                          FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
 }
 
-// Opens an entry for deleting or renaming it. Windows opens a read-only file
-// for that and refuses only the deletion; Wine, run as an ordinary user,
-// refuses the open: under Wine only, the attribute is then cleared by name
-// (that changes nothing but the attribute, wherever the name leads) and the
-// open tried once more. clearedReadOnly tells the caller to set it again.
-UniqueHandle OpenToMove(const std::wstring& path, bool& clearedReadOnly) {
+// The attributes Wine reports for the name itself: only Wine opens what a
+// link leads to when the link itself is asked for, so there the name tells a
+// link. INVALID_FILE_ATTRIBUTES elsewhere.
+DWORD NameAttributesUnderWine(const CheckedFolder& folder, const std::wstring& name) {
+    if (!RunningUnderWine()) return INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(folder.PathOf(name).c_str());
+}
+
+// Opens an entry for renaming it. Windows opens a read-only file for that and
+// refuses only a deletion; Wine, run as an ordinary user, refuses the open:
+// under Wine only, the attribute is then cleared by name (that changes
+// nothing but the attribute, wherever the name leads) and the open tried once
+// more. clearedReadOnly tells the caller to set it again.
+UniqueHandle OpenToMove(const CheckedFolder& folder, const std::wstring& name, bool& clearedReadOnly) {
     clearedReadOnly = false;
-    const DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES;
-    UniqueHandle entry = OpenWithoutFollowing(path, access);
+    UniqueHandle entry = OpenChildWithoutFollowing(folder.Handle(), name, kMoveAccess);
     if (entry || !RunningUnderWine()) return entry;
-    const DWORD attributes = AttributesOf(path);
+    const DWORD attributes = NameAttributesUnderWine(folder, name);
     const DWORD notPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & notPlainFile) || !(attributes & FILE_ATTRIBUTE_READONLY))
         return entry;
-    SetFileAttributesW(Long(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(folder.PathOf(name).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
     clearedReadOnly = true;
-    return OpenWithoutFollowing(path, access);
-}
-
-// A folder of the kept tree: made by handle inside its parent (opened
-// without following a link) with the administrators-only descriptor, and
-// given the attributes of the folder it stands for through that handle.
-bool MakeKeptFolder(const std::wstring& path, DWORD attributes) {
-    CheckedFolder parent = CheckedFolder::Open(ParentOf(path), FILE_ADD_SUBDIRECTORY);
-    CheckedFolder made = CreateAdminOnlyFolder(parent, NameOf(path), FILE_WRITE_ATTRIBUTES);
-    if (!made) {
-        if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANNOT_MAKE);
-        return false;
-    }
-    if (SettableAttributes(attributes)) SetAttributesByHandle(made.Handle(), SettableAttributes(attributes));
-    return true;
-}
-
-// Gives a folder that is there (no link) these attributes through its handle.
-void SetFolderAttributes(const std::wstring& path, DWORD attributes) {
-    UniqueHandle folder = OpenWithoutFollowing(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
-    if (folder && IsRealFolderAttributes(AttributesOfHandle(folder.Get())))
-        SetAttributesByHandle(folder.Get(), SettableAttributes(attributes));
-}
-
-// Removes a folder that is empty (no link) through its handle; one that
-// still holds anything stays.
-void RemoveEmptyFolder(const std::wstring& path) {
-    UniqueHandle folder = OpenWithoutFollowing(path, DELETE | FILE_READ_ATTRIBUTES);
-    if (folder && IsRealFolderAttributes(AttributesOfHandle(folder.Get()))) DeleteByHandle(folder.Get());
+    return OpenChildWithoutFollowing(folder.Handle(), name, kMoveAccess);
 }
 
 void SetReadOnlyByHandle(HANDLE handle) {
@@ -109,37 +64,17 @@ void SetReadOnlyByHandle(HANDLE handle) {
     SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof(info));
 }
 
-// Renames the entry at "from" (itself, never what a link leads to) to "to",
-// through its handle and relative to the handle of to's folder, which is
-// checked through that handle to be a folder and no link.
-bool RenameEntry(const std::wstring& from, const std::wstring& to, bool replace) {
+// Renames the entry "name" of from (itself, never what a link leads to)
+// through its handle into the folder to, relative to to's handle.
+bool RenameEntry(const CheckedFolder& from, const CheckedFolder& to, const std::wstring& name, bool replace) {
     bool clearedReadOnly = false;
-    UniqueHandle entry = OpenToMove(from, clearedReadOnly);
+    UniqueHandle entry = OpenToMove(from, name, clearedReadOnly);
     if (!entry) return false;
-    bool renamed = false;
-    const size_t slash = to.find_last_of(L'\\');
-    UniqueHandle folder;
-    if (slash != std::wstring::npos)
-        folder = OpenWithoutFollowing(to.substr(0, slash),
-                                      FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES);
-    if (folder && !IsRealFolderAttributes(AttributesOfHandle(folder.Get()))) {
-        folder.Reset();
-        SetLastError(ERROR_DIRECTORY);
-    }
-    if (folder) renamed = RenameIntoFolderByHandle(entry.Get(), folder.Get(), to.substr(slash + 1), replace);
+    const bool renamed = RenameIntoFolderByHandle(entry.Get(), to.Handle(), name, replace);
     const DWORD error = GetLastError();
     if (clearedReadOnly) SetReadOnlyByHandle(entry.Get());
     SetLastError(error);
     return renamed;
-}
-
-// Deletes a file or a link (as a link) through its handle, read-only or not.
-bool DeleteEntryByHandle(const std::wstring& path) {
-    bool clearedReadOnly = false;
-    UniqueHandle entry = OpenToMove(path, clearedReadOnly);
-    if (!entry) return false;
-    ClearReadOnlyByHandle(entry.Get());
-    return DeleteByHandle(entry.Get());
 }
 
 // The copy of a file that cannot be renamed: read through the handle of the
@@ -147,28 +82,25 @@ bool DeleteEntryByHandle(const std::wstring& path) {
 // the kept folder it goes into, flushed to the disk, and only then given its
 // name and its attributes and times through its own handle, so that a copy
 // under the final name is always complete.
-bool CopyAside(const std::wstring& from, const std::wstring& to) {
-    UniqueHandle source = OpenWithoutFollowing(from, GENERIC_READ);
+bool CopyAside(const CheckedFolder& from, const CheckedFolder& to, const std::wstring& name) {
+    UniqueHandle source = OpenChildWithoutFollowing(from.Handle(), name, GENERIC_READ);
     const DWORD attributes = source ? AttributesOfHandle(source.Get()) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         return false;
     FILE_BASIC_INFO times{};
     if (!GetFileInformationByHandleEx(source.Get(), FileBasicInfo, &times, sizeof(times))) return false;
-    CheckedFolder folder = CheckedFolder::Open(ParentOf(to), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY);
-    if (!folder) return false;
-    const std::wstring incomplete = NameOf(to) + kIncompleteCopySuffix;
+    const std::wstring incomplete = name + kIncompleteCopySuffix;
     {
         // One left by a run cut short goes first (a link as a link).
-        UniqueHandle left = OpenChildToDelete(folder.Handle(), folder.FinalPath(), incomplete,
-                                              DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+        UniqueHandle left = OpenChildToDelete(to.Handle(), to.FinalPath(), incomplete, kMoveAccess);
         if (left && !IsRealFolderAttributes(AttributesOfHandle(left.Get()))) {
             ClearReadOnlyByHandle(left.Get());
             DeleteByHandle(left.Get());
         }
     }
-    UniqueHandle copy = CopyIntoFolderByHandle(source.Get(), folder.Handle(), incomplete, FILE_WRITE_ATTRIBUTES);
+    UniqueHandle copy = CopyIntoFolderByHandle(source.Get(), to.Handle(), incomplete, FILE_WRITE_ATTRIBUTES);
     if (!copy) return false;
-    if (!RenameIntoFolderByHandle(copy.Get(), folder.Handle(), NameOf(to), false)) {
+    if (!RenameIntoFolderByHandle(copy.Get(), to.Handle(), name, false)) {
         const DWORD error = GetLastError();
         DeleteByHandle(copy.Get());
         SetLastError(error);
@@ -178,6 +110,14 @@ bool CopyAside(const std::wstring& from, const std::wstring& to) {
     times.FileAttributes = SettableAttributes(attributes) ? SettableAttributes(attributes) : FILE_ATTRIBUTE_NORMAL;
     SetFileInformationByHandle(copy.Get(), FileBasicInfo, &times, sizeof(times));
     return true;
+}
+
+// Deletes the folder "name" of parent once it is empty, through a handle of
+// its own that shows the very folder that was emptied; one that still holds
+// anything stays.
+void DeleteEmptiedFolder(const CheckedFolder& parent, const std::wstring& name, const CheckedFolder& emptied) {
+    UniqueHandle folder = OpenChildWithoutFollowing(parent.Handle(), name, DELETE | FILE_READ_ATTRIBUTES);
+    if (folder && IsSameEntry(folder.Get(), emptied.Handle())) DeleteByHandle(folder.Get());
 }
 
 bool Covers(const std::wstring& left, const std::wstring& relative) {
@@ -198,76 +138,80 @@ bool HoldsLeft(const std::vector<std::wstring>& leftPaths, const std::wstring& r
     return false;
 }
 
-void RemoveBelow(const std::wstring& folder, const std::wstring& relative, const std::vector<std::wstring>& stayed,
+void RemoveBelow(const CheckedFolder& folder, const std::wstring& relative, const std::vector<std::wstring>& stayed,
                  const std::vector<std::wstring>& leftPaths) {
-    const std::wstring here = relative.empty() ? folder : folder + relative + L"\\";
-    for (const std::wstring& name : FolderEntries(here)) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolderByHandle(folder.Handle(), entries)) return;
+    for (const FolderEntry& entry : entries) {
         if (relative.empty()) {
             bool isStayed = false;
-            for (const std::wstring& s : stayed) isStayed = isStayed || SameName(s, name);
+            for (const std::wstring& s : stayed) isStayed = isStayed || SameName(s, entry.name);
             if (isStayed) continue;
         }
-        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
+        const std::wstring path = relative.empty() ? entry.name : relative + L"\\" + entry.name;
         if (IsLeft(leftPaths, path)) continue;
         if (HoldsLeft(leftPaths, path)) {
-            if (IsPlainFolder(folder + path)) RemoveBelow(folder, path, stayed, leftPaths);
+            if (IsRealFolderAttributes(EntryAttributesOf(folder, entry.name))) {
+                const CheckedFolder inside = folder.OpenChild(entry.name, kKeptFolderAccess);
+                if (inside) RemoveBelow(inside, path, stayed, leftPaths);
+            }
             continue;
         }
-        WriteLog(3, L"removing %s%s of the installation that did not complete", folder.c_str(), path.c_str());
-        RemoveEntry(folder + path);
+        WriteLog(3, L"removing %s of the installation that did not complete", folder.PathOf(entry.name).c_str());
+        RemoveListedEntryOf(folder, entry, kRemoveFilesAndFolders);
     }
 }
 
 }  // namespace
 
-std::vector<std::wstring> FolderEntries(const std::wstring& folder) {
+DWORD EntryAttributesOf(const CheckedFolder& folder, const std::wstring& name) {
+    if (!folder) return INVALID_FILE_ATTRIBUTES;
+    const DWORD byName = NameAttributesUnderWine(folder, name);
+    if (byName != INVALID_FILE_ATTRIBUTES && IsLinkAttributes(byName)) return byName;
+    UniqueHandle entry = OpenChildWithoutFollowing(folder.Handle(), name, FILE_READ_ATTRIBUTES);
+    return entry ? AttributesOfHandle(entry.Get()) : INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::wstring> FolderEntries(const CheckedFolder& folder) {
     std::vector<std::wstring> names;
-    std::wstring path = folder;
-    while (!path.empty() && path.back() == L'\\') path.pop_back();
-    WIN32_FIND_DATAW entry;
-    FindHandle search(FindFirstFileW((Long(path) + L"\\*").c_str(), &entry));
-    if (!search.Valid()) return names;
-    do {
-        if (wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0) names.push_back(entry.cFileName);
-    } while (FindNextFileW(search.Get(), &entry));
+    std::vector<FolderEntry> entries;
+    if (folder && ListFolderByHandle(folder.Handle(), entries))
+        for (const FolderEntry& entry : entries) names.push_back(entry.name);
     return names;
 }
 
-bool IsPlainFolder(const std::wstring& path) {
-    return IsRealFolderAttributes(AttributesOf(path));
-}
-
-bool IsLink(const std::wstring& path) {
-    return IsLinkAttributes(AttributesOf(path));
-}
-
-bool MoveEntryAside(const std::wstring& folder, const std::wstring& kept, const std::wstring& relative,
-                    std::vector<std::wstring>& left) {
-    const std::wstring from = folder + relative, to = kept + relative;
-    DWORD attributes = AttributesOf(from);
+bool MoveEntryAside(const CheckedFolder& folder, const CheckedFolder& kept, const std::wstring& name,
+                    const std::wstring& relative, std::vector<std::wstring>& left) {
+    const std::wstring from = folder.PathOf(name);
+    const DWORD attributes = EntryAttributesOf(folder, name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // No installation of ours makes links; renaming one can move what it
         // leads to (Wine opens the target), so it goes as a link instead.
         WriteLog(3, L"removed the link %s instead of keeping it aside", from.c_str());
-        RemoveEntry(from);
+        RemoveEntryOf(folder, name);
         return false;
     }
     if (IsRealFolderAttributes(attributes)) {
-        if (!MakeKeptFolder(to, attributes)) {
-            const DWORD error = GetLastError();
+        const CheckedFolder source = folder.OpenChild(name, kKeptFolderAccess);
+        const CheckedFolder made = source ? CreateAdminOnlyFolder(kept, name, kKeptFolderAccess) : CheckedFolder();
+        if (!made) {
+            DWORD error = GetLastError();
+            if (error == ERROR_SUCCESS) error = ERROR_CANNOT_MAKE;
             WriteLog(3, L"could not keep aside %s, %s; left in place", from.c_str(), WindowsErrorText(error).c_str());
             left.push_back(relative);
             return false;
         }
-        for (const std::wstring& name : FolderEntries(from)) MoveEntryAside(folder, kept, relative + L"\\" + name, left);
-        RemoveEmptyFolder(from);  // a file left in place keeps the folder
+        if (SettableAttributes(attributes)) SetAttributesByHandle(made.Handle(), SettableAttributes(attributes));
+        for (const std::wstring& inside : FolderEntries(source))
+            MoveEntryAside(source, made, inside, relative + L"\\" + inside, left);
+        DeleteEmptiedFolder(folder, name, source);  // a file left in place keeps the folder
         return true;
     }
     // A running program can be renamed, not deleted: renaming is the first choice.
-    if (RenameEntry(from, to, false)) return true;
-    DWORD renameError = GetLastError();
-    if (CopyAside(from, to)) {
+    if (RenameEntry(folder, kept, name, false)) return true;
+    const DWORD renameError = GetLastError();
+    if (CopyAside(folder, kept, name)) {
         WriteLog(3, L"copied aside %s (it cannot be moved, %s)", from.c_str(), WindowsErrorText(renameError).c_str());
         return true;
     }
@@ -276,25 +220,32 @@ bool MoveEntryAside(const std::wstring& folder, const std::wstring& kept, const 
     return false;
 }
 
-bool MoveEntryBack(const std::wstring& from, const std::wstring& to, bool replace) {
-    DWORD attributes = AttributesOf(from);
+bool MoveEntryBack(const CheckedFolder& kept, const CheckedFolder& folder, const std::wstring& name, bool replace) {
+    const std::wstring from = kept.PathOf(name), to = folder.PathOf(name);
+    const DWORD attributes = EntryAttributesOf(kept, name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // Nothing moved aside is a link: one found there was placed by someone else.
         WriteLog(3, L"removed the link %s instead of putting it back", from.c_str());
-        RemoveEntry(from);
+        RemoveEntryOf(kept, name);
         return true;
     }
-    if (EndsWith(from, kIncompleteCopySuffix)) return true;  // goes with the kept folder
-    const DWORD present = AttributesOf(to);
+    if (EndsWith(name, kIncompleteCopySuffix)) return true;  // goes with the kept folder
+    const DWORD present = EntryAttributesOf(folder, name);
     if (IsRealFolderAttributes(attributes) && IsRealFolderAttributes(present)) {
         // The new installation made this folder too, or a file of it stayed
         // in place: the earlier entries go back one by one.
+        const CheckedFolder source = kept.OpenChild(name, kKeptFolderAccess);
+        const CheckedFolder target = folder.OpenChild(name, kKeptFolderAccess);
+        if (!source || !target) {
+            WriteLog(3, L"could not restore %s; it stays in %s", to.c_str(), from.c_str());
+            return false;
+        }
         bool restored = true;
-        for (const std::wstring& name : FolderEntries(from))
-            restored = MoveEntryBack(from + L"\\" + name, to + L"\\" + name, replace) && restored;
-        SetFolderAttributes(to, attributes);
-        if (restored) RemoveEmptyFolder(from);
+        for (const std::wstring& inside : FolderEntries(source))
+            restored = MoveEntryBack(source, target, inside, replace) && restored;
+        SetAttributesByHandle(target.Handle(), SettableAttributes(attributes));
+        if (restored) DeleteEmptiedFolder(kept, name, source);
         return restored;
     }
     if (present != INVALID_FILE_ATTRIBUTES) {
@@ -302,38 +253,33 @@ bool MoveEntryBack(const std::wstring& from, const std::wstring& to, bool replac
             // Nothing was unpacked yet: what is in place is the original, the
             // kept one a copy of it (or one cut short).
             WriteLog(3, L"%s is still in place; its copy kept aside is dropped", to.c_str());
-            RemoveEntry(from);
+            RemoveEntryOf(kept, name);
             return true;
         }
         // What the new installation put in its place (a file where a folder
-        // was, a read-only file) goes first.
+        // was, a link) goes first; a read-only file is not replaced by a
+        // rename: its attribute is cleared through its handle.
         if (IsRealFolderAttributes(present) || (present & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            RemoveEntry(to);
+            RemoveEntryOf(folder, name);
         } else {
-            // A read-only file is not replaced by a rename: its attribute is
-            // cleared through its handle.
             bool clearedReadOnly = false;
-            UniqueHandle inPlace = OpenToMove(to, clearedReadOnly);
+            UniqueHandle inPlace = OpenToMove(folder, name, clearedReadOnly);
             if (inPlace) ClearReadOnlyByHandle(inPlace.Get());
         }
     }
-    if (RenameEntry(from, to, true)) return true;
+    if (RenameEntry(kept, folder, name, true)) return true;
     const DWORD error = GetLastError();
     WriteLog(3, L"could not restore %s, %s; it stays in %s", to.c_str(), WindowsErrorText(error).c_str(), from.c_str());
     return false;
 }
 
-void RemoveUnpackedEntries(const std::wstring& folder, const std::vector<std::wstring>& stayedNames,
+void RemoveUnpackedEntries(const CheckedFolder& folder, const std::vector<std::wstring>& stayedNames,
                            const std::vector<std::wstring>& leftPaths) {
-    RemoveBelow(folder, std::wstring(), stayedNames, leftPaths);
+    if (folder) RemoveBelow(folder, std::wstring(), stayedNames, leftPaths);
 }
 
-void RemoveEntry(const std::wstring& path) {
-    DWORD attributes = AttributesOf(path);
+void RemoveEntryOf(const CheckedFolder& folder, const std::wstring& name) {
+    const DWORD attributes = EntryAttributesOf(folder, name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        CrtRecurseRemoveDirectory(path.c_str(), kRemoveFilesAndFolders);
-    } else {
-        DeleteEntryByHandle(path);
-    }
+    RemoveListedEntryOf(folder, FolderEntry{name, attributes}, kRemoveFilesAndFolders);
 }

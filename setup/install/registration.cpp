@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "foundation/checked_folder.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
@@ -15,6 +17,7 @@
 #include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
+#include "foundation/whole_files.h"
 #include "install_manager.h"
 
 #ifndef KESTRANO_ABOUT_HOST
@@ -22,6 +25,10 @@
 #endif
 
 namespace {
+
+// What a shortcut's folder is opened with: creating the link's file and
+// renaming it into place.
+constexpr DWORD kShortcutFolderAccess = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE;
 
 const ShortcutNames kEnglishNames = {L"Kestrano.lnk", L"Kestrano", L"Uninstall Kestrano.lnk", L"Kestrano Uninstall"};
 const ShortcutNames kChineseNames = {L"岚雀外教.lnk", L"岚雀外教", L"卸载 岚雀外教.lnk", L"岚雀外教 卸载程序"};
@@ -95,21 +102,42 @@ bool WriteRegDword(HKEY root, const wchar_t* subKey, const wchar_t* valueName, D
     return SucceededOrLastError(SetRegistryValue(root, subKey, valueName, REG_DWORD, &value, sizeof(value)));
 }
 
-bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wchar_t* linkName,
+namespace {
+
+// The bytes of the link as it would be saved to a file.
+bool LinkBytes(IShellLinkW* link, std::string& bytes) {
+    ComPtr<IPersistStream> persist;
+    if (FAILED(link->QueryInterface(IID_IPersistStream, persist.PutVoid()))) return false;
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Put())) || FAILED(persist->Save(stream.Get(), TRUE)))
+        return false;
+    HGLOBAL memory = nullptr;
+    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) return false;
+    ULARGE_INTEGER size{};
+    const LARGE_INTEGER none{};
+    if (FAILED(stream->Seek(none, STREAM_SEEK_CUR, &size)) || size.HighPart != 0) return false;
+    const void* data = GlobalLock(memory);
+    if (!data) return false;
+    bytes.assign(static_cast<const char*>(data), size.LowPart);
+    GlobalUnlock(memory);
+    return true;
+}
+
+}  // namespace
+
+bool CreateFileShortcut(const wchar_t* target, const CheckedFolder& folder, const wchar_t* linkName,
                         const wchar_t* workingFolder, const wchar_t* description, const wchar_t* arguments) {
+    if (!folder) return false;
     ComPtr<IShellLinkW> link;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
         return false;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid()))) return false;
     link->SetPath(target);
     link->SetWorkingDirectory(workingFolder);
     link->SetDescription(description);
     link->SetShowCmd(SW_SHOWNORMAL);
     if (arguments) link->SetArguments(arguments);
-    wchar_t path[MAX_PATH] = {};
-    _snwprintf(path, MAX_PATH - 1, L"%s\\%s", folder, linkName);
-    return SUCCEEDED(file->Save(path, TRUE));
+    std::string bytes;
+    return LinkBytes(link.Get(), bytes) && ReplaceWholeFileIn(folder, linkName, bytes);
 }
 
 void CKVInstallMgr::RemoveOldRegistryKeys() {
@@ -240,13 +268,18 @@ void CKVInstallMgr::CreateShortcuts() {
         names = &ShortcutNamesFor(true);
     }
 
-    wchar_t startMenu[MAX_PATH] = {};
-    GetCommonProgramsDir(startMenu);
-    wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
-    CreateDirectoryW(startMenu, nullptr);
+    // The all-users Start menu and desktop are administrators' folders: the
+    // product's Start menu folder takes their security.
+    wchar_t programs[MAX_PATH] = {};
+    GetCommonProgramsDir(programs);
+    PathAppendW(programs, kProductName);
+    const std::wstring startMenuPath = programs;
+    const CheckedFolder startMenu = CreateInheritingFolderPath(startMenuPath, kShortcutFolderAccess);
+    if (!startMenu) WriteLog(3, L"could not make %s, %s", startMenuPath.c_str(), WindowsErrorText(GetLastError()).c_str());
 
-    wchar_t desktop[MAX_PATH] = {};
-    GetCommonDesktopDir(desktop);
+    wchar_t desktopPath[MAX_PATH] = {};
+    GetCommonDesktopDir(desktopPath);
+    const CheckedFolder desktop = CheckedFolder::Open(desktopPath, kShortcutFolderAccess);
 
     ScopedCoInit com(COINIT_APARTMENTTHREADED);
     CreateFileShortcut(launcher.c_str(), startMenu, names->linkName, workingFolder.c_str(), names->description,
@@ -256,5 +289,5 @@ void CKVInstallMgr::CreateShortcuts() {
     bool desktopCreated = CreateFileShortcut(launcher.c_str(), desktop, names->linkName, workingFolder.c_str(),
                                              names->description, L"/desktop");
     WriteLog(3, L"CreateFileShortcut  /desktop res=%d, runpath=%s, szDPPath==%s, appName=%s, startPath=%s",
-             desktopCreated ? 1 : 0, launcher.c_str(), desktop, names->linkName, workingFolder.c_str());
+             desktopCreated ? 1 : 0, launcher.c_str(), desktopPath, names->linkName, workingFolder.c_str());
 }

@@ -6,8 +6,12 @@
 
 // Writes text as REG_SZ, creating the key; a null or empty name writes the default value.
 bool WriteRegString(HKEY root, const wchar_t* subKey, const wchar_t* valueName, const wchar_t* text);
-// Saves a shell link "%s\%s" of folder and linkName; arguments may be null.
-bool CreateFileShortcut(const wchar_t* target, const wchar_t* folder, const wchar_t* linkName,
+class CheckedFolder;
+
+// Saves a shell link named linkName into the folder: the link is built in
+// memory and written relative to the folder's handle (a fresh file renamed
+// over an earlier one), never through a path. arguments may be null.
+bool CreateFileShortcut(const wchar_t* target, const CheckedFolder& folder, const wchar_t* linkName,
                         const wchar_t* workingFolder, const wchar_t* description, const wchar_t* arguments);
 
 // Names of the shortcuts, by language.

@@ -4,6 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/registry_view.h"
+#include "foundation/file_handles.h"
 #include "foundation/removal.h"
 #include "foundation/whole_files.h"
 #include "install_manager.h"
@@ -121,8 +122,9 @@ bool RegistrationSnapshot::Restore() const {
         }
     }
     const std::wstring config = GetConfigIniPath();
-    if (configExisted_ ? !ReplaceWholeFile(config, config_) : (!DeleteFileW(config.c_str()) &&
-                                                                  GetLastError() != ERROR_FILE_NOT_FOUND)) {
+    if (configExisted_ ? !ReplaceWholeFile(config, config_)
+                       : (!DeleteFileForce(config.c_str()) &&
+                          GetFileAttributesW(LongFormOf(config).c_str()) != INVALID_FILE_ATTRIBUTES)) {
         WriteLog(3, L"could not write back %s", config.c_str());
         restored = false;
     }

@@ -55,6 +55,16 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
     return WaitUntil([&] { return IsLinkFolder(link); }, 10000);
 }
 
+bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
+    UnixFileNameOf convert = WineUnixFileName();
+    if (!convert) return CreateSymbolicLinkW(link.c_str(), target.c_str(), 0) != FALSE;
+    std::string unixTarget = UnixPathOf(convert, target);
+    std::string unixLink = UnixPathOf(convert, link);
+    if (unixTarget.empty() || unixLink.empty()) return false;
+    if (!StartHostProgram("Z:\\bin\\ln", "ln -s \"" + unixTarget + "\" \"" + unixLink + "\"")) return false;
+    return WaitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000);
+}
+
 bool RemoveFolderLink(const std::wstring& link) {
     UnixFileNameOf convert = WineUnixFileName();
     if (!convert) return RemoveDirectoryW(link.c_str()) != FALSE;
@@ -62,5 +72,13 @@ bool RemoveFolderLink(const std::wstring& link) {
     if (unixLink.empty() || !IsLinkFolder(link)) return false;
     // "rm" without "-r" removes the link itself, never what it leads to.
     if (!StartHostProgram("Z:\\bin\\rm", "rm \"" + unixLink + "\"")) return false;
+    return WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
+}
+
+bool RemoveFileLink(const std::wstring& link) {
+    UnixFileNameOf convert = WineUnixFileName();
+    if (!convert) return DeleteFileW(link.c_str()) != FALSE;
+    std::string unixLink = UnixPathOf(convert, link);
+    if (unixLink.empty() || !StartHostProgram("Z:\\bin\\rm", "rm \"" + unixLink + "\"")) return false;
     return WaitUntil([&] { return GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 10000);
 }

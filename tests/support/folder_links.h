@@ -1,4 +1,4 @@
-// Folder links for the removal tests. Wine cannot make junctions or Windows
+// Folder and file links for the removal and unpacking tests. Wine cannot make junctions or Windows
 // symbolic links, but it shows a Unix symbolic link as a folder with the
 // reparse-point attribute, the way Windows shows a junction; so under Wine
 // the link is made with the host's "ln -s", on Windows with CreateSymbolicLinkW.
@@ -12,3 +12,8 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 // Removes such a link (never what it leads to); true once it is gone. Wine
 // cannot remove a link by its name: there the host's "rm" does.
 bool RemoveFolderLink(const std::wstring& link);
+// Makes link a symbolic link to the file target (under Wine a Unix symbolic
+// link made with "ln -s"); true once the name is there.
+bool MakeFileLink(const std::wstring& link, const std::wstring& target);
+// Removes such a link, never what it leads to (under Wine with the host's "rm").
+bool RemoveFileLink(const std::wstring& link);

@@ -3,6 +3,7 @@
 // anything but plain entries of the folder it lies beside is not acted on.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,9 @@
 #include "foundation/file_handles.h"
 #include "foundation/handles.h"
 #include "install/earlier_installation.h"
-#include "install/kept_entries.h"
 #include "foundation/install_journal.h"
+#include "foundation/removal.h"
+#include "install/kept_entries.h"
 #include "test_files.h"
 #include "test_log.h"
 #include "test_paths.h"
@@ -184,10 +186,10 @@ TEST(InstallJournal, RollbackCutShortAndRunAgainLosesNothing) {
             // The original is still in place; the copy under its final name
             // never came to be.
             Write(place.install + L"1.26.0.700\\res\\data.txt", "earlier data");
-            RemoveEntry(kept + L"1.26.0.700\\res\\data.txt");
+            DeleteFileForce((kept + L"1.26.0.700\\res\\data.txt").c_str());
             Write(kept + L"1.26.0.700\\res\\data.txt.KestranoSetup-copy", "earl");
         }
-        if (c.folderGone) RemoveEntry(place.install);
+        if (c.folderGone) CrtRecurseRemoveDirectory(place.install.c_str(), kRemoveFilesAndFolders);
         Write(JournalPathFor(place.install), "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) +
                                                  "\nstage=" + c.stage +
                                                  "\nkept=Launch.exe\nkept=1.26.0.700\nstayed=notes.txt\n");
@@ -355,7 +357,7 @@ TEST(InstallJournal, LeftoversBesideTheFolderNeverBlock) {
         ScopedTestLog log(L"journal-leftovers");
         CEarlierInstallation earlier(place.install);
         const bool keptAside = earlier.KeepAside({L"Launch.exe", L"1.26.0.700"});
-        if (c.keptIsLink && !keptAside && IsLink(KeptFolderFor(place.install))) {
+        if (c.keptIsLink && !keptAside && IsLinkAttributes(GetFileAttributesW(KeptFolderFor(place.install).substr(0, KeptFolderFor(place.install).size() - 1).c_str()))) {
             // Wine cannot remove a link by its name: the kept folder's name
             // stays taken, and nothing is installed; what it leads to and the
             // earlier installation are untouched.
@@ -432,4 +434,52 @@ TEST(InstallJournal, LinkInTheInstallFolderIsRemovedAsALink) {
     EXPECT_EQ(Text(place.parent + L"\\outside\\precious.txt"), "outside");
     EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
     EXPECT_FALSE(FileExists(place.install + L"precious.txt"));
+}
+
+// An entry swapped for a link after the install folder was listed is never
+// followed: keeping aside, putting back and removing what was unpacked act on
+// the link itself (or leave it), and what it leads to stays as it was.
+TEST(InstallJournal, EntrySwappedForALinkIsNeverFollowed) {
+    struct Case {
+        const char* what;
+        bool linkInKept;  // the link stands in the kept folder, not in the install folder
+        std::function<void(const CheckedFolder& install, const CheckedFolder& kept)> act;
+    };
+    const Case cases[] = {
+        {"keep aside", false,
+         [](const CheckedFolder& install, const CheckedFolder& kept) {
+             std::vector<std::wstring> left;
+             MoveEntryAside(install, kept, L"swapped", L"swapped", left);
+         }},
+        {"put back over it", false,
+         [](const CheckedFolder& install, const CheckedFolder& kept) { MoveEntryBack(kept, install, L"swapped", true); }},
+        {"put back from it", true,
+         [](const CheckedFolder& install, const CheckedFolder& kept) { MoveEntryBack(kept, install, L"swapped", true); }},
+        {"remove what was unpacked", false,
+         [](const CheckedFolder& install, const CheckedFolder&) { RemoveUnpackedEntries(install, {}, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        const std::wstring outside = place.parent + L"\\outside";
+        Write(outside + L"\\precious.txt", "outside");
+        Write(outside + L"\\sub\\deep.txt", "deep");
+        const std::wstring kept = KeptFolderFor(place.install);
+        Write(place.install + L"Launch.exe", "earlier launcher");
+        Write(kept + L"Launch.exe", "kept launcher");
+        if (c.linkInKept) {
+            ASSERT_TRUE(MakeFolderLink(kept + L"swapped", outside));
+        } else {
+            ASSERT_TRUE(MakeFolderLink(place.install + L"swapped", outside));
+            Write(kept + L"swapped\\data.txt", "kept data");
+        }
+        const CheckedFolder installFolder = CheckedFolder::Open(place.install, kKeptFolderAccess);
+        const CheckedFolder keptFolder = CheckedFolder::Open(kept, kKeptFolderAccess);
+        ASSERT_TRUE(installFolder && keptFolder);
+        c.act(installFolder, keptFolder);
+        EXPECT_EQ(Text(outside + L"\\precious.txt"), "outside");
+        EXPECT_EQ(Text(outside + L"\\sub\\deep.txt"), "deep");
+        EXPECT_FALSE(FileExists(outside + L"\\data.txt"));
+        EXPECT_FALSE(FileExists(outside + L"\\Launch.exe"));
+    }
 }

@@ -178,7 +178,8 @@ TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
     const std::wstring linkedFolder = dir_ + L"\\linked-logs";
     ASSERT_TRUE(MakeFolderLink(linkedFolder, victims));
 
-    for (const std::wstring& path : {notALog, secondName, linkedFolder + L"\\run.log", linkedFolder + L"\\settings.ini"}) {
+    for (const std::wstring& path : {notALog, secondName, linkedFolder + L"\\run.log", linkedFolder + L"\\settings.ini",
+                                     linkedFolder + L"\\made\\run.log"}) {
         SCOPED_TRACE(WideToUtf8(path));
         const bool existed = FileExists(path);
         const std::vector<uint8_t> before = existed ? ReadBytes(path) : std::vector<uint8_t>();
@@ -192,6 +193,38 @@ TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
     }
     EXPECT_EQ(ReadBytes(victim), victimBytes);
     EXPECT_FALSE(FileExists(victims + L"\\run.log"));
+    EXPECT_FALSE(FolderExists(victims + L"\\made"));  // no folder made through the link either
+    RemoveDirectoryW(linkedFolder.c_str());
+}
+
+// The plain copy an administrator asks for is a new file of its own: a second
+// name of another file planted at its name is removed, not written through,
+// and a folder link on its way is not followed.
+TEST_F(LogWriterTest, PlainCopyIsNeverWrittenThroughALink) {
+    const std::wstring victims = MakeScratchDir(L"log-copy-victims");
+    const std::wstring victim = victims + L"\\settings.ini";
+    ASSERT_TRUE(WriteText(victim, "[section]\r\nkey=value\r\n"));
+    const std::vector<uint8_t> victimBytes = ReadBytes(victim);
+    const std::wstring secondName = dir_ + L"\\copy.log";
+    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), victim.c_str(), nullptr));
+    const std::wstring linkedFolder = dir_ + L"\\linked-copies";
+    ASSERT_TRUE(MakeFolderLink(linkedFolder, victims));
+    struct Case {
+        std::wstring copy;
+        bool written;
+    };
+    for (const Case& c : {Case{secondName, true}, Case{linkedFolder + L"\\settings.ini", false}}) {
+        SCOPED_TRACE(WideToUtf8(c.copy));
+        CLogBase::Instance().SetPlainCopy(c.copy);
+        ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
+        WriteLog(3, L"a line for the copy");
+        CLogBase::Instance().Close();
+        CLogBase::Instance().SetPlainCopy(std::wstring());
+        const std::vector<uint8_t> copied = FileExists(c.copy) ? ReadBytes(c.copy) : std::vector<uint8_t>();
+        const std::string text(copied.begin(), copied.end());
+        if (c.written) EXPECT_NE(text.find("a line for the copy"), std::string::npos) << text;
+        EXPECT_EQ(ReadBytes(victim), victimBytes);
+    }
     RemoveDirectoryW(linkedFolder.c_str());
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "entry_names.h"
+#include "folder_links.h"
 #include "foundation/handles.h"
 #include "foundation/lock.h"
 #include "payload/folders.h"
@@ -178,6 +179,71 @@ TEST_F(UnzipTest, RewritesReadOnlyHiddenAndSystemFiles) {
         DWORD attributes = GetFileAttributesW(path.c_str());
         EXPECT_EQ((attributes & FILE_ATTRIBUTE_READONLY) != 0, cases[i].readOnlyInArchive);
         EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+    }
+}
+
+// The updater's per-user install folder keeps its user's security, so the
+// user's own programs can plant a link or a second name of another file at a
+// name the archive writes. Nothing is written through it: the folders and
+// files outside stay as they were, the planted entry stays what it was, and
+// the unpacking fails with a log line naming it.
+TEST_F(UnzipTest, PlantedLinksAndSecondNamesAreNotWrittenThrough) {
+    enum class Plant { FolderLink, FileLink, SecondName };
+    const std::string folderRefused = "payload folder refused, it is a link or not where it should be: ";
+    const std::string fileRefused = "fssNewFile.good() Error, szFileAbsFullName = ";
+    const struct {
+        Plant plant;
+        const wchar_t* name;  // where the archive writes, below the install folder
+        const std::string& logLine;
+    } cases[] = {
+        {Plant::FolderLink, L"1.27.0.786", folderRefused},
+        {Plant::FolderLink, L"1.27.0.786\\html", folderRefused},
+        {Plant::FileLink, L"Launch.txt", fileRefused},
+        {Plant::FileLink, L"1.27.0.786\\html\\index.html", fileRefused},
+        {Plant::SecondName, L"Launch.txt", fileRefused},
+        {Plant::SecondName, L"1.27.0.786\\res\\big.bin", fileRefused},
+    };
+    for (const auto& c : cases) {
+        const std::wstring scratch = MakeScratchDir(L"planted-" + std::to_wstring(&c - cases));
+        const std::wstring dest = scratch + L"\\install", outside = scratch + L"\\outside";
+        const std::wstring victim = outside + L"\\victim.txt", planted = dest + L"\\" + c.name;
+        SCOPED_TRACE(WideToUtf8(c.name));
+        // The folders above the planted entry, as an earlier installation left them.
+        for (size_t slash = planted.find(L'\\', dest.size()); slash != std::wstring::npos;
+             slash = planted.find(L'\\', slash + 1))
+            CreateDirectoryW(planted.substr(0, slash).c_str(), nullptr);
+        CreateDirectoryW(outside.c_str(), nullptr);
+        ASSERT_TRUE(WriteText(victim, "not the installation's"));
+        if (c.plant == Plant::FolderLink) {
+            ASSERT_TRUE(MakeFolderLink(planted, outside));
+        } else if (c.plant == Plant::FileLink) {
+            ASSERT_TRUE(MakeFileLink(planted, victim));
+        } else {
+            ASSERT_TRUE(CreateHardLinkW(planted.c_str(), victim.c_str(), nullptr));
+        }
+
+        ScopedTestLog log(L"planted-log");
+        EXPECT_FALSE(Unzip7z(Fixture(L"nested.7z").c_str(), dest.c_str(), nullptr));
+        EXPECT_TRUE(HasMessage(log.Messages(), c.logLine + WideToUtf8(planted)));
+        // Outside: the one file, with its bytes, and nothing made beside it.
+        std::vector<std::wstring> found;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(std::filesystem::path(outside)))
+            found.push_back(item.path().filename().wstring());
+        EXPECT_EQ(found, std::vector<std::wstring>{L"victim.txt"});
+        EXPECT_EQ(ReadBytes(victim), std::vector<uint8_t>({'n', 'o', 't', ' ', 't', 'h', 'e', ' ', 'i', 'n', 's', 't', 'a', 'l',
+                                                           'l', 'a', 't', 'i', 'o', 'n', '\'', 's'}));
+        EXPECT_FALSE(GetFileAttributesW(victim.c_str()) & FILE_ATTRIBUTE_READONLY);
+        // The planted entry is still there, still leading to the same place.
+        EXPECT_NE(GetFileAttributesW(planted.c_str()), INVALID_FILE_ATTRIBUTES);
+        if (c.plant == Plant::FolderLink) {
+            EXPECT_TRUE(GetFileAttributesW(planted.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+            EXPECT_TRUE(RemoveFolderLink(planted));
+        } else {
+            EXPECT_EQ(ReadBytes(planted), ReadBytes(victim));
+            if (c.plant == Plant::FileLink) {
+                EXPECT_TRUE(RemoveFileLink(planted));
+            }
+        }
     }
 }
 

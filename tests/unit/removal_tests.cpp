@@ -16,6 +16,7 @@
 #include "foundation/listed_removal.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
+#include "foundation/whole_files.h"
 #include "folder_links.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -547,6 +548,60 @@ TEST_F(Removal, DeleteFileForceDeletesReadOnlyFilesAndFailsOnMissingOnes) {
     EXPECT_FALSE(FileExists(forced));
 
     EXPECT_FALSE(DeleteFileForce((scratch_ + L"\\missing.txt").c_str()));
+}
+
+// Deleting one file and replacing one whole file open the folder once, check
+// it and act relative to its handle: a folder that is a link, or a folder at
+// the file's name, is never acted on, and nothing outside changes.
+std::string TextOf(const std::wstring& path) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(Removal, OneFileIsDeletedOrReplacedOnlyInsideACheckedFolder) {
+    struct Case {
+        const char* what;
+        bool folderIsLink;  // the file's folder is a link to "outside"
+        bool nameIsFolder;  // a folder stands at the file's name
+        bool replace;       // ReplaceWholeFile instead of DeleteFileForce
+    };
+    const Case cases[] = {
+        {"delete through a folder link", true, false, false},
+        {"delete a folder at the name", false, true, false},
+        {"replace through a folder link", true, false, true},
+        {"replace a folder at the name", false, true, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring here = scratch_ + L"\\case" + std::to_wstring(++round);
+        const std::wstring outside = here + L"-outside";
+        ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+        ASSERT_TRUE(WriteText(outside + L"\\Kestrano.lnk", "outside"));
+        ASSERT_TRUE(CreateDirectoryW(here.c_str(), nullptr));
+        const std::wstring folder = here + L"\\Desktop";
+        if (c.folderIsLink) {
+            ASSERT_TRUE(MakeFolderLink(folder, outside));
+        } else {
+            ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        }
+        if (c.nameIsFolder) {
+            ASSERT_TRUE(CreateDirectoryW((folder + L"\\Kestrano.lnk").c_str(), nullptr));
+            ASSERT_TRUE(WriteText(folder + L"\\Kestrano.lnk\\inside.txt", "inside"));
+        }
+        const std::wstring file = folder + L"\\Kestrano.lnk";
+        if (c.replace) {
+            EXPECT_FALSE(ReplaceWholeFile(file, "new"));
+        } else {
+            EXPECT_FALSE(DeleteFileForce(file.c_str()));
+        }
+        EXPECT_EQ(TextOf(outside + L"\\Kestrano.lnk"), "outside");
+        if (c.nameIsFolder) {
+            EXPECT_EQ(TextOf(file + L"\\inside.txt"), "inside");
+        }
+        EXPECT_FALSE(FileExists(outside + L"\\Kestrano.lnk.new"));
+        if (c.folderIsLink) RemoveFolderLink(folder);
+    }
 }
 
 TEST(DeleteRegTree, DeletesAKeyWithSubkeysAndValues) {

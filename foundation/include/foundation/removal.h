@@ -45,7 +45,10 @@ int RemoveCheckedFolder(CheckedFolder& folder, int mode);
 // no longer what the listing showed is acted on as what it is now, never
 // followed. Nonzero on success.
 int RemoveListedEntryOf(const CheckedFolder& parent, const FolderEntry& listed, int mode);
-// DeleteFileW, then once more after clearing the read-only attribute.
+// Deletes the file at path, read-only or not: its folder is opened and
+// checked once, the file opened relative to it without following a link and
+// deleted through its own handle (a link goes as a link). A folder at that
+// name is left. False when nothing was deleted.
 BOOL DeleteFileForce(const wchar_t* path);
 // Deletes a key with all its subkeys and values (HKEY_LOCAL_MACHINE keys in
 // the 32-bit view, foundation/registry_view.h).

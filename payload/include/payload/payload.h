@@ -5,8 +5,12 @@
 // the LZMA SDK's 7z decoders into the install folder (Unzip7zFrom),
 // block by block as the bytes are decoded, the blocks on several threads. The
 // caller learns of the progress and of the log lines through callbacks. The
-// library depends on the foundation only; the folders' creation is in
-// payload/folders.h.
+// library depends on the foundation only. It writes only through handles: the
+// destination folder is opened once without following a link, every folder
+// and file is made relative to the handle of the folder that holds it, and
+// nothing is written through a link or a second name of another file planted
+// at a name the archive uses (the updater's per-user folder is its user's to
+// change while the elevated setup program writes into it).
 //
 // Threads
 // - Unzip7z runs on the calling thread and returns once every thread it
@@ -14,7 +18,8 @@
 //   worker writes the files of the blocks it decodes, and a worker that finds
 //   no block left may take over the writing of a block another worker still
 //   decodes. The folders are made on the calling thread before the workers
-//   start, empty files on it as their turn comes. The written files are
+//   start and held open until they have ended (the workers only read their
+//   handles), empty files on it as their turn comes. The written files are
 //   closed on a thread of their own, which has ended before Unzip7z returns.
 // - The progress callback is called on the calling thread only, once per
 //   entry and in archive order, once a worker has reached the entry.
@@ -89,7 +94,10 @@ struct ArchiveSource {
 // as long as the module stays loaded. False when it is missing or empty.
 bool FindPayloadResource(HMODULE module, UINT resourceId, const wchar_t* resourceType, ArchiveSource& source);
 
-// Unzip7z on an archive wherever its bytes are.
+// Unzip7z on an archive wherever its bytes are. destFolder is opened once
+// (false when it is missing, or is a link, with a log line for the link);
+// everything below is reached through that handle, and destFolder names
+// the files in the log lines.
 bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const UnzipProgressHandler* handler,
                  const UnzipLogHandler* log = nullptr);
 
