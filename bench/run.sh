@@ -12,7 +12,8 @@
 # setup program (from its log: without Wine's process start and the
 # installation's other steps), and the floor under any unpacking of each
 # archive (bench/unpack_floor.cpp: decoding, checking and copying the files in
-# memory on the threads the setup program uses).
+# memory on the threads the setup program uses). Last, the sizes of what a
+# user downloads (bench/sizes.sh): programs, archives, one solid block.
 #   bench/run.sh [ROUNDS]        (default 5)
 # Settings:
 #   BUILD           build tree whose setup program is used (default build/i686)
@@ -278,3 +279,11 @@ for variant in variants:
     print("%-8s %s; CPU setup/7zz x %.2f; peak %.1f MiB = setup program %.1f MiB + %.1f MiB"
           % (variant, ratios, median(setup, 1) / median(seven, 1), median(setup, 2), size, median(setup, 2) - size))
 PYTHON
+
+# What a user downloads, beside the times: the programs' and the archives' sizes
+# (bench/sizes.sh), for this build and for the shipped 32-bit one.
+echo
+"$root/bench/sizes.sh" "$build" "$work"
+if [ "$build" != "$root/build/i686" ] && [ -f "$root/build/i686/setup/KestranoSetup.exe" ]; then
+    "$root/bench/sizes.sh" "$root/build/i686" "$work" | sed -n '1,2p'
+fi

@@ -1,5 +1,17 @@
 # Imported targets of the cross-built dependencies (see scripts/deps).
 
+# A dependency rebuilt into a new prefix (other build settings, a new
+# version) changes KESTRANO_DEPS_PREFIXES; the places found in the old
+# prefixes, which the cache keeps, are then looked up again.
+set(kestrano_found_in_prefixes protobuf_DIR CURL_DIR jsoncpp_DIR jansson_DIR pugixml_DIR GTest_DIR
+    LZMA7Z_LIBRARY LZMA7Z_INCLUDE_DIR ZLIB_STATIC_LIBRARY MINIZIP_LIBRARY MINIZIP_INCLUDE_DIR)
+if(NOT "${KESTRANO_DEPS_PREFIXES}" STREQUAL "${KESTRANO_DEPS_PREFIXES_FOUND}")
+  foreach(var ${kestrano_found_in_prefixes})
+    unset(${var} CACHE)
+  endforeach()
+  set(KESTRANO_DEPS_PREFIXES_FOUND "${KESTRANO_DEPS_PREFIXES}" CACHE INTERNAL "The prefixes the dependencies were found in")
+endif()
+
 # LZMA SDK 7z decoder (lib7zdec.a, headers in include/lzma-sdk).
 find_library(LZMA7Z_LIBRARY NAMES 7zdec REQUIRED)
 find_path(LZMA7Z_INCLUDE_DIR NAMES lzma-sdk/7z.h REQUIRED)

@@ -24,7 +24,9 @@ endif()
 
 # kestrano_shipped_program(TARGET DESCRIPTION VAR)
 # Names the program file that ships for TARGET in VAR_EXE, and the target that
-# makes it in VAR_TARGET (both in the cache, for other directories).
+# makes it in VAR_TARGET (both in the cache, for other directories). The
+# program is stripped right after linking (cmake/Stripping.cmake), so a
+# signature is always made over the stripped program.
 # Unsigned builds ship the linked program itself. Signed builds link it into
 # the folder "unsigned" and a build step writes the signed program where the
 # linked one would be, with DESCRIPTION as the program's name in the
@@ -32,6 +34,7 @@ endif()
 # certificate or the settings change, and always signs the unsigned file: a
 # signed program is never signed twice.
 function(kestrano_shipped_program target description var)
+  kestrano_strip_program(${target})
   if(NOT KESTRANO_SIGN_PKCS12)
     set(${var}_EXE $<TARGET_FILE:${target}> CACHE INTERNAL "The ${target} program that ships")
     set(${var}_TARGET ${target} CACHE INTERNAL "The target that makes ${${var}_EXE}")

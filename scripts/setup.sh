@@ -22,9 +22,9 @@ arches=(i686)
 [ "$test_arch" = i686 ] || arches+=("$test_arch")
 
 for arch in "${arches[@]}"; do
-    prefixes=$("$root/scripts/deps/build-all.sh" "$arch")
     tests=OFF
     [ "$arch" = "$test_arch" ] && tests=ON
+    prefixes=$("$root/scripts/deps/build-all.sh" "$arch" "$tests")
     cmake -S "$root" -B "$build_root/$arch" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=Release \

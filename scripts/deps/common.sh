@@ -22,6 +22,15 @@ dep_prefix() {
     echo "$KESTRANO_DEPS_DIR/$triplet/$1-$2"
 }
 
+# The libraries linked into the shipped programs whose speed does not matter
+# (usage reports, skins) are built for size: optimised for size, and every
+# function and datum in a section of its own, so that the programs' linker
+# (--gc-sections) leaves out what they never call. Their prefixes carry the
+# suffix "-small" after the version, apart from those built before.
+small_build_options=(
+    "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections"
+    "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections")
+
 # Unpacks a Debian source package into a fresh work folder and prints the
 # source tree's path.
 fetch_source() {

@@ -5,7 +5,7 @@
 # CURL::libcurl (it brings CURL_STATICLIB and the Windows system libraries).
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version curl)
-prefix=$(dep_prefix curl "$version")
+prefix=$(dep_prefix curl "$version-small")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source curl "$version")
     # Configure checks that cannot succeed for Windows (headers and functions
@@ -27,6 +27,7 @@ if [ ! -f "$prefix/.done" ]; then
     # paths get compiled in, and Schannel would then use them in place of the
     # Windows certificate store.
     cmake_install "$(dirname "$src")" "$src" "$prefix" \
+        "${small_build_options[@]}" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
         -DPICKY_COMPILER=OFF -DENABLE_MANUAL=OFF -DHTTP_ONLY=ON \
         -DCURL_ENABLE_SSL=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \

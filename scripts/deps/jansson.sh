@@ -4,13 +4,14 @@
 # target jansson::jansson).
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version jansson)
-prefix=$(dep_prefix jansson "$version")
+prefix=$(dep_prefix jansson "$version-small")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source jansson "$version")
     # The CMake folder is given typed: jansson declares it a PATH, and CMake
     # turns an untyped relative PATH from the command line into an absolute
     # one under the current folder.
     cmake_install "$(dirname "$src")" "$src" "$prefix" \
+        "${small_build_options[@]}" \
         -DJANSSON_BUILD_SHARED_LIBS=OFF -DJANSSON_BUILD_DOCS=OFF \
         -DJANSSON_EXAMPLES=OFF -DJANSSON_WITHOUT_TESTS=ON \
         -DJANSSON_INSTALL_CMAKE_DIR:STRING=lib/cmake/jansson

@@ -6,10 +6,11 @@
 # of the same version generates the code.
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version protobuf)
-prefix=$(dep_prefix protobuf "$version")
+prefix=$(dep_prefix protobuf "$version-small")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source protobuf "$version")
     cmake_install "$(dirname "$src")" "$src" "$prefix" \
+        "${small_build_options[@]}" \
         -DBUILD_SHARED_LIBS=OFF -Dprotobuf_BUILD_SHARED_LIBS=OFF \
         -Dprotobuf_BUILD_TESTS=OFF -Dprotobuf_BUILD_CONFORMANCE=OFF \
         -Dprotobuf_BUILD_EXAMPLES=OFF -Dprotobuf_BUILD_PROTOC_BINARIES=OFF \

@@ -3,7 +3,8 @@
 # "uninst.exe" gets the given uninstaller under that name at the archive's
 # root; a folder with one keeps it; dot-files at the folder's top are packed;
 # a folder that 7-Zip would pack with another method than LZMA2 (with or
-# without BCJ) fails the packing and leaves no archive.
+# without BCJ) fails the packing and leaves no archive; the files are cut into
+# blocks of a quarter of their total, no smaller than the least block size.
 #   make-payload-test.sh MAKE_PAYLOAD_SH UNINSTALLER_EXE WORK_DIR
 set -euo pipefail
 make_payload=${1:?} uninstaller=${2:?} work=${3:?}
@@ -36,6 +37,18 @@ fi
 if [ "$(7zz l -slt "$work/with.7z" | grep -c '^Path = uninst.exe$')" != 1 ]; then
     echo "FAIL: the archive does not hold exactly one uninst.exe"; fail=1
 fi
+# Blocks: eight files of 512 KiB stay one block under the least block size
+# (32 MiB), and make four blocks of two files each with a floor of 1 MiB.
+blocks_of() { 7zz l -slt "$1" | sed -n 's/^Blocks = //p'; }
+mkdir -p "$work/quarters"
+for part in 1 2 3 4 5 6 7 8; do head -c 524288 /dev/urandom >"$work/quarters/part$part.bin"; done
+for case in "quarter 1" "quarter:1m 4"; do
+    read -r setting expected <<<"$case"
+    "$make_payload" "$work/quarters" "$work/quarters.7z" "" "$setting"
+    if [ "$(blocks_of "$work/quarters.7z")" != "$expected" ]; then
+        echo "FAIL: 4 MiB packed with $setting make $(blocks_of "$work/quarters.7z") blocks, not $expected"; fail=1
+    fi
+done
 # PCM sound: 7-Zip puts its Delta filter in front of LZMA2 for it.
 mkdir -p "$work/sound"
 python3 -c "
