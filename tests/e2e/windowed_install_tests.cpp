@@ -562,6 +562,9 @@ TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
     WindowedSetup setup;
     ASSERT_NO_FATAL_FAILURE(setup.Start());
     setup.Click(p.licenceOption);
+    ASSERT_TRUE(setup.WaitForPixel(p.startColour, Bluish, 60000)) << "the licence was not accepted";
+    // Install is enabled before it is clicked, so the key that follows the
+    // click reaches a running installation and not the start page.
     setup.Click(p.start);
     ASSERT_TRUE(RealInput::Keys(L"alt+F4")) << RealInput::Error();
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page after Alt+F4";
