@@ -558,6 +558,18 @@ TEST(WindowedInstall, RetryWhileTheEndReportHangsKeepsTheWindowAnswering) {
 // Alt+F4 while the installation runs is refused: the installation completes,
 // the success page follows and the client starts, as without the key.
 TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
+    // The sample client installs in a fraction of a second. Over an earlier
+    // installation with thousands of files in its version folder the
+    // installation runs for seconds (here about 4: the folder is walked as it
+    // is kept aside, and its files are removed before the success page), so
+    // the key lands while it runs.
+    EarlierClient earlier;
+    ASSERT_TRUE(InstallEarlierClient(earlier));
+    const std::wstring bulk = earlier.folder + L"1.27.0.786\\bulk\\";
+    ASSERT_TRUE(CreateDirectoryW(bulk.c_str(), nullptr));
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_TRUE(WriteText(bulk + std::to_wstring(i) + L".dat", "bulk")) << i;
+
     const SkinPoints p = Points();
     WindowedSetup setup;
     ASSERT_NO_FATAL_FAILURE(setup.Start());
@@ -574,6 +586,7 @@ TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
     std::vector<std::string> log = LogMessages(NewestSetupLog());
     EXPECT_TRUE(HasMessage(log, "close refused: the installation is running"));
     EXPECT_TRUE(HasMessage(log, "~~~Unzip7zip, res = 1"));
+    EXPECT_FALSE(FolderExists(bulk)) << "the earlier installation's files were not removed";
     KillProcessByName(L"Launch.exe", {DefaultInstallFolder(), L"C:\\Program Files (x86)\\Kestrano\\",
                                       L"C:\\Program Files\\Kestrano\\"});
 }

@@ -123,7 +123,11 @@ TEST_F(UninstallerWindowTest, AnyRunningClientProgramTurnsTheQuestionIntoTheWarn
     for (const wchar_t* program : {L"Update.exe", L"Launch.exe", L"Kestrano.exe"}) {
         SCOPED_TRACE(WideToUtf8(program));
         StartedProcess client = StartProgram(SampleClientsDir() + L"\\" + program, L"");
-        ASSERT_TRUE(WaitUntil([&] { return IsProcessRunning(program); }, 60000));
+        ASSERT_TRUE(client.process) << "not started: error " << GetLastError();
+        DWORD exitCode = STILL_ACTIVE;
+        ASSERT_TRUE(WaitUntil([&] { return IsProcessRunning(program); }, 60000))
+            << "not seen running; "
+            << (WaitForExit(client, 0, &exitCode) ? "it ended with " + std::to_string(exitCode) : "it still runs");
         Open();
         EXPECT_TRUE(ConfirmPageShown());
         EXPECT_FALSE(Shown(L"TextUnloadInfo"));
