@@ -38,6 +38,26 @@ protected:
         return result.entries;
     }
 
+    // A file of somebody else's outside the logs folder, and planted in the
+    // logs folder: a second name of that file and a link to its folder.
+    struct Planted {
+        std::wstring victims;  // the folder the link leads to
+        std::wstring victim;   // the file in it
+        std::vector<uint8_t> victimBytes;
+        std::wstring secondName;
+        std::wstring linkedFolder;
+    };
+    void Plant(const wchar_t* scratch, const wchar_t* secondName, const wchar_t* linkName, Planted& planted) {
+        planted.victims = MakeScratchDir(scratch);
+        planted.victim = planted.victims + L"\\settings.ini";
+        ASSERT_TRUE(WriteText(planted.victim, "[section]\r\nkey=value\r\n"));
+        planted.victimBytes = ReadBytes(planted.victim);
+        planted.secondName = dir_ + L"\\" + secondName;
+        ASSERT_TRUE(CreateHardLinkW(planted.secondName.c_str(), planted.victim.c_str(), nullptr));
+        planted.linkedFolder = dir_ + L"\\" + linkName;
+        ASSERT_TRUE(MakeFolderLink(planted.linkedFolder, planted.victims));
+    }
+
     std::wstring dir_;
     std::wstring path_;
 };
@@ -166,20 +186,14 @@ TEST_F(LogWriterTest, OpenFailuresAndDroppedLines) {
 // that is a link, standing where the log goes, is left untouched and the run
 // logs nothing.
 TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
-    const std::wstring victims = MakeScratchDir(L"log-victims");
-    const std::wstring victim = victims + L"\\settings.ini";
-    ASSERT_TRUE(WriteText(victim, "[section]\r\nkey=value\r\n"));
-    const std::vector<uint8_t> victimBytes = ReadBytes(victim);
-
+    Planted planted;
+    ASSERT_NO_FATAL_FAILURE(Plant(L"log-victims", L"second-name.log", L"linked-logs", planted));
+    const std::wstring& linkedFolder = planted.linkedFolder;
     const std::wstring notALog = dir_ + L"\\not-a-log.log";
     ASSERT_TRUE(WriteText(notALog, "somebody else's text"));
-    const std::wstring secondName = dir_ + L"\\second-name.log";
-    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), victim.c_str(), nullptr));
-    const std::wstring linkedFolder = dir_ + L"\\linked-logs";
-    ASSERT_TRUE(MakeFolderLink(linkedFolder, victims));
 
-    for (const std::wstring& path : {notALog, secondName, linkedFolder + L"\\run.log", linkedFolder + L"\\settings.ini",
-                                     linkedFolder + L"\\made\\run.log"}) {
+    for (const std::wstring& path : {notALog, planted.secondName, linkedFolder + L"\\run.log",
+                                     linkedFolder + L"\\settings.ini", linkedFolder + L"\\made\\run.log"}) {
         SCOPED_TRACE(WideToUtf8(path));
         const bool existed = FileExists(path);
         const std::vector<uint8_t> before = existed ? ReadBytes(path) : std::vector<uint8_t>();
@@ -191,9 +205,9 @@ TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
             EXPECT_EQ(ReadBytes(path), before);
         }
     }
-    EXPECT_EQ(ReadBytes(victim), victimBytes);
-    EXPECT_FALSE(FileExists(victims + L"\\run.log"));
-    EXPECT_FALSE(FolderExists(victims + L"\\made"));  // no folder made through the link either
+    EXPECT_EQ(ReadBytes(planted.victim), planted.victimBytes);
+    EXPECT_FALSE(FileExists(planted.victims + L"\\run.log"));
+    EXPECT_FALSE(FolderExists(planted.victims + L"\\made"));  // no folder made through the link either
     RemoveDirectoryW(linkedFolder.c_str());
 }
 
@@ -201,19 +215,13 @@ TEST_F(LogWriterTest, PlantedFilesAndLinksAreNotWrittenThrough) {
 // name of another file planted at its name is removed, not written through,
 // and a folder link on its way is not followed.
 TEST_F(LogWriterTest, PlainCopyIsNeverWrittenThroughALink) {
-    const std::wstring victims = MakeScratchDir(L"log-copy-victims");
-    const std::wstring victim = victims + L"\\settings.ini";
-    ASSERT_TRUE(WriteText(victim, "[section]\r\nkey=value\r\n"));
-    const std::vector<uint8_t> victimBytes = ReadBytes(victim);
-    const std::wstring secondName = dir_ + L"\\copy.log";
-    ASSERT_TRUE(CreateHardLinkW(secondName.c_str(), victim.c_str(), nullptr));
-    const std::wstring linkedFolder = dir_ + L"\\linked-copies";
-    ASSERT_TRUE(MakeFolderLink(linkedFolder, victims));
+    Planted planted;
+    ASSERT_NO_FATAL_FAILURE(Plant(L"log-copy-victims", L"copy.log", L"linked-copies", planted));
     struct Case {
         std::wstring copy;
         bool written;
     };
-    for (const Case& c : {Case{secondName, true}, Case{linkedFolder + L"\\settings.ini", false}}) {
+    for (const Case& c : {Case{planted.secondName, true}, Case{planted.linkedFolder + L"\\settings.ini", false}}) {
         SCOPED_TRACE(WideToUtf8(c.copy));
         CLogBase::Instance().SetPlainCopy(c.copy);
         ASSERT_EQ(CLogBase::Instance().Reopen(path_.c_str(), L"v", 3, 10), 0);
@@ -225,9 +233,9 @@ TEST_F(LogWriterTest, PlainCopyIsNeverWrittenThroughALink) {
         if (c.written) {
             EXPECT_NE(text.find("a line for the copy"), std::string::npos) << text;
         }
-        EXPECT_EQ(ReadBytes(victim), victimBytes);
+        EXPECT_EQ(ReadBytes(planted.victim), planted.victimBytes);
     }
-    RemoveDirectoryW(linkedFolder.c_str());
+    RemoveDirectoryW(planted.linkedFolder.c_str());
 }
 
 TEST_F(LogWriterTest, OpeningCreatesMissingFolders) {
