@@ -121,11 +121,11 @@ fi
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
 as_runner "$wine_loader" "$@" </dev/null >"$out" 2>&1
 rc=$?
-# A test program (googletest's) prints its first lines before any test acts. A failure with no
-# output at all is Wine not getting the program started (seen about once in a
-# few hundred runs on a busy machine, in a second), not a test's verdict: it is
-# said so, and the program runs once more, on a new Wine server when its prefix
-# is its own (the shared prefix's server also serves other tests).
+# A googletest program prints its first lines before any test acts. A failure
+# with no output at all is Wine not getting the program started (seen about once
+# in a few hundred runs on a busy machine, in a second), not a test's verdict:
+# it is said so, and the program runs once more, on a new Wine server when its
+# prefix is its own (the shared prefix's server also serves other tests).
 case "$(basename "$1")" in *tests*.exe) test_program=1 ;; *) test_program="" ;; esac
 if [ -n "$test_program" ] && [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then
     echo "note: $(basename "$1") ended with $rc before printing anything; it runs once more"
