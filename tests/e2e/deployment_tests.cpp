@@ -392,9 +392,8 @@ TEST(Deployment, UsageInAMessageBox) {
 TEST(Deployment, NoKillKeepsARunningClient) {
     std::wstring folder;
     ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
-    StartedProcess client = StartProgram(folder + kVersionText + L"\\Kestrano.exe", L"");
-    ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
+    StartedProcess client;
+    ASSERT_TRUE(StartWindowedProgram(folder + kVersionText + L"\\Kestrano.exe", kClientMainWindowClass, client));
 
     DeploymentRun kept = RunProgram(SetupProgram(), L"/S /nokill");
     ASSERT_TRUE(kept.ended);

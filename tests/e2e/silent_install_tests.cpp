@@ -180,9 +180,8 @@ TEST(SilentInstall, RunningClientDoesNotStopTheUpdate) {
     ASSERT_TRUE(RunSilentInstallThroughUpdater(L"first").finished);
     const std::wstring install = DefaultInstallFolder();
     std::wstring client = install + L"1.27.0.786\\Kestrano.exe";
-    StartedProcess running = StartProgram(client, L"");
-    ASSERT_TRUE(running.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
+    StartedProcess running;
+    ASSERT_TRUE(StartWindowedProgram(client, kClientMainWindowClass, running));
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second");
     ASSERT_TRUE(run.finished);

@@ -384,9 +384,9 @@ TEST(UninstallWindow, UserRemovesTheClient) {
 TEST(UninstallWindow, RunningClientIsEndedAndTheRemovalOutlivesTheWindow) {
     ASSERT_TRUE(RealInput::Available());
     ASSERT_NO_FATAL_FAILURE(InstallTheClient());
-    StartedProcess client = StartProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", L"");
-    ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kClientMainWindowClass, nullptr) != nullptr; }, 60000));
+    StartedProcess client;
+    ASSERT_TRUE(
+        StartWindowedProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", kClientMainWindowClass, client));
 
     Uninstaller uninstaller;
     ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
@@ -522,9 +522,9 @@ TEST(UninstallWindow, RemovalRunsInAPrivateCopyThatTheOriginalWaitsFor) {
 TEST(UninstallWindow, EveryPageSaysWhatItIs) {
     ASSERT_TRUE(RealInput::Available());
     ASSERT_NO_FATAL_FAILURE(InstallTheClient());
-    StartedProcess client = StartProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", L"");
-    ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(kClientMainWindowClass, nullptr) != nullptr; }, 60000));
+    StartedProcess client;
+    ASSERT_TRUE(
+        StartWindowedProgram(DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe", kClientMainWindowClass, client));
     Uninstaller uninstaller;
     ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
     ScreenReader reader;

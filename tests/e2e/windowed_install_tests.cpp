@@ -374,9 +374,8 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
 }
 
 TEST(WindowedInstall, RunningClientPageContinueEndsTheClient) {
-    StartedProcess client = StartProgram(SampleClientsDir() + L"\\Kestrano.exe", L"");
-    ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
+    StartedProcess client;
+    ASSERT_TRUE(StartWindowedProgram(SampleClientsDir() + L"\\Kestrano.exe", kClientMainWindowClass, client));
     const SkinPoints p = Points();
     WindowedSetup setup;
     ASSERT_NO_FATAL_FAILURE(setup.Start());
@@ -731,9 +730,8 @@ bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text) 
 TEST(WindowedInstall, EveryPageSaysWhatItIs) {
     ASSERT_TRUE(RealInput::Available());
     const PageWords w = Words();
-    StartedProcess client = StartProgram(SampleClientsDir() + L"\\Kestrano.exe", L"");
-    ASSERT_TRUE(client.process);
-    ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Kestrano_UIMainFrame", nullptr) != nullptr; }, 60000));
+    StartedProcess client;
+    ASSERT_TRUE(StartWindowedProgram(SampleClientsDir() + L"\\Kestrano.exe", kClientMainWindowClass, client));
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps", nullptr));
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps\\Kestrano", nullptr));
     ASSERT_TRUE(WriteText(L"C:\\Apps\\Kestrano\\Launch.exe", "held"));

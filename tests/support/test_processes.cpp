@@ -1,5 +1,9 @@
 #include "test_processes.h"
 
+#include <cstdio>
+
+#include "foundation/text.h"
+
 StartedProcess StartProgram(const std::wstring& program, const std::wstring& arguments) {
     StartedProcess started;
     std::wstring commandLine = L"\"" + program + L"\"";
@@ -13,6 +17,44 @@ StartedProcess StartProgram(const std::wstring& program, const std::wstring& arg
         started.processId = info.dwProcessId;
     }
     return started;
+}
+
+namespace {
+
+// What a started process did while its window was awaited, for a failure message.
+std::wstring DescribeWindowlessStart(const StartedProcess& process) {
+    if (!process.process) return L"could not be started (error " + std::to_wstring(GetLastError()) + L")";
+    DWORD exitCode = 0;
+    if (WaitForExit(process, 0, &exitCode)) {
+        return L"ended with exit code " + std::to_wstring(exitCode) + L" and no window";
+    }
+    return L"showed no window within 60 s";
+}
+
+}  // namespace
+
+::testing::AssertionResult StartWindowedProgram(const std::wstring& program, const wchar_t* windowClass,
+                                                StartedProcess& started) {
+    std::wstring attempts;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        started = StartProgram(program, L"");
+        auto windowShown = [&] {
+            return FindWindowOf(started.processId, [&](HWND window) { return WindowClass(window) == windowClass; }) !=
+                   nullptr;
+        };
+        if (started.process) WaitUntil([&] { return windowShown() || WaitForExit(started, 0); }, 60000);
+        if (started.process && windowShown()) return ::testing::AssertionSuccess();
+        std::wstring what = DescribeWindowlessStart(started);
+        attempts += L"\n  start " + std::to_wstring(attempt) + L": " + what;
+        EndProcess(started);
+        if (attempt == 1) {
+            std::printf("note: %s %s; it is started once more\n", WideToUtf8(program).c_str(),
+                        WideToUtf8(what).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return ::testing::AssertionFailure() << WideToUtf8(program) << " showed no " << WideToUtf8(windowClass)
+                                         << " window:" << WideToUtf8(attempts);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -16,6 +18,12 @@ struct StartedProcess {
 
 // Starts a program with a command line (the program path is quoted in front).
 StartedProcess StartProgram(const std::wstring& program, const std::wstring& arguments);
+// Starts a program that shows a top-level window of the class and waits until
+// the window is there. A start that shows no window is ended and made once
+// more, with a note on the output (Wine under load now and then leaves a new
+// process short of its first window); the failure says what both starts did.
+::testing::AssertionResult StartWindowedProgram(const std::wstring& program, const wchar_t* windowClass,
+                                                StartedProcess& started);
 // Polls until the condition holds or the time is up; true when it held.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs);
 // True when the process has ended within the time.
