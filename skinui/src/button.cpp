@@ -99,9 +99,8 @@ bool CButtonUI::DoDefaultAction() {
 
 RECT CButtonUI::FocusRect() const {
     if ((!normalImage_.empty() && !hasImageBox_) || text_.empty() || !manager_) return rect_;
-    HDC dc = CreateCompatibleDC(nullptr);
-    SIZE text = dc ? MeasureTextLine(dc, VisibleText(text_), manager_->GetFont(font_)) : SIZE{};
-    if (dc) DeleteDC(dc);
+    MeasuringDc dc;
+    SIZE text = dc.Dc() ? MeasureTextLine(dc.Dc(), VisibleText(text_), manager_->GetFont(font_)) : SIZE{};
     RECT area = TextRect();
     const int room = area.right - area.left;
     const int width = std::min<int>(text.cx, room);

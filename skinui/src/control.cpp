@@ -219,12 +219,9 @@ void CControlUI::PaintText(RenderTarget& target) {
     if (text_.empty() || !manager_) return;
     RECT area = TextRect();
     HFONT font = manager_->GetFont(font_);
-    UINT format = TextFormat();
-    if (text_.find(L'&') != std::wstring::npos) {
-        // The mnemonic is underlined while keyboard cues are shown.
-        format |= kTextWithMnemonic;
-        if (!manager_->FocusCuesShown()) format |= DT_HIDEPREFIX;
-    }
+    UINT format = DrawnTextFormat();
+    // The mnemonic is underlined while keyboard cues are shown.
+    if ((format & kTextWithMnemonic) && !manager_->FocusCuesShown()) format |= DT_HIDEPREFIX;
     if (wordBreak_ && valign_ != TextVAlign::Top) {
         // Wrapped text is centred (or bottom-aligned) by its measured height.
         int height = MeasureTextHeight(target.dc, text_, font, area.right - area.left, format);
@@ -246,6 +243,20 @@ UINT CControlUI::TextFormat() const {
     format |= DT_SINGLELINE;
     format |= valign_ == TextVAlign::Top ? DT_TOP : valign_ == TextVAlign::Bottom ? DT_BOTTOM : DT_VCENTER;
     return format;
+}
+
+UINT CControlUI::DrawnTextFormat() const {
+    return text_.find(L'&') != std::wstring::npos ? TextFormat() | kTextWithMnemonic : TextFormat();
+}
+
+bool CControlUI::TextFits() const {
+    if (text_.empty() || !manager_) return true;
+    const RECT area = TextRect();
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    MeasuringDc dc;
+    if (!dc.Dc()) return false;  // text that could not be measured is not known to fit
+    SIZE needed = MeasureDrawnText(dc.Dc(), text_, manager_->GetFont(font_), width, DrawnTextFormat());
+    return needed.cx <= width && needed.cy <= height;
 }
 
 int CControlUI::Scale(int value) const { return manager_ ? manager_->Scale(value) : value; }

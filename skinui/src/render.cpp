@@ -182,6 +182,16 @@ void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& te
     }
 }
 
+SIZE MeasureDrawnText(HDC dc, const std::wstring& text, HFONT font, int width, UINT format) {
+    if (text.empty()) return SIZE{};
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    RECT r = {0, 0, width, 0};
+    format = (format & kTextWithMnemonic) ? (format & ~kTextWithMnemonic) : (format | DT_NOPREFIX);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_CALCRECT);
+    SelectObject(dc, oldFont);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 int MeasureTextHeight(HDC dc, const std::wstring& text, HFONT font, int width, UINT format) {
     if (text.empty() || width <= 0) return 0;
     HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));

@@ -240,6 +240,36 @@ TEST_F(SkinWindowTest, DisabledTextViewScrollsWithTheWheelWithinItsRange) {
     EXPECT_EQ(licence->GetScrollRange(), 0);
 }
 
+// Whether a text fits is measured as it is drawn: a line of as many letters
+// as the label holds fits and one letter more does not, mnemonic marks take
+// no room, and wrapped text fits while its lines stay within the height.
+TEST_F(SkinWindowTest, TextFitsWhileItsDrawnLinesStayInsideTheControl) {
+    Open();
+    CControlUI* heading = Find(L"Heading");
+    std::wstring line;
+    for (heading->SetText(L"W"); heading->TextFits(); heading->SetText(line + L"W")) line += L"W";
+    ASSERT_FALSE(line.empty());
+    heading->SetText(line);
+    EXPECT_TRUE(heading->TextFits());
+    std::wstring marked;
+    for (wchar_t letter : line) marked += std::wstring(L"&") + letter;
+    heading->SetText(marked);
+    EXPECT_TRUE(heading->TextFits()) << "the mnemonic marks were measured";
+    heading->SetText(L"");
+    EXPECT_TRUE(heading->TextFits());
+
+    CControlUI* wrapped = Find(L"Subheading");
+    wrapped->SetText(L"One short line");
+    EXPECT_TRUE(wrapped->TextFits());
+    std::wstring paragraph;
+    for (int word = 0; word < 40; ++word) paragraph += L"lesson ";
+    wrapped->SetText(paragraph);
+    EXPECT_FALSE(wrapped->TextFits());
+    // The typed text scrolls: the edit box always fits.
+    Find(L"EditPath")->SetText(paragraph + paragraph);
+    EXPECT_TRUE(Find(L"EditPath")->TextFits());
+}
+
 // A move to a monitor of another DPI: everything is laid out and drawn again at
 // the new scale, and the window takes the size Windows suggests.
 TEST_F(SkinWindowTest, DpiChangeScalesLayoutFontsAndWindow) {

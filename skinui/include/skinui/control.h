@@ -65,6 +65,11 @@ public:
     void SetFont(int index);
     void SetTextColor(ARGB color);
 
+    // Whether the text, drawn as it is painted in the window's font and DPI,
+    // fits inside the control's text area: one line no wider and no taller,
+    // wrapped text no taller. A control without text fits.
+    virtual bool TextFits() const;
+
     // The rectangle given by the last layout, in the window's client pixels.
     const RECT& GetPos() const { return rect_; }
     // Places the control (and lays out its children) inside this rectangle.
@@ -168,6 +173,8 @@ protected:
     // The text rectangle: the control's rectangle inside the text padding.
     RECT TextRect() const;
     UINT TextFormat() const;
+    // TextFormat as DrawTextArgb takes it: with its mnemonic flag when the text marks one.
+    UINT DrawnTextFormat() const;
     int Scale(int value) const;
     ARGB CurrentTextColor() const;
     // Whether the window draws in high contrast now (see high_contrast.h).

@@ -30,6 +30,8 @@ public:
     HBRUSH ChildWindowColors(HDC dc) override;
     void ChildWindowFontChanged() override { UpdateFont(); }
     bool IsFocusable() const override { return enabled_ && edit_ != nullptr; }
+    // The typed text scrolls inside the box.
+    bool TextFits() const override { return true; }
     DWORD AccessibleRole() const override;
     // The skin's "accname", else the hint: never the typed text.
     std::wstring AccessibleName() const override { return accName_.empty() ? hint_ : accName_; }

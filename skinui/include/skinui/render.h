@@ -70,6 +70,24 @@ inline constexpr UINT kTextWithMnemonic = 0x40000000;
 // Draws text with DrawTextW's format flags, antialiased, in a colour with alpha.
 void DrawTextArgb(RenderTarget& target, const RECT& rect, const std::wstring& text, HFONT font, ARGB color,
                   UINT format);
+// A memory DC to measure text in, deleted with the object.
+class MeasuringDc {
+public:
+    MeasuringDc() : dc_(CreateCompatibleDC(nullptr)) {}
+    ~MeasuringDc() {
+        if (dc_) DeleteDC(dc_);
+    }
+    MeasuringDc(const MeasuringDc&) = delete;
+    MeasuringDc& operator=(const MeasuringDc&) = delete;
+    HDC Dc() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// The size the text takes when DrawTextArgb draws it with these format flags:
+// one line as long as it needs, wrapped text broken at the width.
+SIZE MeasureDrawnText(HDC dc, const std::wstring& text, HFONT font, int width, UINT format);
 // The height the text takes when wrapped to the width.
 int MeasureTextHeight(HDC dc, const std::wstring& text, HFONT font, int width, UINT format);
 // The width and height of the text on one line.

@@ -33,6 +33,8 @@ public:
     bool WantsMouse() const override { return true; }
     void DoEvent(TEventUI& event) override;
     bool IsFocusable() const override { return edit_ != nullptr; }
+    // The text scrolls inside the box.
+    bool TextFits() const override { return true; }
     HWND GetChildWindow() const override { return edit_; }
     void ShowChildWindow(bool visibleInTree) override;
     HBRUSH ChildWindowColors(HDC dc) override;
