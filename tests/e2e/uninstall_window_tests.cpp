@@ -33,6 +33,7 @@
 #include "shell_links.h"
 #include "test_files.h"
 #include "test_log.h"
+#include "expected_dpi.h"
 #include "test_paths.h"
 #include "test_processes.h"
 
@@ -44,13 +45,6 @@ constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
 constexpr DWORD kWindowTimeoutMs = 30000;
 
 bool Chinese() { return IsChineseUI(); }
-
-int ExpectedDpi() {
-    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
-    return dpi ? std::atoi(dpi) : 96;
-}
-
-int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
 
 // Where the window's parts are, in the skin's 96-DPI window coordinates;
 // the colour points show a picture's colour beside any text or mark on it.

@@ -32,6 +32,7 @@
 #include "setup_runner.h"
 #include "test_files.h"
 #include "test_log.h"
+#include "expected_dpi.h"
 #include "test_paths.h"
 #include "test_processes.h"
 
@@ -41,11 +42,6 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 constexpr DWORD kWindowTimeoutMs = 30000;
 
 bool Chinese() { return IsChineseUI(); }
-
-int ExpectedDpi() {
-    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
-    return dpi ? std::atoi(dpi) : 96;
-}
 
 // Where the installer's controls are, in the skin's 96-DPI window coordinates.
 struct SkinPoints {
@@ -145,8 +141,6 @@ private:
     StartedProcess process_;
     OnScreenWindow screen_;
 };
-
-int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
 
 std::wstring LaunchRecordFile() {
     wchar_t temp[MAX_PATH] = {};

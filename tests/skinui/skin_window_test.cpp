@@ -6,14 +6,8 @@
 
 #include "foundation/text.h"
 #include "test_files.h"
+#include "expected_dpi.h"
 #include "test_paths.h"
-
-int ExpectedDpi() {
-    const char* dpi = std::getenv("KESTRANO_EXPECT_DPI");
-    return dpi ? std::atoi(dpi) : 96;
-}
-
-int Scaled(int value) { return MulDiv(value, ExpectedDpi(), 96); }
 
 void UseSkinZip(const std::wstring& fileName) {
     static std::map<std::wstring, std::vector<uint8_t>> zips;

@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "expected_dpi.h"
 #include "test_frame.h"
 
-// The DPI the test prefix runs at (LogPixels), given by the test runner.
-int ExpectedDpi();
-int Scaled(int value);
 // Hands the toolkit a test skin zip of the fixtures folder; every zip read
 // stays alive, since the toolkit keeps reading it.
 void UseSkinZip(const std::wstring& fileName);

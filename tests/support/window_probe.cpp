@@ -65,6 +65,20 @@ std::wstring WindowProbe::DefaultName() { return NameOf(manager_.GetEnterControl
 
 std::wstring WindowProbe::CancelName() { return NameOf(manager_.GetCancelControl()); }
 
+::testing::AssertionResult WindowProbe::NothingCutOff() {
+    manager_.EnsureLayout();
+    std::vector<CControlUI*> all;
+    if (manager_.GetRoot()) manager_.GetRoot()->CollectControls(all);
+    std::string cutOff;
+    for (CControlUI* control : all) {
+        if (control->IsVisibleInTree() && !control->TextFits()) {
+            cutOff += "\n  " + WideToUtf8(control->GetName()) + ": \"" + WideToUtf8(control->GetText()) + "\"";
+        }
+    }
+    if (cutOff.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "text cut off at " << manager_.GetDpi() << " DPI:" << cutOff;
+}
+
 std::vector<std::wstring> WindowProbe::Unnamed() {
     std::vector<CControlUI*> all;
     if (manager_.GetRoot()) manager_.GetRoot()->CollectControls(all);

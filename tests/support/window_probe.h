@@ -36,6 +36,9 @@ public:
     // The controls a screen reader would meet without a name to read
     // (pictures that lack the skin's "accname"), shown or not.
     std::vector<std::wstring> Unnamed();
+    // Success when every shown control's text fits its place at the window's
+    // DPI; else the controls whose text is cut off, with their texts.
+    ::testing::AssertionResult NothingCutOff();
 
 private:
     CPaintManagerUI& manager_;

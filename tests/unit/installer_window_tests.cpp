@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "dialog_answerer.h"
+#include "expected_dpi.h"
 #include "folder_links.h"
 #include "foundation/acl.h"
 #include "foundation/product.h"
@@ -144,6 +145,16 @@ protected:
         return r.bottom - r.top;
     }
     int Scaled(int value) { return frame_->PaintManager().Scale(value); }
+    // Starts a client program from the installation on record, as the
+    // installer finds it running.
+    void StartInstalledClient(const wchar_t* program, StartedProcess& client) {
+        const std::wstring installed = MakeScratchDir(L"installed") + L"\\";
+        ASSERT_TRUE(CopyFileW((SampleClientsDir() + L"\\" + program).c_str(), (installed + program).c_str(), FALSE));
+        SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, installed.c_str(),
+                         static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t)));
+        client = StartProgram(installed + program, L"");
+        ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(program); }, 60000));
+    }
 
     CMainFrame* frame_ = nullptr;
 };
@@ -180,13 +191,7 @@ TEST_F(InstallerWindowTest, FirstPageFollowsInstalledVersionAndRunningClient) {
         SetInstalledVersion(row.installed);
         StartedProcess client;
         if (row.running) {
-            // The client's program runs from the installation on record.
-            const std::wstring installed = MakeScratchDir(L"installed") + L"\\";
-            ASSERT_TRUE(CopyFileW((SampleClientsDir() + L"\\" + row.running).c_str(), (installed + row.running).c_str(), FALSE));
-            SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, installed.c_str(),
-                        static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t)));
-            client = StartProgram(installed + row.running, L"");
-            ASSERT_TRUE(WaitUntil([&] { return CKVInstallMgr().IsProcessRunning(row.running); }, 60000));
+            ASSERT_NO_FATAL_FAILURE(StartInstalledClient(row.running, client));
         }
         Open();
         EXPECT_EQ(Shown(L"HorizontalLayoutUIBottom"), row.page == Start);
@@ -599,6 +604,58 @@ TEST_F(InstallerWindowTest, EachPageHasItsFocusDefaultAndCancelAndEveryControlIt
     EXPECT_EQ(Probe().FocusName(), L"BtnQORInfoCancel");
     EXPECT_EQ(Probe().DefaultName(), L"BtnQORInfoCancel");
     EXPECT_EQ(Probe().CancelName(), L"BtnQORInfoCancel");
+}
+
+// Every text on every page is shown whole, in the user's language and at the
+// display's DPI: the start page and its folder row, the licence, the pages
+// for a newer installed version and for a running client, progress at 100%,
+// failure and success.
+TEST_F(InstallerWindowTest, EveryPageShowsItsTextsWhole) {
+    const struct {
+        const char* page;
+        std::function<void()> reach;
+    } pages[] = {
+        {"start", [] {}},
+        {"licence", [&] { Click(L"BtnProtocol"); }},
+        {"folder row",
+         [&] {
+             Click(L"BtnReadProtocolContinue");
+             Click(L"OptCustomInstall");
+         }},
+        // The progress page as an installation shows it, without running one.
+        {"progress",
+         [&] {
+             Find(L"HorizontalLayoutUIProgress")->SetVisible(true);
+             PostMessageW(frame_->GetHWND(), WM_INSTALL_PROGRESS, 100, 0);
+         }},
+        {"failure", [&] { frame_->OnInstallFinish(false); }},
+        {"success", [&] { frame_->OnInstallFinish(true); }},
+    };
+    Open();
+    ASSERT_EQ(static_cast<int>(frame_->PaintManager().GetDpi()), ExpectedDpi());
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.page);
+        page.reach();
+        PumpMessages();
+        EXPECT_TRUE(Probe().NothingCutOff());
+    }
+    DestroyWindow(frame_->GetHWND());
+    PumpMessages();
+
+    SetInstalledVersion(L"2.0.0.0");
+    Open();
+    EXPECT_TRUE(Shown(L"HorizontalLayoutQORHigherVersion"));
+    EXPECT_TRUE(Probe().NothingCutOff()) << "newer version page";
+    DestroyWindow(frame_->GetHWND());
+    PumpMessages();
+
+    ForgetInstallation();
+    StartedProcess client;
+    ASSERT_NO_FATAL_FAILURE(StartInstalledClient(L"Kestrano.exe", client));
+    Open();
+    EXPECT_TRUE(Shown(L"HorizontalLayoutQORRunning"));
+    EXPECT_TRUE(Probe().NothingCutOff()) << "running client page";
+    EndProcess(client);
 }
 
 TEST_F(InstallerWindowTest, AltF4HidesTheWindowAndQuitsWithoutDestroyingIt) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_dpi.h"
 #include "foundation/handles.h"
 #include "foundation/processes.h"
 #include "foundation/system_info.h"
@@ -372,6 +373,47 @@ TEST_F(UninstallerWindowTest, IncompleteRemovalIsSaidOnTheLastPage) {
     EXPECT_TRUE(manager.IsPageAlert(manager.FindControl(L"LabelUninstallSucc")));
     EXPECT_EQ(manager.PageMessage(), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
     EXPECT_EQ(manager.PageTitle(), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
+}
+
+// Every text on every page is shown whole, in the user's language and at the
+// display's DPI: the running warning, the question, the farewell panel at 64%,
+// and the last page both for a removal that succeeded and for one left
+// incomplete.
+TEST_F(UninstallerWindowTest, EveryPageShowsItsTextsWhole) {
+    StartedProcess client = StartProgram(SampleClientsDir() + L"\\Kestrano.exe", L"");
+    ASSERT_TRUE(WaitUntil([] { return IsProcessRunning(L"Kestrano.exe"); }, 60000));
+    Open();
+    ASSERT_EQ(static_cast<int>(frame_->PaintManager().GetDpi()), ExpectedDpi());
+    EXPECT_TRUE(Shown(L"TextProgameRunning"));
+    EXPECT_TRUE(Probe().NothingCutOff()) << "running warning";
+    EndProcess(client);
+    ASSERT_TRUE(WaitUntil([] { return !IsProcessRunning(L"Kestrano.exe"); }, 60000));
+    DestroyWindow(frame_->GetHWND());
+    PumpMessages();
+
+    for (int result : {kUninstallDone, kUninstallFilesLeft}) {
+        SCOPED_TRACE(result == kUninstallDone ? "removal succeeded" : "removal incomplete");
+        standIn_ = std::make_unique<StandInUninstall>();
+        standIn_->SetResult(result);
+        Open();
+        EXPECT_TRUE(Probe().NothingCutOff()) << "question";
+        Click(L"BtnUIGoOn");
+        ASSERT_TRUE(WaitUntil([&] {
+            PumpMessages();
+            return Text(L"LabelProgress") == L"64%";
+        }, 60000));
+        EXPECT_TRUE(Probe().NothingCutOff()) << "farewell panel";
+        standIn_->Finish();
+        ASSERT_TRUE(WaitUntil([&] {
+            PumpMessages();
+            return SuccessPageShown();
+        }, 60000));
+        EXPECT_TRUE(Probe().NothingCutOff()) << "last page";
+        GetUninstallThread().Wait();
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+    frame_ = nullptr;
 }
 
 // On every page: which control has the focus, which one Enter presses and
