@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs one Windows test program under Wine for CTest.
-#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] [--dpi DPI] [--ordinary-user]
+#   wine-run.sh [--fresh NAME] [--arch win64|win32] [--lang LOCALE] [--dpi DPI] [--windows VERSION] [--ordinary-user]
 #               [--report-peer [--peer-arg ARG]...] PROGRAM.exe [ARGS...]
 # Without --fresh the program runs in the shared unit-test prefix; with it, in a
 # new copy of the template prefix that is shut down and removed afterwards
 # unless KESTRANO_KEEP_PREFIX=1.
 # --dpi sets the display's DPI (LogPixels) of the fresh prefix before the program starts.
+# --windows sets the Windows version the fresh prefix reports (Wine's names: vista, win7, win10).
 # --ordinary-user (with --fresh): when this script runs as root, Wine runs as
 # the ordinary user of support/test-user.sh, in prefixes of that user's own
 # (Wine uses only a prefix its user owns), since root ignores file permissions
@@ -23,13 +24,14 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-fresh="" arch=win64 lang="" dpi="" report_peer="" peer_args=() ordinary_user=""
+fresh="" arch=win64 lang="" dpi="" windows_version="" report_peer="" peer_args=() ordinary_user=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --fresh) fresh=$2; shift 2 ;;
         --arch) arch=$2; shift 2 ;;
         --lang) lang=$2; shift 2 ;;
         --dpi) dpi=$2; shift 2 ;;
+        --windows) windows_version=$2; shift 2 ;;
         --report-peer) report_peer=1; shift ;;
         --ordinary-user) ordinary_user=1; shift ;;
         --peer-arg) peer_args+=("$2"); shift 2 ;;
@@ -79,6 +81,11 @@ export KESTRANO_TEST_PREFIX="$prefix" KESTRANO_TEST_WINDOWS="$arch"
 if [ -n "$dpi" ]; then
     [ -n "$fresh" ] || { echo "--dpi needs --fresh: the shared prefix stays at 96 DPI" >&2; exit 2; }
     as_runner "$wine_loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    as_runner wineserver -w
+fi
+if [ -n "$windows_version" ]; then
+    [ -n "$fresh" ] || { echo "--windows needs --fresh: the shared prefix keeps its version" >&2; exit 2; }
+    as_runner "$wine_loader" reg add 'HKCU\Software\Wine' /v Version /t REG_SZ /d "$windows_version" /f >/dev/null 2>&1
     as_runner wineserver -w
 fi
 

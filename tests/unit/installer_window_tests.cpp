@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <aclapi.h>
+#include <versionhelpers.h>
 
 #include <functional>
 
@@ -656,6 +657,24 @@ TEST_F(InstallerWindowTest, EveryPageShowsItsTextsWhole) {
     EXPECT_TRUE(Shown(L"HorizontalLayoutQORRunning"));
     EXPECT_TRUE(Probe().NothingCutOff()) << "running client page";
     EndProcess(client);
+}
+
+// On Windows before 7 the install button leads to the failure page with its
+// own message, shown whole, and no retry; no installation starts. Runs where
+// the prefix reports Windows Vista (installer_window_old_windows*).
+TEST_F(InstallerWindowTest, WindowsBefore7GetsItsMessageAndNoRetry) {
+    if (!std::getenv("KESTRANO_EXPECT_WINDOWS")) GTEST_SKIP() << "needs a prefix that reports Windows Vista";
+    ASSERT_FALSE(IsWindows7OrGreater()) << "the prefix does not report an older Windows";
+    Open();
+    Click(L"OptReadProtocol");
+    Click(L"BtnStartInstall");
+    EXPECT_TRUE(Shown(L"HLayInstallFailed"));
+    EXPECT_EQ(Find(L"FailedInfo")->GetText(), Chinese() ? L"检测到操作系统版本过低，只有Windows7及以上版本才能安装!"
+                                                        : L"OS version is too low,program support Windows7 or above!");
+    EXPECT_FALSE(Shown(L"BtnFailedRetry"));
+    EXPECT_TRUE(Enabled(L"BtnUIClose"));
+    EXPECT_FALSE(frame_->IsInstallThreadRunning());
+    EXPECT_TRUE(Probe().NothingCutOff());
 }
 
 TEST_F(InstallerWindowTest, AltF4HidesTheWindowAndQuitsWithoutDestroyingIt) {
