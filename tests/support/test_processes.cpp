@@ -21,6 +21,8 @@ StartedProcess StartProgram(const std::wstring& program, const std::wstring& arg
 
 namespace {
 
+constexpr DWORD kWindowWaitMs = 60000;
+
 // What a started process did while its window was awaited, for a failure message.
 std::wstring DescribeWindowlessStart(const StartedProcess& process) {
     if (!process.process) return L"could not be started (error " + std::to_wstring(GetLastError()) + L")";
@@ -28,7 +30,7 @@ std::wstring DescribeWindowlessStart(const StartedProcess& process) {
     if (WaitForExit(process, 0, &exitCode)) {
         return L"ended with exit code " + std::to_wstring(exitCode) + L" and no window";
     }
-    return L"showed no window within 60 s";
+    return L"showed no window within " + std::to_wstring(kWindowWaitMs / 1000) + L" s";
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ std::wstring DescribeWindowlessStart(const StartedProcess& process) {
             return FindWindowOf(started.processId, [&](HWND window) { return WindowClass(window) == windowClass; }) !=
                    nullptr;
         };
-        if (started.process) WaitUntil([&] { return windowShown() || WaitForExit(started, 0); }, 60000);
+        if (started.process) WaitUntil([&] { return windowShown() || WaitForExit(started, 0); }, kWindowWaitMs);
         if (started.process && windowShown()) return ::testing::AssertionSuccess();
         std::wstring what = DescribeWindowlessStart(started);
         attempts += L"\n  start " + std::to_wstring(attempt) + L": " + what;
