@@ -448,10 +448,15 @@ TEST(UninstallWindow, ScreenReaderAloneRemovesTheClient) {
 
     ASSERT_EQ(reader.DoDefaultAction(goOn), S_OK);
     const std::wstring succeeded = chinese ? L"卸载成功" : L"Uninstallation succeeded!";
-    ASSERT_TRUE(reader.WaitFor([&] { return reader.Find(ROLE_SYSTEM_STATICTEXT, succeeded).has_value(); }, 60000))
+    ASSERT_TRUE(reader.WaitFor([&] { return reader.PageShown(succeeded); }, 60000))
         << "no success page: " << DescribeChildren(reader.Children());
     uninstaller.Shot(L"reader_success");
-    EXPECT_GE(reader.AnnouncedValues().size(), 2u) << "the bar's moves were not announced";
+    EXPECT_GE(reader.ValueChanges().size(), 2u) << "the bar's moves were not announced";
+    for (const ReadChild& bar : reader.ValueChanges()) {
+        EXPECT_EQ(bar.role, ROLE_SYSTEM_PROGRESSBAR);
+        EXPECT_EQ(bar.name, chinese ? L"卸载进度" : L"Uninstallation progress");
+        EXPECT_TRUE(bar.value.size() >= 2 && bar.value.back() == L'%') << WideToUtf8(bar.value);
+    }
     DWORD exitCode = 1;
     ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "the window did not close by itself";
     EXPECT_EQ(exitCode, 0u);

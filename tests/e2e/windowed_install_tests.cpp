@@ -344,19 +344,18 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
     setup.Shot(L"reader_accepted");
 
     ASSERT_EQ(reader.DoDefaultAction(*reader.Find(ROLE_SYSTEM_PUSHBUTTON, names.install)), S_OK);
-    std::vector<std::wstring> read;
-    ASSERT_TRUE(reader.WaitFor([&] {
-        if (auto bar = reader.Find(ROLE_SYSTEM_PROGRESSBAR, names.progress)) {
-            if (read.empty() || read.back() != bar->value) read.push_back(bar->value);
-        }
-        return reader.Find(ROLE_SYSTEM_STATICTEXT, names.succeeded).has_value();
-    }, 60000)) << "no success page: " << DescribeChildren(reader.Children());
+    ASSERT_TRUE(reader.WaitFor([&] { return reader.PageShown(names.succeeded); }, 60000))
+        << "no success page: " << DescribeChildren(reader.Children());
     setup.Shot(L"reader_success");
-    // The bar was read on the way, and it told of its moves as it made them.
-    EXPECT_FALSE(read.empty()) << "the progress bar was never read";
-    EXPECT_GE(reader.AnnouncedValues().size(), 2u) << "the bar's moves were not announced";
-    for (const std::wstring& value : reader.AnnouncedValues()) {
-        EXPECT_TRUE(value.size() >= 2 && value.back() == L'%') << WideToUtf8(value);
+    // The bar told of its moves as it made them, and was read as each one
+    // came: the progress bar by its name, with its percentage. (The page
+    // may come and go between two looks at the window on a busy machine;
+    // the announcements are not missed.)
+    EXPECT_GE(reader.ValueChanges().size(), 2u) << "the bar's moves were not announced";
+    for (const ReadChild& bar : reader.ValueChanges()) {
+        EXPECT_EQ(bar.role, ROLE_SYSTEM_PROGRESSBAR);
+        EXPECT_EQ(bar.name, names.progress);
+        EXPECT_TRUE(bar.value.size() >= 2 && bar.value.back() == L'%') << WideToUtf8(bar.value);
     }
     // The 32-bit programs' folder whatever the build: "Program Files (x86)" on 64-bit Windows.
     wchar_t programFiles[MAX_PATH] = {};

@@ -7,7 +7,7 @@ namespace {
 // The reader whose window's value changes are collected (one per process).
 ScreenReader* g_listening = nullptr;
 HWND g_listenedWindow = nullptr;
-std::vector<std::wstring> g_announcedValues;
+std::vector<ReadChild> g_valueChanges;
 std::vector<std::wstring> g_alerts;
 std::vector<ScreenReader::FocusEvent> g_focusEvents;
 
@@ -15,6 +15,28 @@ std::wstring WindowName(HWND hwnd) {
     ComPtr<IAccessible> client;
     if (FAILED(AccessibleObjectFromWindow(hwnd, OBJID_CLIENT, __uuidof(IAccessible), client.PutVoid()))) return L"";
     return ReadAccessible(client.Get(), CHILDID_SELF).name;
+}
+
+// A value change as a screen reader reads it: the value each time, the role
+// and name once per object. A bar that moves in small steps announces often,
+// and the reader has to keep up with the window (a page that shows for two
+// seconds must not pass while old announcements are still being read).
+ReadChild ReadValueChange(IAccessible* object, LONG id) {
+    ReadChild read;
+    read.id = id;
+    VARIANT self = ChildIdVariant(id);
+    if (!g_valueChanges.empty() && g_valueChanges.back().id == id) {
+        read.role = g_valueChanges.back().role;
+        read.name = g_valueChanges.back().name;
+    } else {
+        VARIANT role;
+        if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) read.role = role.lVal;
+        BSTR name = nullptr;
+        if (object->get_accName(self, &name) == S_OK) read.name = TakeBstr(name);
+    }
+    BSTR value = nullptr;
+    if (object->get_accValue(self, &value) == S_OK) read.value = TakeBstr(value);
+    return read;
 }
 
 void CALLBACK Announced(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
@@ -28,9 +50,9 @@ void CALLBACK Announced(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG
     if (FAILED(AccessibleObjectFromEvent(hwnd, static_cast<DWORD>(object), static_cast<DWORD>(child), &accessible, &id)))
         return;
     if (event == EVENT_OBJECT_VALUECHANGE) {
-        BSTR value = nullptr;
-        if (hwnd == g_listenedWindow && accessible->get_accValue(id, &value) == S_OK)
-            g_announcedValues.push_back(TakeBstr(value));
+        if (hwnd == g_listenedWindow) {
+            g_valueChanges.push_back(ReadValueChange(accessible, id.vt == VT_I4 ? id.lVal : CHILDID_SELF));
+        }
     } else if (id.vt == VT_I4) {
         ReadChild read = ReadAccessible(accessible, id.lVal);
         if (event == EVENT_SYSTEM_ALERT) {
@@ -97,7 +119,7 @@ bool ScreenReader::Attach(HWND window) {
     GetWindowThreadProcessId(window, &processId);
     g_listening = this;
     g_listenedWindow = window;
-    g_announcedValues.clear();
+    g_valueChanges.clear();
     g_alerts.clear();
     g_focusEvents.clear();
     if (!hook_) {
@@ -173,11 +195,18 @@ bool ScreenReader::WaitFor(const std::function<bool()>& condition, DWORD timeout
     }
 }
 
-const std::vector<std::wstring>& ScreenReader::AnnouncedValues() const { return g_announcedValues; }
+const std::vector<ReadChild>& ScreenReader::ValueChanges() const { return g_valueChanges; }
 
 const std::vector<std::wstring>& ScreenReader::Alerts() const { return g_alerts; }
 
 const std::vector<ScreenReader::FocusEvent>& ScreenReader::FocusEvents() const { return g_focusEvents; }
+
+bool ScreenReader::PageShown(const std::wstring& title) {
+    for (const FocusEvent& event : g_focusEvents) {
+        if (event.page == title) return true;
+    }
+    return Window().name == title;
+}
 
 std::string DescribeChildren(const std::vector<ReadChild>& children) {
     std::string text;

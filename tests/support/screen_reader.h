@@ -52,9 +52,9 @@ public:
     // Waits, pumping this thread's messages (WinEvents arrive with them),
     // until the condition holds or the time is up.
     bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
-    // The values the window announced with EVENT_OBJECT_VALUECHANGE, read
-    // when the events arrived.
-    const std::vector<std::wstring>& AnnouncedValues() const;
+    // The objects that announced a new value (EVENT_OBJECT_VALUECHANGE), read
+    // as a screen reader reads them when the events arrive: role, name, value.
+    const std::vector<ReadChild>& ValueChanges() const;
     // What a screen reader would say for the alerts (EVENT_SYSTEM_ALERT) the
     // window raised: the alerting object's name, read when they arrived.
     const std::vector<std::wstring>& Alerts() const;
@@ -66,6 +66,11 @@ public:
         std::wstring page;
     };
     const std::vector<FocusEvent>& FocusEvents() const;
+    // Whether the window has shown a page of that title: announced with its
+    // focus, or the window's name now. A page that shows for a moment (the
+    // last pages close themselves) counts even when it has gone by the time
+    // the reader looks again.
+    bool PageShown(const std::wstring& title);
 
 private:
     ScopedCoInit com_;
