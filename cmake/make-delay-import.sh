@@ -25,3 +25,16 @@ trap 'rm -f "$def"' EXIT
 mkdir -p "$(dirname "$output")"
 rm -f "$output"
 "$triplet-dlltool" -m "$machine" -k --def "$def" --dllname "$dll" --output-delaylib "$output"
+
+# The 32-bit linker drops a function's thunk when nothing names the thunk
+# itself, only its "__imp_" slot, as every caller declared dllimport does. An
+# ordinary import library can lose it, since the loader fills the slot; here
+# the slot's first value is the thunk that loads the DLL, so the slot would
+# be left holding 0 and the first call would jump there. Thunks the linker
+# sees as local are never dropped; callers reach every function through its
+# "__imp_" slot alone, and a call that names a thunk directly fails the link.
+if [ "$machine" = i386 ]; then
+    sed -n '3,$s/^/_/p' "$def" >"$def.thunks"
+    trap 'rm -f "$def" "$def.thunks"' EXIT
+    "$triplet-objcopy" --localize-symbols="$def.thunks" "$output"
+fi
