@@ -45,8 +45,12 @@ void PlaceShortcut(const std::wstring& folder, const wchar_t* name) {
     ASSERT_TRUE(WriteText(path, "old link"));
 }
 
-// What every successful silent installation leaves behind.
-MachineState SilentlyInstalled(const UpdaterRun& run) {
+enum class OldRegistration { NotStaged, Staged };
+
+// What every successful silent installation leaves behind. The key of the
+// 32-bit registry view that an earlier installation left is removed on 64-bit
+// Windows; on 32-bit Windows it is no such key, and a staged one stays.
+MachineState SilentlyInstalled(const UpdaterRun& run, OldRegistration old = OldRegistration::NotStaged) {
     MachineState state;
     state.installFolder = DefaultInstallFolder();
     const bool chinese = IsChineseUI();
@@ -55,7 +59,7 @@ MachineState SilentlyInstalled(const UpdaterRun& run) {
     state.absentKeys.push_back({HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano"});
     if (Is64BitWindows())
         state.absentKeys.push_back({HKEY_LOCAL_MACHINE, kOldWowKey});
-    else
+    else if (old == OldRegistration::Staged)
         state.presentKeys.push_back({HKEY_LOCAL_MACHINE, kOldWowKey});
     const std::wstring link = chinese ? L"岚雀外教.lnk" : L"Kestrano.lnk";
     const std::wstring install = state.installFolder;
@@ -94,7 +98,7 @@ TEST(SilentInstall, FreshMachine) {
     UpdaterRun run = RunSilentInstallThroughUpdater(L"updater");
     ASSERT_TRUE(run.finished);
 
-    MachineState expected = SilentlyInstalled(run);
+    MachineState expected = SilentlyInstalled(run, OldRegistration::Staged);
     expected.setupLog.push_back("/S 静默安装");  // this machine's code page is Chinese
     expected.shortcuts.push_back({CommonDesktop() + L"\\Kestrano.lnk", false, L"", L"", L"", L""});
     expected.shortcuts.push_back({UserDesktop() + L"\\Kestrano.lnk", false, L"", L"", L"", L""});
@@ -124,7 +128,7 @@ TEST(SilentInstall, OverExistingInstallation) {
 
     // The per-user data removal deletes config.ini before the keys are
     // rotated, so "KestranoOld" comes out empty and no version folder goes.
-    MachineState expected = SilentlyInstalled(run);
+    MachineState expected = SilentlyInstalled(run, OldRegistration::Staged);
     expected.present = {install + L"notes.txt", install + L"1.26.0.700\\Kestrano.exe", CommonDesktop() + L"\\岚雀外教.lnk"};
     ExpectMachineState(expected);
 }
@@ -146,7 +150,7 @@ TEST(SilentInstall, UpdateRewritesReadOnlyHiddenAndSystemFiles) {
     UpdaterRun second = RunSilentInstallThroughUpdater(L"second");
     ASSERT_TRUE(second.finished);
 
-    MachineState expected = SilentlyInstalled(second);
+    MachineState expected = SilentlyInstalled(second, OldRegistration::Staged);
     ExpectMachineState(expected);
     for (const wchar_t* file : {L"Launch.exe", L"1.27.0.786\\html\\index.html"}) {
         DWORD attributes = GetFileAttributesW((install + file).c_str());
