@@ -32,7 +32,10 @@ void ForEachProcess(const std::function<bool(const PROCESSENTRY32W&, const FILET
     }
 }
 
+// An empty name names no program (a snapshot may list a process without its
+// file name: seen under Wine, on a busy machine, for a process just started).
 bool SameExeName(const wchar_t* a, const wchar_t* b) {
+    if (!a || !b || !*a || !*b) return false;
     return CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
 }
 
