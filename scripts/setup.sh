@@ -22,14 +22,17 @@ arches=(i686)
 [ "$test_arch" = i686 ] || arches+=("$test_arch")
 
 for arch in "${arches[@]}"; do
-    tests=OFF
+    tests=OFF shipped=()
     [ "$arch" = "$test_arch" ] && tests=ON
+    # A test tree of another build also checks the shipped 32-bit programs'
+    # files, which it cannot run.
+    [ "$tests" = ON ] && [ "$arch" != i686 ] && shipped=(-DKESTRANO_SHIPPED_TREE="$build_root/i686")
     prefixes=$("$root/scripts/deps/build-all.sh" "$arch" "$tests")
     cmake -S "$root" -B "$build_root/$arch" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=Release \
         -DKESTRANO_DEPS_PREFIXES="$prefixes" \
-        -DKESTRANO_BUILD_TESTS=$tests \
+        -DKESTRANO_BUILD_TESTS=$tests "${shipped[@]}" \
         "$@" >/dev/null
     cmake --build "$build_root/$arch" -j"$(nproc)"
 done
