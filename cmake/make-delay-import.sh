@@ -13,7 +13,7 @@ case "$triplet" in
     *) echo "make-delay-import.sh: unknown target $triplet" >&2; exit 2 ;;
 esac
 def=$(mktemp "${TMPDIR:-/tmp}/delay-import.XXXXXX.def")
-trap 'rm -f "$def"' EXIT
+trap 'rm -f "$def" "$def.thunks"' EXIT
 {
     echo "LIBRARY $dll"
     echo "EXPORTS"
@@ -35,6 +35,5 @@ rm -f "$output"
 # "__imp_" slot alone, and a call that names a thunk directly fails the link.
 if [ "$machine" = i386 ]; then
     sed -n '3,$s/^/_/p' "$def" >"$def.thunks"
-    trap 'rm -f "$def" "$def.thunks"' EXIT
     "$triplet-objcopy" --localize-symbols="$def.thunks" "$output"
 fi

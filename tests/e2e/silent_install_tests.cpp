@@ -47,9 +47,10 @@ void PlaceShortcut(const std::wstring& folder, const wchar_t* name) {
 
 enum class OldRegistration { NotStaged, Staged };
 
-// What every successful silent installation leaves behind. The key of the
-// 32-bit registry view that an earlier installation left is removed on 64-bit
-// Windows; on 32-bit Windows it is no such key, and a staged one stays.
+// What every successful silent installation leaves behind. The key that an
+// earlier installation left in the 32-bit registry view is removed on 64-bit
+// Windows; on 32-bit Windows that name is an ordinary key, and one staged
+// there stays.
 MachineState SilentlyInstalled(const UpdaterRun& run, OldRegistration old = OldRegistration::NotStaged) {
     MachineState state;
     state.installFolder = DefaultInstallFolder();
