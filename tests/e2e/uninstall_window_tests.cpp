@@ -436,7 +436,7 @@ TEST(UninstallWindow, ScreenReaderAloneRemovesTheClient) {
         {ROLE_SYSTEM_STATICTEXT, chinese ? L"岚雀外教卸载程序" : L"Kestrano Uninstallation"},
         {ROLE_SYSTEM_PUSHBUTTON, chinese ? L"关闭" : L"Close"},
     };
-    std::vector<ReadChild> page = reader.Children();
+    std::vector<ReadChild> page = reader.ChildrenOnceRead(expected, 60000);
     ASSERT_EQ(page.size(), expected.size()) << DescribeChildren(page);
     for (size_t i = 0; i < page.size(); ++i) {
         EXPECT_EQ(page[i].role, expected[i].first) << DescribeChildren(page);

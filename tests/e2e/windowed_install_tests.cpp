@@ -310,12 +310,12 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
     ScreenReader reader;
     ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
 
-    std::vector<ReadChild> page = reader.Children();
     const std::vector<std::pair<LONG, std::wstring>> expected = {
         {ROLE_SYSTEM_STATICTEXT, names.caption}, {ROLE_SYSTEM_PUSHBUTTON, names.close},
         {ROLE_SYSTEM_PUSHBUTTON, names.install}, {ROLE_SYSTEM_CHECKBUTTON, names.licenceOption},
         {ROLE_SYSTEM_LINK, names.licenceLink},   {ROLE_SYSTEM_CHECKBUTTON, names.customOption},
     };
+    std::vector<ReadChild> page = reader.ChildrenOnceRead(expected, 60000);
     ASSERT_EQ(page.size(), expected.size()) << DescribeChildren(page);
     for (size_t i = 0; i < page.size(); ++i) {
         EXPECT_EQ(page[i].role, expected[i].first) << DescribeChildren(page);

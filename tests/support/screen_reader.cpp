@@ -195,6 +195,20 @@ bool ScreenReader::WaitFor(const std::function<bool()>& condition, DWORD timeout
     }
 }
 
+std::vector<ReadChild> ScreenReader::ChildrenOnceRead(const std::vector<std::pair<LONG, std::wstring>>& roleAndName,
+                                                     DWORD timeoutMs) {
+    std::vector<ReadChild> children;
+    WaitFor([&] {
+        children = Children();
+        if (children.size() != roleAndName.size()) return false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i].role != roleAndName[i].first || children[i].name != roleAndName[i].second) return false;
+        }
+        return true;
+    }, timeoutMs);
+    return children;
+}
+
 const std::vector<ReadChild>& ScreenReader::ValueChanges() const { return g_valueChanges; }
 
 const std::vector<std::wstring>& ScreenReader::Alerts() const { return g_alerts; }

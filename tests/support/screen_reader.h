@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/handles.h"
@@ -40,6 +41,11 @@ public:
     bool Attach(HWND window);
     // The children as they are now, in the window's order.
     std::vector<ReadChild> Children();
+    // Waits until the children read, in order, with these roles and names (a
+    // window just shown may not answer for all of its objects yet); gives the
+    // children as last read.
+    std::vector<ReadChild> ChildrenOnceRead(const std::vector<std::pair<LONG, std::wstring>>& roleAndName,
+                                            DWORD timeoutMs);
     // The shown child with that role and name, if any.
     std::optional<ReadChild> Find(LONG role, const std::wstring& name);
     // The window's client object itself, as it reads now.
