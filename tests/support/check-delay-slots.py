@@ -31,13 +31,13 @@ def sections_of(data):
         size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
         flags = struct.unpack_from("<I", data, table + 40 * i + 36)[0]
         sections.append((base + address, max(size, raw_size), raw, raw_size, flags))
-    return base, wide, sections
+    return wide, sections
 
 
 def slots_in_map(text):
     """(address, symbol, library) of every delay-import slot the map places."""
     memory_map = text.split("Linker script and memory map", 1)[-1]
-    slot = re.compile(r"^ \.idata\$5\s+0x([0-9a-fA-F]+)\s+0x([0-9a-fA-F]+)\s+(\S*delay-imports/lib(\w+)\.a)\(\S+_s\d+\.o\)$")
+    slot = re.compile(r"^ \.idata\$5\s+0x([0-9a-fA-F]+)\s+0x([0-9a-fA-F]+)\s+\S*delay-imports/lib(\w+)\.a\(\S+_s\d+\.o\)$")
     symbol = re.compile(r"^\s+0x[0-9a-fA-F]+\s+(\S+)$")
     lines = memory_map.splitlines()
     found = []
@@ -48,13 +48,13 @@ def slots_in_map(text):
         name = "(unnamed)"
         if i + 1 < len(lines) and symbol.match(lines[i + 1]):
             name = symbol.match(lines[i + 1]).group(1)
-        found.append((int(match.group(1), 16), name, match.group(4) + ".dll"))
+        found.append((int(match.group(1), 16), name, match.group(3) + ".dll"))
     return found
 
 
 def check(program, linker_map):
     data = open(program, "rb").read()
-    _, wide, sections = sections_of(data)
+    wide, sections = sections_of(data)
     slots = slots_in_map(open(linker_map, encoding="utf-8", errors="replace").read())
     if not slots:
         print(f"FAIL: {linker_map} places no delay-import slot")
