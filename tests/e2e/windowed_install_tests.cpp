@@ -571,6 +571,7 @@ TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
     // click reaches a running installation and not the start page.
     setup.Click(p.start);
     ASSERT_TRUE(RealInput::Keys(L"alt+F4")) << RealInput::Error();
+    setup.Shot(L"installing");
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page after Alt+F4";
     EXPECT_TRUE(setup.EndsCleanly(60000));
     EXPECT_TRUE(WaitUntil([] { return FileExists(LaunchRecordFile()); }, 60000)) << "the client was not started";

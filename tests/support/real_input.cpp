@@ -80,6 +80,45 @@ bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
 bool PaleBlue(COLORREF c) { return GetBValue(c) > 220 && GetRValue(c) >= 120 && GetRValue(c) < 225; }
 bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 130; }
 
+namespace {
+
+// Whether the window's place on the screen shows more than one colour. A
+// window that is shown but not yet painted shows one colour only (the empty
+// display's black); every painted page has text, frames or pictures on it.
+bool ShowsMoreThanOneColour(HWND window) {
+    RECT r = {};
+    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return false;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool varied = false;
+    if (copy && bits) {
+        HGDIOBJ earlier = SelectObject(memory, copy);
+        if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
+            GdiFlush();
+            const DWORD* pixel = static_cast<const DWORD*>(bits);
+            const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+            for (size_t i = 1; i < count && !varied; ++i) varied = (pixel[i] & 0xFFFFFF) != (pixel[0] & 0xFFFFFF);
+        }
+        SelectObject(memory, earlier);
+    }
+    if (copy) DeleteObject(copy);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return varied;
+}
+
+}  // namespace
+
 bool OnScreenWindow::Find(DWORD processId, const wchar_t* windowClass, DWORD timeoutMs) {
     const std::wstring wanted = windowClass;
     bool found = WaitUntil(
@@ -88,8 +127,7 @@ bool OnScreenWindow::Find(DWORD processId, const wchar_t* windowClass, DWORD tim
             return window_ != nullptr;
         },
         timeoutMs);
-    if (found) Sleep(500);  // the first paint
-    return found;
+    return found && WaitUntil([&] { return ShowsMoreThanOneColour(window_); }, timeoutMs);
 }
 
 SIZE OnScreenWindow::Size() const {
