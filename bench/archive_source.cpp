@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/checked_folder.h"
 #include "foundation/removal.h"
 #include "payload/payload.h"
 
@@ -77,13 +78,18 @@ int wmain(int argc, wchar_t** argv) {
     if (!view) return 1;
     const ArchiveSource bytes = ArchiveSource::Memory(view, static_cast<size_t>(size.QuadPart));
 
+    // A round's folder, removed by its name in the work folder.
+    const auto RemoveRound = [](const std::wstring& workFolder, const std::wstring& round) {
+        const CheckedFolder parent = CheckedFolder::Open(workFolder);
+        if (parent) CrtRecurseRemoveDirectory(parent, round.substr(workFolder.size() + 1), kRemoveFilesAndFolders);
+    };
     std::vector<double> temporary, memory;
     for (int round = 0; round < rounds; ++round) {
         for (int way = 0; way < 2; ++way) {
             // Alternating which goes first, so that neither always meets a warmer cache.
             const bool viaFile = (way == 0) == (round % 2 == 0);
             const std::wstring folder = work + L"\\round" + std::to_wstring(round) + (viaFile ? L"-file" : L"-memory");
-            CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+            RemoveRound(work, folder);
             CreateDirectoryW(folder.c_str(), nullptr);
             const auto start = std::chrono::steady_clock::now();
             const bool ok = viaFile ? ThroughTemporaryArchive(bytes, folder) : FromMemory(bytes, folder);
@@ -94,7 +100,7 @@ int wmain(int argc, wchar_t** argv) {
             }
             (viaFile ? temporary : memory).push_back(seconds);
             wprintf(L"round %d %-24ls %.3f s\n", round, viaFile ? L"temporary archive" : L"mapped bytes", seconds);
-            CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+            RemoveRound(work, folder);
         }
     }
     wprintf(L"archive: %lld bytes (written once more by the temporary archive)\n", size.QuadPart);

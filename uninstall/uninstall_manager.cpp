@@ -6,7 +6,11 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include "foundation/checked_folder.h"
+#include "foundation/data_roots.h"
+#include "foundation/file_handles.h"
 #include "foundation/log.h"
+#include "foundation/shell_folders.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
 #include "foundation/product.h"
@@ -43,12 +47,8 @@ bool HoldsClientProgram(const std::wstring& folder) {
     return false;
 }
 
-void DeleteDesktopLink(BOOL (*desktopDir)(wchar_t*), const wchar_t* name) {
-    wchar_t path[MAX_PATH] = {};
-    if (!desktopDir(path)) return;  // no desktop folder: nothing to look at
-    PathAddBackslashW(path);
-    PathAppendW(path, name);
-    if (PathFileExistsW(path)) DeleteFileForce(path);
+void DeleteDesktopLink(const CheckedFolder& desktop, const wchar_t* name) {
+    if (desktop) DeleteFileForce(desktop, name);  // no desktop folder: nothing to look at
 }
 
 // The client's own programs in a folder: the launcher or the main program in
@@ -155,31 +155,30 @@ void CKVUnInstallMgr::RemoveUserData() {
     // While this handle is open, testmode.ini cannot be deleted; it and the
     // data root stay, as does this program's own open log in the logs folder.
     // An unknown data root (the special folder could not be named) is skipped.
-    std::wstring root = GetUserDataDir(false);
-    if (!root.empty()) {
-        testModeFile_.Reset(CreateFileW(GetTestModeIniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (PathIsDirectoryW(root.c_str())) CrtRecurseRemoveDirectory(root.c_str(), kRemoveFilesAndFolders);
+    CheckedFolder root = OpenUserDataRoot(DELETE);
+    if (root) {
+        // Shared for reading only: nobody deletes it while this handle is open.
+        testModeFile_ = CreateChildByHandle(root.Handle(), L"testmode.ini", GENERIC_READ, FILE_OPEN,
+                                            FILE_NON_DIRECTORY_FILE, FILE_SHARE_READ);
+        RemoveCheckedFolder(root, kRemoveFilesAndFolders);
     }
     WriteLog(3, L"DeleteAppDataFile end");
 }
 
 void CKVUnInstallMgr::RemoveCommonClientData() {
-    std::wstring folder = GetCommonClientDir();
-    if (!folder.empty() && PathIsDirectoryW(folder.c_str())) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+    CheckedFolder folder = OpenCommonClientFolder(DELETE);
+    if (folder) RemoveCheckedFolder(folder, kRemoveFilesAndFolders);
     WriteLog(3, L"DelConfigFile end");
 }
 
 void CKVUnInstallMgr::RemoveShortcuts() {
+    const CheckedFolder commonDesktop = OpenCommonDesktop(), userDesktop = OpenUserDesktop();
     for (const wchar_t* name : kDesktopLinkNames) {
-        DeleteDesktopLink(GetCommonDesktopDir, name);
-        DeleteDesktopLink(GetUserDesktopDir, name);
+        DeleteDesktopLink(commonDesktop, name);
+        DeleteDesktopLink(userDesktop, name);
     }
-    wchar_t startMenu[MAX_PATH] = {};
-    if (GetCommonProgramsDir(startMenu)) {
-        wcsncat(startMenu, L"\\Kestrano", MAX_PATH - wcslen(startMenu) - 1);
-        CrtRecurseRemoveDirectory(startMenu, kRemoveFilesAndFolders);
-    }
+    const CheckedFolder programs = OpenCommonPrograms();
+    if (programs) CrtRecurseRemoveDirectory(programs, L"Kestrano", kRemoveFilesAndFolders);
     WriteLog(3, L"DelShortcut end");
 }
 

@@ -3,6 +3,11 @@
 #include "foundation/file_handles.h"
 #include "foundation/host_quirks.h"
 #include "foundation/protected_folders.h"
+#include "foundation/trusted_roots.h"
+
+#include <shlobj.h>
+
+#include <cwctype>
 
 namespace {
 
@@ -43,22 +48,156 @@ CheckedFolder CheckedFolder::Adopt(UniqueHandle handle, const std::wstring& expe
     return folder;
 }
 
-CheckedFolder CheckedFolder::Open(const std::wstring& path, DWORD access) {
-    const std::wstring folder = WithoutTrailingSeparator(path);
-    if (folder.size() < 2 || IsNetworkOrDevicePath(folder.c_str())) return CheckedFolder(FolderRefusal::PlaceUnknown);
-    UniqueHandle handle = OpenWithoutFollowing(folder, kBaseAccess | access);
+namespace {
+
+// The long form of a drive path without a trailing separator ("\\?\C:" for
+// the root); empty for anything else.
+std::wstring LongDriveForm(const std::wstring& path) {
+    if (!IsFullDrivePathText(path)) return {};
+    std::wstring full = LongFormOf(path);
+    while (full.size() > 6 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+    if (full.compare(0, 4, L"\\\\?\\") != 0 || full.size() < 6 || full[5] != L':' || !iswalpha(full[4])) return {};
+    if (full.size() > 6 && full[6] != L'\\') return {};
+    return full;
+}
+
+// The names of a relative path, "." and empty names left out; false for "..".
+bool SplitNames(const std::wstring& relative, std::vector<std::wstring>& names) {
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of(L"\\/", start);
+        if (end == std::wstring::npos) end = relative.size();
+        std::wstring name = relative.substr(start, end - start);
+        if (name == L"..") return false;
+        if (!name.empty() && name != L".") names.push_back(name);
+        start = end + 1;
+    }
+    return true;
+}
+
+// True when the real place of a child is directly inside parentPath (its
+// own name may be spelt otherwise: another case, a short name).
+bool IsDirectlyInside(const std::wstring& childPath, const std::wstring& parentPath) {
+    const size_t slash = childPath.rfind(L'\\');
+    if (slash == std::wstring::npos || slash + 1 >= childPath.size()) return false;
+    std::wstring holder = childPath.substr(0, slash);
+    std::wstring parent = parentPath;
+    while (!parent.empty() && parent.back() == L'\\') parent.pop_back();
+    return SamePath(holder, parent);
+}
+
+}  // namespace
+
+CheckedFolder CheckedFolder::OpenDriveRoot(const std::wstring& path, DWORD access) {
+    const std::wstring full = LongDriveForm(path);
+    if (full.empty()) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    const std::wstring root = full.substr(0, 6) + L"\\";
+    UniqueHandle handle = OpenWithoutFollowing(root, kBaseAccess | access);
     if (!handle) return CheckedFolder(FolderRefusal::Missing);
-    // Only the folder itself is checked against a link here: the folders above
-    // may be links (a moved profile, say); its real place is what counts, and
-    // every entry below is reached relative to this handle.
-    if (NameShowsLinkUnderWine(folder)) return CheckedFolder(FolderRefusal::Link);
+    // The root is where every walk starts: Wine shows some roots as links by
+    // name (a drive letter is a link to its Unix folder); only its handle and
+    // its real place count.
+    const DWORD attributes = AttributesOfHandle(handle.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return CheckedFolder(FolderRefusal::NotAFolder);
+    if (IsLinkAttributes(attributes)) return CheckedFolder(FolderRefusal::Link);
+    const std::wstring finalPath = FinalPathOfHandle(handle.Get());
+    if (finalPath.empty() || !SamePath(finalPath, root)) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    CheckedFolder folder(FolderRefusal::None);
+    folder.handle_ = std::move(handle);
+    folder.finalPath_ = root.substr(0, 6);
+    return folder;
+}
+
+CheckedFolder CheckedFolder::OpenShellFolder(int csidl, DWORD access) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) || !buffer[0])
+        return CheckedFolder(FolderRefusal::Missing);
+    // A folder named relative to the current one is no folder of the account's.
+    if (!IsFullDrivePathText(buffer)) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    const std::wstring full = LongDriveForm(buffer);
+    if (full.empty()) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    UniqueHandle handle(CreateFileW(full.size() == 6 ? (full + L"\\").c_str() : full.c_str(),
+                                    kBaseAccess | access | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return Adopt(std::move(handle), std::wstring());
+}
+
+CheckedFolder CheckedFolder::OpenDeepest(const std::wstring& path, std::vector<std::wstring>& missing, DWORD access) {
+    missing.clear();
+    const std::wstring full = LongDriveForm(path);
+    if (full.empty() || IsNetworkOrDevicePath(path.c_str())) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    // From the longest trusted root that holds the path, opened through
+    // whatever Windows set up to lead there, or from the drive's root.
+    const std::wstring rootPath = TrustedRootOf(full);
+    std::vector<std::wstring> names;
+    if (!SplitNames(full.substr(rootPath.empty() ? 6 : rootPath.size()), names))
+        return CheckedFolder(FolderRefusal::PlaceUnknown);
+    CheckedFolder folder;
+    if (rootPath.empty()) {
+        folder = OpenDriveRoot(full, names.empty() ? access : 0);
+    } else {
+        UniqueHandle handle(CreateFileW(rootPath.c_str(), kBaseAccess | (names.empty() ? access : 0) | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        folder = Adopt(std::move(handle), std::wstring());
+    }
+    if (!folder) return folder;
+    for (size_t index = 0; index < names.size(); ++index) {
+        const bool last = index + 1 == names.size();
+        CheckedFolder child = folder.OpenChild(names[index], last ? access : 0);
+        if (!child) {
+            if (child.Refusal() != FolderRefusal::Missing) return child;
+            missing.assign(names.begin() + static_cast<std::ptrdiff_t>(index), names.end());
+            return folder;
+        }
+        folder = std::move(child);
+    }
+    return folder;
+}
+
+CheckedFolder CheckedFolder::Open(const std::wstring& path, DWORD access) {
+    std::vector<std::wstring> missing;
+    CheckedFolder folder = OpenDeepest(path, missing, access);
+    if (folder && !missing.empty()) return CheckedFolder(FolderRefusal::Missing);
+    return folder;
 }
 
 CheckedFolder CheckedFolder::OpenChild(const std::wstring& name, DWORD access) const {
     if (!Valid() || name.empty() || name == L"." || name == L".." || name.find_first_of(L"\\/") != std::wstring::npos)
         return CheckedFolder(FolderRefusal::PlaceUnknown);
-    return Adopt(OpenChildWithoutFollowing(handle_.Get(), name, kBaseAccess | access), PathOf(name));
+    LONG status = 0;
+    UniqueHandle handle = CreateChildByHandle(handle_.Get(), name, kBaseAccess | access, FILE_OPEN,
+                                              FILE_OPEN_FOR_BACKUP_INTENT,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0, nullptr, &status);
+    if (!handle) {
+        // Nothing at that name, or something there that cannot be opened.
+        constexpr LONG kNameNotFound = static_cast<LONG>(0xC0000034L), kPathNotFound = static_cast<LONG>(0xC000003AL);
+        return CheckedFolder(status == kNameNotFound || status == kPathNotFound ? FolderRefusal::Missing
+                                                                                : FolderRefusal::PlaceUnknown);
+    }
+    const DWORD attributes = AttributesOfHandle(handle.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    if (IsLinkAttributes(attributes) || NameShowsLinkUnderWine(PathOf(name))) return CheckedFolder(FolderRefusal::Link);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return CheckedFolder(FolderRefusal::NotAFolder);
+    const std::wstring finalPath = FinalPathOfHandle(handle.Get());
+    // A link anywhere leads the real place away from this folder.
+    if (finalPath.empty() || !IsDirectlyInside(finalPath, finalPath_)) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    CheckedFolder folder(FolderRefusal::None);
+    folder.handle_ = std::move(handle);
+    folder.finalPath_ = WithoutTrailingSeparator(finalPath);
+    return folder;
+}
+
+CheckedFolder CheckedFolder::OpenBelow(const std::wstring& relative, DWORD access) const {
+    std::vector<std::wstring> names;
+    if (!Valid() || !SplitNames(relative, names)) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    if (names.empty()) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    CheckedFolder folder = OpenChild(names[0], names.size() == 1 ? access : 0);
+    for (size_t index = 1; folder && index < names.size(); ++index)
+        folder = folder.OpenChild(names[index], index + 1 == names.size() ? access : 0);
+    return folder;
 }
 
 CheckedFolder CheckedFolder::OpenParent(DWORD access) const {
@@ -77,6 +216,10 @@ CheckedFolder CheckedFolder::OpenParent(DWORD access) const {
 std::wstring CheckedFolder::Name() const {
     const size_t slash = finalPath_.rfind(L'\\');
     return slash == std::wstring::npos ? finalPath_ : finalPath_.substr(slash + 1);
+}
+
+bool CheckedFolder::IsDriveRoot() const {
+    return Valid() && finalPath_.size() == 6;
 }
 
 bool CheckedFolder::IsProtected() const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cwctype>
 
 #include "foundation/host_quirks.h"
 
@@ -56,6 +57,12 @@ std::wstring LongFormOf(const std::wstring& path) {
     // Drive paths only; anything else stays as it was given.
     if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return path;
     return L"\\\\?\\" + full;
+}
+
+bool IsFullDrivePathText(const std::wstring& path) {
+    const size_t start = path.compare(0, 4, L"\\\\?\\") == 0 ? 4 : 0;
+    return path.size() >= start + 3 && path[start] < 0x80 && iswalpha(path[start]) && path[start + 1] == L':' &&
+           path[start + 2] == L'\\';
 }
 
 UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access) {

@@ -87,35 +87,23 @@ CheckedFolder CreateFolderByHandle(const CheckedFolder& parent, const std::wstri
     return CheckedFolder::Adopt(std::move(folder), parent.PathOf(name));
 }
 
-// Opens the deepest existing folder of a full drive path and creates every
-// missing one below it, relative to the one above, admin-only or inheriting.
+// Opens the deepest existing folder of a full drive path, reached without a
+// link at any level, and creates every missing one below it, relative to the
+// one above, admin-only or inheriting.
 CheckedFolder CreateFolderPathByHandle(const std::wstring& path, DWORD access, bool adminOnly,
                                        const std::function<void(const CheckedFolder&)>& onCreated) {
-    std::wstring full = LongFormOf(path);
-    while (full.size() > 7 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
-    if (full.compare(0, 4, L"\\\\?\\") != 0 || full.size() < 7 || full[5] != L':') return CheckedFolder();
-    // The missing names, deepest last, and the deepest folder that is there.
     std::vector<std::wstring> missing;
-    std::wstring existing = full;
-    CheckedFolder folder;
-    for (;;) {
-        folder = CheckedFolder::Open(existing.size() == 6 ? existing + L"\\" : existing,
-                                     existing.size() == full.size() ? access : 0);
-        if (folder) break;
-        if (folder.Refusal() != FolderRefusal::Missing) return CheckedFolder();
-        const size_t slash = existing.rfind(L'\\');
-        if (slash == std::wstring::npos || slash < 6) return CheckedFolder();
-        missing.push_back(existing.substr(slash + 1));
-        existing.resize(slash);
-    }
-    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-        const bool last = name + 1 == missing.rend();
+    CheckedFolder folder = CheckedFolder::OpenDeepest(path, missing, access);
+    if (!folder) return CheckedFolder();
+    for (size_t index = 0; index < missing.size(); ++index) {
+        const std::wstring& name = missing[index];
+        const bool last = index + 1 == missing.size();
         const DWORD asked = (last ? access : 0) | (onCreated ? READ_CONTROL | WRITE_DAC : 0);
-        CheckedFolder made = adminOnly ? CreateAdminOnlyFolder(folder, *name, asked)
-                                       : CreateInheritingFolder(folder, *name, asked);
+        CheckedFolder made = adminOnly ? CreateAdminOnlyFolder(folder, name, asked)
+                                       : CreateInheritingFolder(folder, name, asked);
         if (made && onCreated) onCreated(made);
         // Made by someone else in the meantime: taken as it is only when it is a real folder.
-        if (!made) made = folder.OpenChild(*name, last ? access : 0);
+        if (!made) made = folder.OpenChild(name, last ? access : 0);
         if (!made) return CheckedFolder();
         folder = std::move(made);
     }

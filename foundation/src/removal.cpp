@@ -145,51 +145,14 @@ int RemoveListedEntryOf(const CheckedFolder& parent, const FolderEntry& listed, 
     return RemoveEntry(parent, listed, mode, 0);
 }
 
-int CrtRecurseRemoveDirectory(const wchar_t* path, int mode) {
-    if (!path) return 0;
-    size_t length = wcslen(path);
-    if (length < 2 || length > MAX_PATH) return 0;
-    std::wstring folder(path);
-    if (folder.back() == L'\\' || folder.back() == L'/') folder.pop_back();
-
-    // Checked as the walk uses the path: "C:" names the root. Network and
-    // device paths count as protected.
-    if (IsProtectedFolder((folder + L"\\").c_str())) {
-        LogRefusal(path);
-        return 0;
-    }
-    UniqueHandle top = OpenWithoutFollowing(folder, AccessFor(true, mode));
-    if (!top) return 0;
-    const DWORD attributes = AttributesOfHandle(top.Get());
-    if (!IsFolder(attributes)) return 0;
-    if (IsLinkAttributes(attributes)) {
-        // The folder given is itself a link: it goes as a link.
-        if (mode == kRemoveFilesOnly) return 1;
-        return DeleteAndClose(top);
-    }
-    if (NameShowsLinkUnderWine(folder)) {
-        top.Reset();
-        if (mode == kRemoveFilesOnly) return 1;
-        return RemoveFolderLinkByNameUnderWine(folder);
-    }
-    // Where the folder really is, with every link above it followed; a place
-    // that cannot be learnt is refused like a protected one.
-    CheckedFolder checked = CheckedFolder::Adopt(std::move(top), std::wstring());
-    if (!checked || checked.IsProtected()) {
-        LogRefusal(path);
-        return 0;
-    }
-    return RemoveOpenedFolder(checked, mode, 0);
+int CrtRecurseRemoveDirectory(const CheckedFolder& parent, const std::wstring& name, int mode) {
+    if (!parent || name.empty() || name.find_first_of(L"\\/") != std::wstring::npos) return 0;
+    return RemoveListedEntryOf(parent, FolderEntry{name, FILE_ATTRIBUTE_DIRECTORY}, mode);
 }
 
-BOOL DeleteFileForce(const wchar_t* path) {
-    const std::wstring whole(path ? path : L"");
-    const size_t slash = whole.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash + 1 == whole.size()) return FALSE;
-    const CheckedFolder folder = CheckedFolder::Open(whole.substr(0, slash));
-    if (!folder) return FALSE;
-    return RemoveListedEntryOf(folder, FolderEntry{whole.substr(slash + 1), FILE_ATTRIBUTE_NORMAL},
-                               kRemoveFilesAndFolders) != 0;
+BOOL DeleteFileForce(const CheckedFolder& folder, const std::wstring& name) {
+    if (!folder || name.empty() || name.find_first_of(L"\\/") != std::wstring::npos) return FALSE;
+    return RemoveListedEntryOf(folder, FolderEntry{name, FILE_ATTRIBUTE_NORMAL}, kRemoveFilesAndFolders) != 0;
 }
 
 bool DeleteRegTree(HKEY root, const wchar_t* subKey) {

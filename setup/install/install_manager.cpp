@@ -10,8 +10,11 @@
 #include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
+#include "foundation/data_roots.h"
+#include "foundation/shell_folders.h"
 #include "earlier_installation.h"
 #include "install_folder.h"
+#include "logs_clearing.h"
 #include "install_report.h"
 #include "main_frame_access.h"
 #include "own_entries.h"
@@ -71,10 +74,8 @@ void CKVInstallMgr::NotifyUpdater(bool success) {
 }
 
 void CKVInstallMgr::RemoveStartMenuFolder() {
-    wchar_t folder[MAX_PATH] = {};
-    GetCommonProgramsDir(folder);
-    PathAppendW(folder, kProductName);
-    CrtRecurseRemoveDirectory(folder, kRemoveFilesAndFolders);
+    const CheckedFolder programs = OpenCommonPrograms();
+    if (programs) CrtRecurseRemoveDirectory(programs, kProductName, kRemoveFilesAndFolders);
 }
 
 void CKVInstallMgr::InstallFirewallRules() {
@@ -205,15 +206,19 @@ void CKVInstallMgr::SilentInstall() {
 }
 
 void CKVInstallMgr::RemoveUserData() {
-    const std::wstring folders[] = {GetCacheDir(false), GetLogsDir(false), GetUploadDir(false), GetUpdateDir(false)};
-    for (const std::wstring& folder : folders) CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
-    DeleteFileForce(GetConfigIniPath().c_str());
+    const CheckedFolder root = OpenUserDataRoot();
+    if (!root) return;
+    for (const wchar_t* name : {L"Cache", L"upload", L"update"})
+        CrtRecurseRemoveDirectory(root, name, kRemoveFilesAndFolders);
+    // The programs' own logs of their last runs stay: they are what an
+    // administrator reads after a deployment.
+    ClearLogsFolder(root);
+    DeleteFileForce(root, L"config.ini");
 }
 
 void CKVInstallMgr::RemoveCommonHtml() {
-    wchar_t html[MAX_PATH] = {};
-    _snwprintf(html, MAX_PATH - 1, L"%s\\html", GetCommonDataDir(false).c_str());
-    if (PathIsDirectoryW(html)) CrtRecurseRemoveDirectory(html, kRemoveFilesAndFolders);
+    const CheckedFolder root = OpenCommonDataRoot();
+    if (root) CrtRecurseRemoveDirectory(root, L"html", kRemoveFilesAndFolders);
 }
 
 void CKVInstallMgr::CleanPreviousInstall() {

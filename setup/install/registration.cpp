@@ -16,6 +16,7 @@
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "foundation/removal.h"
+#include "foundation/shell_folders.h"
 #include "foundation/system_info.h"
 #include "foundation/whole_files.h"
 #include "install_manager.h"
@@ -147,14 +148,8 @@ void CKVInstallMgr::RemoveOldRegistryKeys() {
 }
 
 void CKVInstallMgr::RemoveDesktopShortcut(const wchar_t* linkName) {
-    BOOL (*desktops[])(wchar_t*) = {GetCommonDesktopDir, GetUserDesktopDir};
-    for (auto desktop : desktops) {
-        wchar_t path[MAX_PATH] = {};
-        desktop(path);
-        PathAddBackslashW(path);
-        PathAppendW(path, linkName);
-        if (PathFileExistsW(path)) DeleteFileForce(path);
-    }
+    for (const CheckedFolder& desktop : {OpenCommonDesktop(), OpenUserDesktop()})
+        if (desktop) DeleteFileForce(desktop, linkName);
 }
 
 void CKVInstallMgr::RemoveShortcuts() {

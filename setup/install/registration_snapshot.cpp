@@ -1,5 +1,7 @@
 #include "registration_snapshot.h"
 
+#include "foundation/data_roots.h"
+
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/paths.h"
@@ -123,7 +125,7 @@ bool RegistrationSnapshot::Restore() const {
     }
     const std::wstring config = GetConfigIniPath();
     if (configExisted_ ? !ReplaceWholeFile(config, config_)
-                       : (!DeleteFileForce(config.c_str()) &&
+                       : (!DeleteFileForce(OpenUserDataRoot(), L"config.ini") &&
                           GetFileAttributesW(LongFormOf(config).c_str()) != INVALID_FILE_ATTRIBUTES)) {
         WriteLog(3, L"could not write back %s", config.c_str());
         restored = false;

@@ -546,7 +546,7 @@ TEST(Deployment, RemovalFromAnotherDrive) {
 
     DeploymentRun cleanup = RunThroughCmd(InstalledText(L"QuietUninstallString"));
     EXPECT_EQ(cleanup.exitCode, static_cast<DWORD>(kExitSuccess));
-    CrtRecurseRemoveDirectory(base.c_str(), kRemoveFilesAndFolders);
+    RemoveFolderAt(base, kRemoveFilesAndFolders);
 }
 
 // On the "/S" road, as on the others, a user's own file in the install folder

@@ -1,5 +1,8 @@
 #include "test_files.h"
 
+#include "foundation/checked_folder.h"
+#include "foundation/removal.h"
+
 #include <windows.h>
 
 #include "foundation/handles.h"
@@ -52,3 +55,32 @@ bool FolderExists(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+
+namespace {
+
+// The folder above the last name of a path, and that name.
+bool SplitLastName(const std::wstring& path, std::wstring& parent, std::wstring& name) {
+    std::wstring whole = path;
+    while (whole.size() > 3 && (whole.back() == L'\\' || whole.back() == L'/')) whole.pop_back();
+    const size_t slash = whole.find_last_of(L"\\/");
+    if (slash == std::wstring::npos || slash + 1 >= whole.size()) return false;
+    parent = whole.substr(0, slash == 2 ? 3 : slash);
+    name = whole.substr(slash + 1);
+    return true;
+}
+
+}  // namespace
+
+int RemoveFolderAt(const std::wstring& path, int mode) {
+    std::wstring parent, name;
+    if (!SplitLastName(path, parent, name)) return 0;
+    const CheckedFolder folder = CheckedFolder::Open(parent);
+    return folder ? CrtRecurseRemoveDirectory(folder, name, mode) : 0;
+}
+
+int DeleteFileAt(const std::wstring& path) {
+    std::wstring parent, name;
+    if (!SplitLastName(path, parent, name)) return 0;
+    const CheckedFolder folder = CheckedFolder::Open(parent);
+    return folder ? DeleteFileForce(folder, name) : 0;
+}

@@ -15,3 +15,9 @@ std::vector<uint8_t> ReadBytes(const std::wstring& path);
 std::vector<std::string> ReadLines(const std::wstring& path);
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
+
+// The removal helpers for a path, as tests name what they made: the folder
+// that holds it is opened as a checked folder, and the last name removed in
+// it (see foundation/removal.h). 0 / FALSE when the folder above cannot be opened.
+int RemoveFolderAt(const std::wstring& path, int mode = 0);
+int DeleteFileAt(const std::wstring& path);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/removal.h"
+#include "test_files.h"
 #include "foundation/text.h"
 
 std::wstring HostPathToWindows(const std::string& unixPath) {
@@ -34,7 +35,7 @@ std::wstring MakeScratchDir(const std::wstring& hint) {
     GetTempPathW(MAX_PATH, temp);
     std::wstring dir = std::wstring(temp) + L"kestrano-tests\\" + hint + L"-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW((std::wstring(temp) + L"kestrano-tests").c_str(), nullptr);
-    CrtRecurseRemoveDirectory(dir.c_str(), kRemoveFilesAndFolders);
+    RemoveFolderAt(dir, kRemoveFilesAndFolders);
     CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
 }

@@ -28,11 +28,11 @@ protected:
     void SetUp() override {
         root_ = GetUserDataDir(false);
         aside_ = root_ + L".aside";
-        CrtRecurseRemoveDirectory(aside_.c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt(aside_, kRemoveFilesAndFolders);
         moved_ = MoveFileW(root_.c_str(), aside_.c_str()) != FALSE;
     }
     void TearDown() override {
-        CrtRecurseRemoveDirectory(root_.c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt(root_, kRemoveFilesAndFolders);
         if (moved_) MoveFileW(aside_.c_str(), root_.c_str());
     }
     std::wstring root_, aside_;

@@ -29,7 +29,7 @@ public:
         CreateDirectoryW((root_ + L"1.27.0.786").c_str(), nullptr);
         for (const ShippedProgram& program : kShipped) WriteText(Path(program.relativePath), "");
     }
-    ~PayloadLikeFolder() { CrtRecurseRemoveDirectory(root_.c_str(), kRemoveFilesAndFolders); }
+    ~PayloadLikeFolder() { RemoveFolderAt(root_, kRemoveFilesAndFolders); }
 
     // Ends in a backslash, as the install folder does.
     const std::wstring& Root() const { return root_; }

@@ -56,7 +56,7 @@ protected:
     }
     void TearDown() override {
         RemoveDirectoryW((scratch_ + L"\\link").c_str());
-        CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt(scratch_, kRemoveFilesAndFolders);
     }
     std::wstring scratch_;
 };

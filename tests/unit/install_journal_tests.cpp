@@ -186,10 +186,10 @@ TEST(InstallJournal, RollbackCutShortAndRunAgainLosesNothing) {
             // The original is still in place; the copy under its final name
             // never came to be.
             Write(place.install + L"1.26.0.700\\res\\data.txt", "earlier data");
-            DeleteFileForce((kept + L"1.26.0.700\\res\\data.txt").c_str());
+            DeleteFileAt((kept + L"1.26.0.700\\res\\data.txt"));
             Write(kept + L"1.26.0.700\\res\\data.txt.KestranoSetup-copy", "earl");
         }
-        if (c.folderGone) CrtRecurseRemoveDirectory(place.install.c_str(), kRemoveFilesAndFolders);
+        if (c.folderGone) RemoveFolderAt(place.install, kRemoveFilesAndFolders);
         Write(JournalPathFor(place.install), "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) +
                                                  "\nstage=" + c.stage +
                                                  "\nkept=Launch.exe\nkept=1.26.0.700\nstayed=notes.txt\n");

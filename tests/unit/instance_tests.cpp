@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(FileExists(probe_)) << WideToUtf8(probe_);
         scratch_ = MakeScratchDir(L"instance");
     }
-    void TearDown() override { CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders); }
+    void TearDown() override { RemoveFolderAt(scratch_, kRemoveFilesAndFolders); }
 
     std::wstring StatusPath(const std::wstring& name) const { return scratch_ + L"\\" + name + L".txt"; }
 

@@ -64,7 +64,7 @@ protected:
         ASSERT_FALSE(clients_.empty()) << "KESTRANO_CLIENTS_DIR is not set";
         scratch_ = MakeScratchDir(L"processes");
     }
-    void TearDown() override { CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders); }
+    void TearDown() override { RemoveFolderAt(scratch_, kRemoveFilesAndFolders); }
 
     std::wstring Sample(const std::wstring& exeName) const { return clients_ + L"\\" + exeName; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "folder_links.h"
+#include "foundation/file_handles.h"
 #include "foundation/protected_folders.h"
 #include "foundation/removal.h"
 #include "test_files.h"
@@ -65,9 +66,6 @@ std::wstring WithSlashes(std::wstring text) {
     return text;
 }
 
-std::string RefusalLine(const std::wstring& path) {
-    return "CrtRecurseRemoveDirectory refused " + WideToUtf8(path) + ": a drive root or protected folder";
-}
 
 }  // namespace
 
@@ -165,30 +163,43 @@ TEST(ProtectedFolders, RemovalRefusesThemAndLogsIt) {
     const std::wstring deviceNamed = L"\\\\.\\" + scratch;
     const std::wstring shareNamed = L"\\\\localhost\\" + scratch.substr(0, 1) + L"$" + scratch.substr(2);
     ASSERT_TRUE(WriteText(scratch + L"\\probe.txt", "stays"));
+    // Protected folders named as such: refused by the removal, with a log line.
     const std::vector<std::wstring> refused = {
         programFiles,
         programData + L"\\",
         WithSlashes(programData) + L"/KestranoProbe/..",
         Lower(programFiles),
+        WindowsFolder() + L"\\Temp",
+    };
+    // Reached through a link, or named as a device or network path: the folder
+    // that holds them cannot even be opened as a checked folder.
+    const std::vector<std::wstring> unreachable = {
         throughLink,
         deviceNamed,
         shareNamed,
         L"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Kestrano",
-        WindowsFolder() + L"\\Temp",
     };
     ScopedTestLog log(L"protected-log");
-    for (const std::wstring& path : refused) {
-        EXPECT_EQ(CrtRecurseRemoveDirectory(path.c_str(), kRemoveFilesAndFolders), 0) << WideToUtf8(path);
-        for (const std::wstring& probe : probes) ASSERT_TRUE(FileExists(probe)) << "removed by " << WideToUtf8(path);
+    for (const auto* paths : {&refused, &unreachable}) {
+        for (const std::wstring& path : *paths) {
+            EXPECT_EQ(RemoveFolderAt(path, kRemoveFilesAndFolders), 0) << WideToUtf8(path);
+            for (const std::wstring& probe : probes) ASSERT_TRUE(FileExists(probe)) << "removed by " << WideToUtf8(path);
+        }
     }
     EXPECT_TRUE(FileExists(scratch + L"\\probe.txt"));
     std::vector<std::string> messages = log.Messages();
-    for (const std::wstring& path : refused) EXPECT_TRUE(HasMessage(messages, RefusalLine(path))) << WideToUtf8(path);
+    // One refusal line for each, naming the folder as it was reached.
+    size_t refusalLines = 0;
+    for (const std::string& message : messages)
+        if (message.find("CrtRecurseRemoveDirectory refused ") != std::string::npos &&
+            message.find(": a drive root or protected folder") != std::string::npos)
+            ++refusalLines;
+    EXPECT_EQ(refusalLines, refused.size());
 
     // Their own folders inside are removed as usual.
     for (const std::wstring& probe : probes) {
         std::wstring folder = probe.substr(0, probe.rfind(L'\\'));
-        EXPECT_NE(CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders), 0) << WideToUtf8(folder);
+        EXPECT_NE(RemoveFolderAt(folder, kRemoveFilesAndFolders), 0) << WideToUtf8(folder);
         EXPECT_FALSE(FolderExists(folder));
     }
 }

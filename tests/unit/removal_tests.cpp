@@ -101,7 +101,7 @@ protected:
     }
     void TearDown() override {
         ClearAttributesBelow(scratch_);
-        CrtRecurseRemoveDirectory(scratch_.c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt(scratch_, kRemoveFilesAndFolders);
     }
 
     std::wstring scratch_;
@@ -143,11 +143,11 @@ TEST_F(Removal, ModesOnOneTree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MakeTree(scratch_, c.entries);
-        int result = CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), c.mode);
+        int result = RemoveFolderAt(scratch_ + L"\\tree", c.mode);
         EXPECT_EQ(result != 0, c.succeeds);
         Tree remaining = ListTree(scratch_);
         EXPECT_EQ(remaining, c.remaining) << Describe(remaining);
-        CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt((scratch_ + L"\\tree"), kRemoveFilesAndFolders);
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(Removal, ReadOnlyFileAndFolderAreRemovedInMode0) {
         ASSERT_TRUE(SetFileAttributesW((scratch_ + folder).c_str(), FILE_ATTRIBUTE_READONLY));
     }
 
-    EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_NE(RemoveFolderAt((scratch_ + L"\\tree"), kRemoveFilesAndFolders), 0);
     EXPECT_EQ(ListTree(scratch_), Tree{}) << Describe(ListTree(scratch_));
 }
 
@@ -170,43 +170,9 @@ TEST_F(Removal, TrailingSeparatorIsIgnored) {
     for (const wchar_t* separator : {L"\\", L"/"}) {
         SCOPED_TRACE(WideToUtf8(separator));
         MakeTree(scratch_, {L"tree\\sub\\f.txt", L"tree\\g.txt"});
-        EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\tree" + separator).c_str(), kRemoveFilesAndFolders), 0);
+        EXPECT_NE(RemoveFolderAt((scratch_ + L"\\tree" + separator), kRemoveFilesAndFolders), 0);
         EXPECT_FALSE(FolderExists(scratch_ + L"\\tree"));
     }
-}
-
-// Real folders whose paths are exactly 260 and 261 characters long: the first
-// is removed, the second is refused untouched; so is the 260-character path
-// given with a trailing backslash, which makes 261 characters.
-TEST_F(Removal, PathLengthLimitIs260Characters) {
-    auto folderOfLength = [&](size_t length, const std::wstring& lastName) {
-        std::wstring path = scratch_ + L"\\" + lastName;
-        while (path.size() + 1 + 100 < length) path = path + L"\\" + std::wstring(99, L'd');
-        path += L"\\" + std::wstring(length - path.size() - 1, L'e');
-        return path;
-    };
-    const std::wstring path260 = folderOfLength(260, L"p260");
-    const std::wstring path261 = folderOfLength(261, L"p261");
-    ASSERT_EQ(path260.size(), 260u);
-    ASSERT_EQ(path261.size(), 261u);
-    for (const std::wstring& path : {path260, path261}) {
-        std::wstring made;
-        for (size_t slash = path.find(L'\\', scratch_.size() + 1);; slash = path.find(L'\\', slash + 1)) {
-            made = path.substr(0, slash);
-            CreateDirectoryW(made.c_str(), nullptr);
-            if (slash == std::wstring::npos) break;
-        }
-        ASSERT_TRUE(FolderExists(path)) << "Wine did not create a folder of " << path.size() << " characters";
-        ASSERT_TRUE(WriteText(path + L"\\f.txt", "x"));
-    }
-
-    EXPECT_EQ(CrtRecurseRemoveDirectory(path261.c_str(), kRemoveFilesAndFolders), 0);
-    EXPECT_TRUE(FileExists(path261 + L"\\f.txt"));
-    EXPECT_EQ(CrtRecurseRemoveDirectory((path260 + L"\\").c_str(), kRemoveFilesAndFolders), 0);
-    EXPECT_TRUE(FileExists(path260 + L"\\f.txt"));
-
-    EXPECT_NE(CrtRecurseRemoveDirectory(path260.c_str(), kRemoveFilesAndFolders), 0);
-    EXPECT_FALSE(FolderExists(path260));
 }
 
 // A tree deeper than any path of 260 characters: the walk goes by the real
@@ -223,16 +189,19 @@ TEST_F(Removal, TreeDeeperThanAPathOf260CharactersIsRemoved) {
     ASSERT_GT(folder.size(), 800u);
     ASSERT_TRUE(SetFileAttributesW((folder + L"\\file.txt").c_str(), FILE_ATTRIBUTE_READONLY));
 
-    EXPECT_NE(CrtRecurseRemoveDirectory((scratch_ + L"\\deep").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_NE(RemoveFolderAt((scratch_ + L"\\deep"), kRemoveFilesAndFolders), 0);
     EXPECT_FALSE(FolderExists(scratch_ + L"\\deep"));
 }
 
 TEST_F(Removal, RefusedOrMissingPathsGiveZero) {
-    EXPECT_EQ(CrtRecurseRemoveDirectory(nullptr, kRemoveFilesAndFolders), 0);
-    EXPECT_EQ(CrtRecurseRemoveDirectory(L"", kRemoveFilesAndFolders), 0);
-    EXPECT_EQ(CrtRecurseRemoveDirectory(L"Z", kRemoveFilesAndFolders), 0);
-    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\missing").c_str(), kRemoveFilesAndFolders), 0);
-    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\missing").c_str(), kRemoveFilesOnly), 0);
+    const CheckedFolder scratch = CheckedFolder::Open(scratch_);
+    ASSERT_TRUE(scratch);
+    for (const wchar_t* name : {L"", L".", L"..", L"a\\b", L"a/b"})
+        EXPECT_EQ(CrtRecurseRemoveDirectory(scratch, name, kRemoveFilesAndFolders), 0) << WideToUtf8(name);
+    EXPECT_EQ(CrtRecurseRemoveDirectory(CheckedFolder(), L"tree", kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(RemoveFolderAt(L"Z", kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(RemoveFolderAt((scratch_ + L"\\missing"), kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(RemoveFolderAt((scratch_ + L"\\missing"), kRemoveFilesOnly), 0);
 }
 
 // A file open without delete sharing (like a log another thread writes)
@@ -245,7 +214,7 @@ TEST_F(Removal, FileInUseKeepsItsFoldersAndEverythingElseGoes) {
                                   nullptr));
     ASSERT_TRUE(held);
 
-    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\tree").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(RemoveFolderAt((scratch_ + L"\\tree"), kRemoveFilesAndFolders), 0);
     const Tree expected = {L"tree\\", L"tree\\keep\\", L"tree\\keep\\deeper\\", L"tree\\keep\\deeper\\log.txt"};
     EXPECT_EQ(ListTree(scratch_), expected) << Describe(ListTree(scratch_));
 }
@@ -279,7 +248,7 @@ TEST_F(Removal, FolderLinksAreNeverFollowed) {
             ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\tree\\inner", scratch_ + L"\\target"));
         }
 
-        CrtRecurseRemoveDirectory((scratch_ + c.removed).c_str(), c.mode);
+        RemoveFolderAt(scratch_ + c.removed, c.mode);
 
         Tree remaining;
         for (const std::wstring& entry : ListTree(scratch_))
@@ -368,11 +337,11 @@ TEST_F(Removal, TreeDeeperThanTheBoundStaysAndTheWalkReturns) {
     }
     ASSERT_TRUE(WriteText(folder + L"\\bottom.txt", "x"));
 
-    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\deep").c_str(), kRemoveFilesAndFolders), 0);
+    EXPECT_EQ(RemoveFolderAt((scratch_ + L"\\deep"), kRemoveFilesAndFolders), 0);
     EXPECT_FALSE(FileExists(scratch_ + L"\\deep\\top.txt")) << "what lies within the bound goes";
     EXPECT_TRUE(FolderExists(beyond));
     EXPECT_TRUE(FileExists(folder + L"\\bottom.txt"));
-    EXPECT_EQ(CrtRecurseRemoveDirectory((scratch_ + L"\\deep").c_str(), kRemoveFilesOnly), 0);
+    EXPECT_EQ(RemoveFolderAt((scratch_ + L"\\deep"), kRemoveFilesOnly), 0);
     // The test's own clean-up takes the rest, by path.
     RemoveBeyondTheBound(scratch_ + L"\\deep");
 }
@@ -480,7 +449,7 @@ TEST_F(Removal, ListedEntriesGoAndOtherFilesStay) {
         Tree remaining = ListTree(scratch_);
         EXPECT_EQ(remaining, c.remaining) << Describe(remaining);
         ClearAttributesBelow(scratch_);
-        CrtRecurseRemoveDirectory(install.c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt(install, kRemoveFilesAndFolders);
     }
 }
 
@@ -544,10 +513,10 @@ TEST_F(Removal, DeleteFileForceDeletesReadOnlyFilesAndFailsOnMissingOnes) {
     // A plain deletion is refused here, so the second attempt is what counts.
     ASSERT_FALSE(DeleteFileW(plainDelete.c_str()));
 
-    EXPECT_TRUE(DeleteFileForce(forced.c_str()));
+    EXPECT_TRUE(DeleteFileAt(forced));
     EXPECT_FALSE(FileExists(forced));
 
-    EXPECT_FALSE(DeleteFileForce((scratch_ + L"\\missing.txt").c_str()));
+    EXPECT_FALSE(DeleteFileAt((scratch_ + L"\\missing.txt")));
 }
 
 // Deleting one file and replacing one whole file open the folder once, check
@@ -593,7 +562,7 @@ TEST_F(Removal, OneFileIsDeletedOrReplacedOnlyInsideACheckedFolder) {
         if (c.replace) {
             EXPECT_FALSE(ReplaceWholeFile(file, "new"));
         } else {
-            EXPECT_FALSE(DeleteFileForce(file.c_str()));
+            EXPECT_FALSE(DeleteFileAt(file));
         }
         EXPECT_EQ(TextOf(outside + L"\\Kestrano.lnk"), "outside");
         if (c.nameIsFolder) {

@@ -376,7 +376,7 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
                                        "CrtRecurseRemoveDirectory end"}));
         EXPECT_EQ(HasMessageStartingWith(messages, "command path holds neither uninst.exe nor Launch.exe"), !c.removed);
         ExpectEndedOnceOnTheUninstallThread();
-        CrtRecurseRemoveDirectory(folder.c_str(), kRemoveFilesAndFolders);
+        RemoveFolderAt(folder, kRemoveFilesAndFolders);
     }
 }
 

@@ -16,6 +16,10 @@
 // no length limit applies to; other paths as they are.
 std::wstring LongFormOf(const std::wstring& path);
 
+// True for a full path on a drive as text ("C:\...", "\\?\C:\..."): not
+// relative to a current folder, not a network or device path.
+bool IsFullDrivePathText(const std::wstring& path);
+
 // Opens a file or folder itself, never what a link leads to
 // (FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS), sharing
 // reading, writing and deleting with others, by the long form of its path.

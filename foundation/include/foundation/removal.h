@@ -15,20 +15,18 @@ inline constexpr int kRemoveFilesAndFolders = 0;
 inline constexpr int kRemoveFilesOnly = 1;
 inline constexpr int kRemoveEmptyFoldersOnly = 2;
 
-// Nonzero on success. Paths shorter than 2 or longer than 260 characters give 0
-// without touching anything; a trailing backslash or slash is ignored. A drive
-// root or protected folder (see IsProtectedFolder: also network and device
-// paths and everything below the Windows folder), named as such or reached
-// through a link above the folder, and a folder whose real place cannot be
-// learnt, are refused with a log line and give 0. The walk goes by handle:
-// each folder is opened without following a link, checked through its handle,
-// listed through it, each child is opened below its parent's real place and
-// acted on only when its handle shows it is still there, and deleted through
-// its handle. A junction or symbolic link, whether the folder given or one met
-// on the way, is removed as a link, never followed.
-// The walk goes at most kMaxRemovalDepth folders deep: what lies deeper stays
-// (logged), and so do the folders that hold it, and the call gives 0.
-int CrtRecurseRemoveDirectory(const wchar_t* path, int mode);
+// Removes the folder "name" inside parent, a checked folder: a real folder as
+// a whole tree as the mode says, a junction or symbolic link as a link (in
+// mode 1 it stays), never followed. Nonzero on success; 0 when nothing is
+// there, when it is a file, and for a protected folder (see IsProtectedFolder:
+// also everything below the Windows folder), refused with a log line. The walk
+// goes by handle: each folder is opened relative to its parent's handle
+// without following a link, checked through its handle, listed through it, and
+// each child acted on only when its handle shows it is still there, deleted
+// through its own handle. The walk goes at most kMaxRemovalDepth folders deep:
+// what lies deeper stays (logged), and so do the folders that hold it, and the
+// call gives 0.
+int CrtRecurseRemoveDirectory(const CheckedFolder& parent, const std::wstring& name, int mode);
 
 // Deeper than any installation of ours or any of the client's data folders.
 inline constexpr int kMaxRemovalDepth = 64;
@@ -45,11 +43,11 @@ int RemoveCheckedFolder(CheckedFolder& folder, int mode);
 // no longer what the listing showed is acted on as what it is now, never
 // followed. Nonzero on success.
 int RemoveListedEntryOf(const CheckedFolder& parent, const FolderEntry& listed, int mode);
-// Deletes the file at path, read-only or not: its folder is opened and
-// checked once, the file opened relative to it without following a link and
-// deleted through its own handle (a link goes as a link). A folder at that
-// name is left. False when nothing was deleted.
-BOOL DeleteFileForce(const wchar_t* path);
+// Deletes the file "name" of a checked folder, read-only or not: opened
+// relative to the folder's handle without following a link and deleted
+// through its own handle (a link goes as a link). A folder at that name is
+// left. False when nothing was deleted.
+BOOL DeleteFileForce(const CheckedFolder& folder, const std::wstring& name);
 // Deletes a key with all its subkeys and values (HKEY_LOCAL_MACHINE keys in
 // the 32-bit view, foundation/registry_view.h).
 bool DeleteRegTree(HKEY root, const wchar_t* subKey);
