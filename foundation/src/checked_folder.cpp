@@ -53,7 +53,9 @@ namespace {
 // The long form of a drive path without a trailing separator ("\\?\C:" for
 // the root); empty for anything else.
 std::wstring LongDriveForm(const std::wstring& path) {
-    if (!IsFullDrivePathText(path)) return {};
+    // "\\?\C:" is how a walk names the root it starts from.
+    const bool rootAsWalked = path.size() == 6 && path.compare(0, 4, L"\\\\?\\") == 0 && path[5] == L':';
+    if (!rootAsWalked && !IsFullDrivePathText(path)) return {};
     std::wstring full = LongFormOf(path);
     while (full.size() > 6 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
     if (full.compare(0, 4, L"\\\\?\\") != 0 || full.size() < 6 || full[5] != L':' || !iswalpha(full[4])) return {};

@@ -145,13 +145,22 @@ int RemoveListedEntryOf(const CheckedFolder& parent, const FolderEntry& listed, 
     return RemoveEntry(parent, listed, mode, 0);
 }
 
+namespace {
+
+// One name inside a folder: not empty, no separator, not "." or "..".
+bool IsSingleName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
+}
+
+}  // namespace
+
 int CrtRecurseRemoveDirectory(const CheckedFolder& parent, const std::wstring& name, int mode) {
-    if (!parent || name.empty() || name.find_first_of(L"\\/") != std::wstring::npos) return 0;
+    if (!parent || !IsSingleName(name)) return 0;
     return RemoveListedEntryOf(parent, FolderEntry{name, FILE_ATTRIBUTE_DIRECTORY}, mode);
 }
 
 BOOL DeleteFileForce(const CheckedFolder& folder, const std::wstring& name) {
-    if (!folder || name.empty() || name.find_first_of(L"\\/") != std::wstring::npos) return FALSE;
+    if (!folder || !IsSingleName(name)) return FALSE;
     return RemoveListedEntryOf(folder, FolderEntry{name, FILE_ATTRIBUTE_NORMAL}, kRemoveFilesAndFolders) != 0;
 }
 

@@ -1,6 +1,7 @@
 #include "test_files.h"
 
 #include "foundation/checked_folder.h"
+#include "foundation/file_handles.h"
 #include "foundation/removal.h"
 
 #include <windows.h>
@@ -60,7 +61,7 @@ namespace {
 
 // The folder above the last name of a path, and that name.
 bool SplitLastName(const std::wstring& path, std::wstring& parent, std::wstring& name) {
-    std::wstring whole = path;
+    std::wstring whole = LongFormOf(path);
     while (whole.size() > 3 && (whole.back() == L'\\' || whole.back() == L'/')) whole.pop_back();
     const size_t slash = whole.find_last_of(L"\\/");
     if (slash == std::wstring::npos || slash + 1 >= whole.size()) return false;
