@@ -126,8 +126,10 @@ CheckedFolder CheckedFolder::OpenShellFolder(int csidl, DWORD access) {
     return Adopt(std::move(handle), std::wstring());
 }
 
-CheckedFolder CheckedFolder::OpenDeepest(const std::wstring& path, std::vector<std::wstring>& missing, DWORD access) {
+CheckedFolder CheckedFolder::OpenDeepest(const std::wstring& path, std::vector<std::wstring>& missing, DWORD access,
+                                         std::vector<CheckedFolder>* way) {
     missing.clear();
+    if (way) way->clear();
     const std::wstring full = LongDriveForm(path);
     if (full.empty() || IsNetworkOrDevicePath(path.c_str())) return CheckedFolder(FolderRefusal::PlaceUnknown);
     // From the longest trusted root that holds the path, opened through
@@ -154,6 +156,7 @@ CheckedFolder CheckedFolder::OpenDeepest(const std::wstring& path, std::vector<s
             missing.assign(names.begin() + static_cast<std::ptrdiff_t>(index), names.end());
             return folder;
         }
+        if (way) way->push_back(std::move(folder));
         folder = std::move(child);
     }
     return folder;

@@ -203,6 +203,47 @@ bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner) {
     return false;
 }
 
+bool LetsOthersChangeTheWay(PSECURITY_DESCRIPTOR descriptor, bool driveRoot, PSID ownDefaultOwner) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !IsTrustedOwnerSid(owner, ownDefaultOwner))
+        return true;
+    BOOL present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return true;
+    if (!present || !dacl) return true;  // no DACL: everyone may do everything
+    ACL_SIZE_INFORMATION sizes{};
+    if (!GetAclInformation(dacl, &sizes, sizeof(sizes), AclSizeInformation)) return true;
+    const DWORD takingRights =
+        FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | (driveRoot ? 0 : static_cast<DWORD>(DELETE));
+    for (DWORD index = 0; index < sizes.AceCount; ++index) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) return true;
+        if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+        // Object and callback entries are not understood here: refused.
+        if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return true;
+        if (ace->AceFlags & INHERIT_ONLY_ACE) continue;
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+        PSID sid = &allowed->SidStart;
+        if (!(allowed->Mask & takingRights)) continue;
+        if (IsTrustedOwnerSid(sid, ownDefaultOwner) || IsWellKnown(sid, WinCreatorOwnerSid)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool FolderLetsOthersChangeTheWay(const CheckedFolder& folder) {
+    if (!folder) return true;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(folder.Handle(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return true;
+    LocalMemory owned(descriptor);
+    std::vector<BYTE> own;
+    OwnDefaultOwner(own);
+    return LetsOthersChangeTheWay(descriptor, folder.IsDriveRoot(), own.empty() ? nullptr : own.data());
+}
+
 bool FolderIsWritableByOthers(HANDLE folder) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,

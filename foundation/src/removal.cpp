@@ -42,11 +42,12 @@ int DeleteAndClose(UniqueHandle& entry) {
 }
 
 // Wine opens what a folder link leads to even when the link itself is asked
-// for, so there a link cannot be deleted through a handle: its name goes, by
-// RemoveDirectoryW, which takes a link or an empty folder and never what a
-// link leads to. Only under Wine; Windows deletes the link through its handle.
-int RemoveFolderLinkByNameUnderWine(const std::wstring& path) {
-    return RemoveDirectoryW(LongFormOf(path).c_str()) ? 1 : 0;
+// for, and deleting by its name (RemoveDirectoryW) deletes the folder it leads
+// to when that is empty, never the link: under Wine a folder link stays where
+// it is, logged, and is no success. Windows deletes the link through its handle.
+int LeaveFolderLinkUnderWine(const std::wstring& path) {
+    WriteLog(3, L"CrtRecurseRemoveDirectory left %s: a link, which Wine cannot remove as a link", path.c_str());
+    return 0;
 }
 
 bool NameShowsLinkUnderWine(const std::wstring& path) {
@@ -96,7 +97,7 @@ int RemoveEntry(const CheckedFolder& parent, const FolderEntry& listed, int mode
             return 0;
         }
         if (mode == kRemoveFilesOnly) return 1;
-        return RemoveFolderLinkByNameUnderWine(path);
+        return LeaveFolderLinkUnderWine(path);
     }
     // The handle shows a real entry: whatever the listing said, it is acted on
     // as what it is now, through that handle.

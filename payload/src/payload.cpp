@@ -24,7 +24,17 @@ bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const U
             UnzipLog(logHandler).Write(L"payload folder refused, it is a link or not where it should be: %s", destFolder);
         return false;
     }
+    return Unzip7zInto(source, destination, handler, logHandler);
+}
+
+bool Unzip7zInto(const ArchiveSource& source, const CheckedFolder& destination, const UnzipProgressHandler* handler,
+                 const UnzipLogHandler* logHandler) {
+    if (!destination) return false;
     if (!source.InMemory() && (!source.path || !PathFileExistsW(source.path))) return false;
+    // Log lines name the folder as a drive path.
+    const std::wstring& finalPath = destination.FinalPath();
+    const std::wstring destFolderText = (finalPath.compare(0, 4, L"\\\\?\\") == 0 ? finalPath.substr(4) : finalPath) + L"\\";
+    const wchar_t* destFolder = destFolderText.c_str();
 
     UnzipLog log(logHandler);
     PayloadArchive archive;

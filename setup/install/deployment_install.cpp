@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
 #include "foundation/product.h"
+#include "foundation/protected_folders.h"
 #include "foundation/registry_view.h"
 #include "install_folder.h"
 #include "install_manager.h"
@@ -58,17 +59,11 @@ const wchar_t* FolderCheckName(FolderCheck check) {
         case FolderCheck::NoPartition: return L"no such drive";
         case FolderCheck::NoSpace: return L"not enough free space";
         case FolderCheck::NotCreatable: return L"cannot be created";
-        case FolderCheck::NotAdminOnly: return L"others than the administrators own it or can change it";
+        case FolderCheck::NotAdminOnly: return L"others than the administrators own it or can change the way to it";
+        case FolderCheck::Protected: return L"a drive root, a system or profile folder, or in the Windows folder";
         case FolderCheck::Accepted: break;
     }
     return L"accepted";
-}
-
-// Two spellings of one folder: case and a trailing backslash aside.
-bool SameFolder(std::wstring a, std::wstring b) {
-    while (!a.empty() && a.back() == L'\\') a.pop_back();
-    while (!b.empty() && b.back() == L'\\') b.pop_back();
-    return _wcsicmp(a.c_str(), b.c_str()) == 0;
 }
 
 }  // namespace
@@ -87,7 +82,7 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     // An entry whose folder is gone records no installation to keep to.
     const std::wstring recorded = RecordedInstallFolder();
     const bool recordedThere = !recorded.empty() && PathIsDirectoryW(recorded.c_str());
-    if (!switches.folder.empty() && recordedThere && !SameFolder(folder, recorded)) {
+    if (!switches.folder.empty() && recordedThere && !IsSameFolder(folder, recorded)) {
         if (!switches.force) {
             WriteLog(3, L"the client is installed in %s, not in /D=%s; nothing done (/force installs into %s)",
                      recorded.c_str(), folder.c_str(), recorded.c_str());

@@ -10,6 +10,7 @@
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
 #include "install_folder.h"
+#include "install_target.h"
 #include "install_manager.h"
 #include "kept_entries.h"
 #include "payload/folders.h"
@@ -48,7 +49,8 @@ struct InstallPlaces {
 
 // The install folder made again for a put-back, by handle.
 void MakeInstallFolderAgain(const std::wstring& folder) {
-    CreateInstallFolder(folder, !IsUsersOwnInstallFolder(folder));
+    InstallTarget again;
+    again.Prepare(folder, IsUsersOwnInstallFolder(folder));
 }
 
 const wchar_t* StageName(JournalStage stage) {

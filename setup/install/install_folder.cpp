@@ -43,41 +43,9 @@ std::wstring ProgramFilesFolder() {
 
 }  // namespace
 
-FolderCheck CheckExistingInstallFolder(const std::wstring& folder) {
-    CheckedFolder existing = CheckedFolder::Open(folder);
-    if (!existing) {
-        // A file in the way: the folder cannot be made there.
-        if (existing.Refusal() == FolderRefusal::Missing || existing.Refusal() == FolderRefusal::NotAFolder)
-            return FolderCheck::NotCreatable;
-        WriteLog(3, L"install folder refused, it is a link or a file: %s", folder.c_str());
-        return FolderCheck::NotAdminOnly;
-    }
-    if (FolderIsWritableByOthers(existing.Handle())) {
-        WriteLog(3, L"install folder refused, someone other than the administrators owns it or can change it: %s",
-                 folder.c_str());
-        return FolderCheck::NotAdminOnly;
-    }
-    return FolderCheck::Accepted;
-}
-
 bool IsUsersOwnInstallFolder(const std::wstring& folder) {
     const std::wstring appData = GetRoamingAppDataDir();
     return !appData.empty() && (IsSameFolder(folder, appData) || IsPathInsideFolder(folder, appData));
-}
-
-bool CreateInstallFolder(const std::wstring& folder, bool adminOnly) {
-    // Made with administrators alone allowed to change it: below a drive root
-    // the folder would otherwise inherit a right for every signed-in user to
-    // change the programs administrators run from it. The updater's folder in
-    // the user's own application data keeps the user's security.
-    if (adminOnly ? CreateAdminOnlyFolderPath(folder) : CreateInheritingFolderPath(folder)) return true;
-    // Wine run by an ordinary Unix user refuses some of these creations
-    // (it turns the descriptor into Unix permission bits); there only,
-    // the folder is made as before, with the security of the folder above.
-    if (!RunningUnderWine()) return false;
-    WriteLog(3, L"install folder not made by handle under Wine; made by path: %s", folder.c_str());
-    CreateFolderPath(folder.c_str());
-    return PathIsDirectoryW(folder.c_str()) != FALSE;
 }
 
 std::wstring TrimFolderText(const std::wstring& text) {
@@ -105,7 +73,5 @@ FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manage
     ULONGLONG freeMB = 0;
     if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
     if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
-    if (GetFileAttributesW(trimmed.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return CreateInstallFolder(trimmed, true) ? FolderCheck::Accepted : FolderCheck::NotCreatable;
-    return CheckExistingInstallFolder(trimmed);
+    return manager.PrepareInstallTarget(trimmed);
 }

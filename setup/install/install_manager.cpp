@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/processes.h"
+#include "foundation/protected_folders.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
 #include "foundation/data_roots.h"
@@ -29,18 +30,25 @@ void CKVInstallMgr::SetNotify(IInstallNotify* notify) {
 }
 
 void CKVInstallMgr::SetInstallPath(const std::wstring& folder) {
-    std::wstring path = folder;
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
-    const size_t completion = wcslen(kProductFolderCompletion);
-    const bool completed = path.size() > completion && path[path.size() - completion - 1] == L'\\' &&
-                           _wcsicmp(path.c_str() + path.size() - completion, kProductFolderCompletion) == 0;
-    if (!completed) path += kProductFolderCompletion;
-    installFolder_ = path;
+    SetExactInstallPath(InstallTarget::CompletedFolder(folder));
 }
 
 void CKVInstallMgr::SetExactInstallPath(const std::wstring& folder) {
-    installFolder_ = folder;
-    if (!installFolder_.empty() && installFolder_.back() != L'\\') installFolder_ += L'\\';
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    // The folder already prepared for this run stays held when it is the same
+    // folder, however it is spelt.
+    if (target_.Held() && IsSameFolder(path, target_.Path())) return;
+    target_.Release();
+    installFolder_ = path;
+}
+
+FolderCheck CKVInstallMgr::PrepareInstallTarget(const std::wstring& folder) {
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    const FolderCheck check = target_.Prepare(path, IsUsersOwnInstallFolder(path));
+    if (check == FolderCheck::Accepted) installFolder_ = target_.Path();
+    return check;
 }
 
 
@@ -124,6 +132,13 @@ void CKVInstallMgr::Install() {
     StopClient();
 
     BeginStep(2, 8);
+    // One install folder for the whole run, checked and held from here on.
+    if (!target_.Held() && PrepareInstallTarget(GetInstallPath()) != FolderCheck::Accepted) {
+        WriteLog(3, L"the install folder %s cannot be used; nothing installed", installFolder_.c_str());
+        if (notify_) notify_->OnInstallFinish(false);
+        ReportInstallEvent(8, false);
+        return;
+    }
     const std::wstring& folder = GetInstallPath();
     WriteLog(3, L"~~~GetInstallPath is %s", folder.c_str());
     // The earlier installation is kept aside, not deleted, and its

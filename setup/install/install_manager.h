@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "install_notify.h"
+#include "install_target.h"
 #include "payload/payload.h"
 
 // The drive queries behind the silent installation's folder choice; the
@@ -36,6 +37,11 @@ public:
     void SetExactInstallPath(const std::wstring& folder);
     // The install folder; when none is set yet, the recorded one or the default.
     const std::wstring& GetInstallPath();
+    // Checks the folder and the way to it, makes what is missing and holds
+    // it for the run (see InstallTarget); the install folder is then its real
+    // place. The user's own application data keeps the user's security.
+    FolderCheck PrepareInstallTarget(const std::wstring& folder);
+    const InstallTarget& Target() const { return target_; }
 
     // The windowed installation, on the install thread.
     void Install();
@@ -47,10 +53,8 @@ public:
     void NotifyUpdater(bool success);
 
     bool PrepareSilentPath();
-    // The silent road's folder once chosen: a missing one is made by handle
-    // (administrators-only, except in the user's own application data); an
-    // existing one other than the recorded one or the user's own is taken
-    // only when no one but the administrators owns it or can change it.
+    // The silent road's folder once chosen, prepared as every install folder
+    // is (PrepareInstallTarget), the recorded one included.
     bool MakeSilentInstallFolder();
     bool FindDriveWithMostSpace(std::wstring& driveRoot);
     bool GetDiskFreeMB(const std::wstring& path, ULONGLONG& freeMB);
@@ -98,6 +102,7 @@ private:
 
     IInstallNotify* notify_ = nullptr;
     std::wstring installFolder_;
+    InstallTarget target_;
     ArchiveSource payload_;
     bool noDesktopShortcut_ = false;
     UINT resultMessage_ = 0;

@@ -22,7 +22,11 @@ bool CKVInstallMgr::FindPayload() {
 bool CKVInstallMgr::UnpackPayload(bool withProgress) {
     if (!FindPayload()) return false;
     UnzipProgressHandler handler{WindowedUnzipProgress, nullptr};
-    bool unpacked = Unzip7zFrom(payload_, installFolder_.c_str(), withProgress ? &handler : nullptr);
+    // Into the folder this run holds (looked at again: a rollback of an
+    // earlier run may have made it anew), else by its path.
+    bool unpacked = target_.Held() && target_.Reopen()
+                        ? Unzip7zInto(payload_, target_.Folder(), withProgress ? &handler : nullptr)
+                        : Unzip7zFrom(payload_, installFolder_.c_str(), withProgress ? &handler : nullptr);
     WriteLog(3, L"~~~Unzip7zip, res = %d", unpacked ? 1 : 0);
     // Without the record the uninstaller could not tell the client's files
     // from the user's: an installation that cannot write it has failed.
@@ -31,8 +35,6 @@ bool CKVInstallMgr::UnpackPayload(bool withProgress) {
 }
 
 bool CKVInstallMgr::ExtractPayload(bool withProgress) {
-    if (!PathIsDirectoryW(installFolder_.c_str()) &&
-        !CreateInstallFolder(installFolder_, !IsUsersOwnInstallFolder(installFolder_)))
-        return false;
+    if (!target_.Held() && PrepareInstallTarget(GetInstallPath()) != FolderCheck::Accepted) return false;
     return UnpackPayload(withProgress);
 }

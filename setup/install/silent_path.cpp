@@ -65,17 +65,10 @@ bool CKVInstallMgr::PrepareSilentPath() {
 }
 
 bool CKVInstallMgr::MakeSilentInstallFolder() {
-    const std::wstring& folder = installFolder_;
-    const bool usersOwn = IsUsersOwnInstallFolder(folder);
-    if (GetFileAttributesW(LongFormOf(folder).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (CreateInstallFolder(folder, !usersOwn)) return true;
-        WriteLog(3, L"the install folder %s could not be made", folder.c_str());
-        return false;
-    }
-    // The recorded folder is the installation being updated, and the user's
-    // own folder is the user's; a folder found anywhere else (the drive with
-    // the most space) is taken only when no one but the administrators can
-    // change it: someone else may have made it first.
-    if (usersOwn || SamePath(LongFormOf(folder), LongFormOf(RecordedInstallFolder()))) return true;
-    return CheckExistingInstallFolder(folder) == FolderCheck::Accepted;
+    // The recorded folder goes through the same checks as any other: the
+    // updater's road runs with administrator rights too.
+    const FolderCheck check = PrepareInstallTarget(installFolder_);
+    if (check == FolderCheck::Accepted) return true;
+    WriteLog(3, L"the install folder %s cannot be used; nothing installed", installFolder_.c_str());
+    return false;
 }

@@ -93,8 +93,12 @@ bool CMainFrame::StartInstall() {
         installFolder_ = text;
         if (!installFolder_.empty() && installFolder_.back() != L'\\') installFolder_ += L'\\';
     }
-    WriteLog(3, L"Begin install thread installpath=%s", installFolder_.c_str());
-    if (!ValidateInstallPath(installFolder_)) return false;
+    // What is checked is what is installed into: the chosen folder with the
+    // product's own folder in it (a drive root chosen is then only its holder).
+    const std::wstring completed =
+        installFolder_.size() >= 3 ? InstallTarget::CompletedFolder(installFolder_) : installFolder_;
+    WriteLog(3, L"Begin install thread installpath=%s", completed.c_str());
+    if (!ValidateInstallPath(completed)) return false;
 
     // One installation at a time: Start and Retry stay disabled until an
     // earlier attempt's thread has ended, and the manager is not touched before.
@@ -103,7 +107,7 @@ bool CMainFrame::StartInstall() {
         return false;
     }
     installManager_.SetNotify(this);
-    installManager_.SetInstallPath(installFolder_);
+    installManager_.SetInstallPath(completed);
     installThread_.SetEndTarget(hwnd_);
     installing_.store(true);
     if (installThread_.Start("Install", nullptr) != 0) {
@@ -139,9 +143,13 @@ bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
             return refuse(L"安装磁盘空间不足，请选择其他磁盘安装!",
                           L"insufficient disc space, please select another disk for installation!");
         case FolderCheck::NotAdminOnly:
-            return refuse(L"您选择的安装目录已存在，且非管理员用户可以修改其中的文件。请选择其他安装目录!",
-                          L"the selected folder already exists and users other than administrators can change "
-                          L"the files in it, please select another installation folder!");
+            return refuse(L"非管理员用户可以修改您选择的安装目录或其上级目录。请选择其他安装目录!",
+                          L"users other than administrators can change the selected folder or a folder above it, "
+                          L"please select another installation folder!");
+        case FolderCheck::Protected:
+            return refuse(L"您选择的安装目录是磁盘根目录、系统文件夹或用户文件夹，请选择其他安装目录!",
+                          L"the selected folder is a drive root, a system folder or a user's folder, please select "
+                          L"another installation folder!");
         case FolderCheck::NotCreatable:
             break;
     }

@@ -3,6 +3,7 @@
 #include "foundation/checked_folder.h"
 #include "foundation/file_handles.h"
 #include "foundation/removal.h"
+#include "folder_links.h"
 
 #include <windows.h>
 
@@ -72,7 +73,40 @@ bool SplitLastName(const std::wstring& path, std::wstring& parent, std::wstring&
 
 }  // namespace
 
+namespace {
+
+// Wine cannot remove a folder link as a link (the programs leave one, logged):
+// a test's own links go first, by the host's "rm", so that what a test made
+// is removed whole.
+void RemoveLinksBelowUnderWine(const std::wstring& folder, int depth) {
+    if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") || depth > 64) return;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveFolderLink(folder);
+        return;
+    }
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring child = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderLink(child);
+            else RemoveFileLink(child);
+        } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            RemoveLinksBelowUnderWine(child, depth + 1);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 int RemoveFolderAt(const std::wstring& path, int mode) {
+    if (mode == 0) RemoveLinksBelowUnderWine(path, 0);
     std::wstring parent, name;
     if (!SplitLastName(path, parent, name)) return 0;
     const CheckedFolder folder = CheckedFolder::Open(parent);

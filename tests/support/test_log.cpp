@@ -39,6 +39,12 @@ bool HasMessage(const std::vector<std::string>& messages, const std::string& tex
     return false;
 }
 
+bool HasMessageContaining(const std::vector<std::string>& messages, const std::string& text) {
+    for (const std::string& message : messages)
+        if (message.find(text) != std::string::npos) return true;
+    return false;
+}
+
 bool HasMessageStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
     for (const std::string& message : messages)
         if (message.rfind(prefix, 0) == 0) return true;

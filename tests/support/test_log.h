@@ -24,5 +24,7 @@ std::string LogMessageOf(const std::string& line);
 std::vector<std::string> LogMessages(const std::wstring& path);
 // True when some message equals text.
 bool HasMessage(const std::vector<std::string>& messages, const std::string& text);
+// True when some message holds text.
+bool HasMessageContaining(const std::vector<std::string>& messages, const std::string& text);
 // True when some message starts with prefix.
 bool HasMessageStartingWith(const std::vector<std::string>& messages, const std::string& prefix);

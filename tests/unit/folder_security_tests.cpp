@@ -8,17 +8,20 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
 
 #include "folder_links.h"
 #include "foundation/checked_folder.h"
+#include "foundation/data_roots.h"
 #include "foundation/file_handles.h"
 #include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/removal.h"
 #include "test_files.h"
+#include "test_log.h"
 #include "test_paths.h"
 
 namespace {
@@ -170,6 +173,93 @@ TEST(AdminOnlyDescriptor, WritableByOthers) {
     }
 }
 
+// A folder on the way to an install folder (the folder that holds it and every
+// folder above) is taken when nobody but the administrators can take the way
+// away or change it: delete or rename what is in it, change its security, or
+// (but for a drive root) delete or rename the folder itself. Windows' own
+// drive roots let signed-in users add folders and pass on rights to what
+// they make: they pass.
+TEST(AdminOnlyDescriptor, WayToTheInstallFolder) {
+    std::vector<BYTE> own = SidOf(L"S-1-5-21-1-2-3-500");
+    constexpr wchar_t kTrustedInstaller[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+    const std::wstring windows10SystemRoot = std::wstring(L"O:") + kTrustedInstaller +
+        L"D:PAI(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+    struct Case {
+        const char* what;
+        std::wstring sddl;
+        bool driveRoot;
+        bool changeable;
+    } cases[] = {
+        {"Windows 10's system drive root", windows10SystemRoot, true, false},
+        {"Windows 7's system drive root",
+         L"O:SYD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;CI;LC;;;BU)(A;CIIO;DC;;;BU)"
+         L"(A;OICIIO;GA;;;CO)",
+         true, false},
+        {"a data drive formatted by Windows",
+         L"O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;;0x1301bf;;;AU)(A;OICIIO;SDGXGWGR;;;AU)(A;OICI;0x1200a9;;;BU)",
+         true, false},
+        {"the same ACL on a folder: Authenticated Users may delete it",
+         L"O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;;0x1301bf;;;AU)(A;OICI;0x1200a9;;;BU)", false, true},
+        {"Program Files", std::wstring(L"O:") + kTrustedInstaller +
+         L"D:PAI(A;;FA;;;S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464)(A;CIIO;GA;;;S-1-5-80-956008885-"
+         L"3418522649-1831038044-1853292631-2271478464)(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)"
+         L"(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)",
+         false, false},
+        {"ProgramData: users may add folders", L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+         L"(A;CI;0x116;;;BU)(A;OICIIO;GA;;;CO)", false, false},
+        {"everyone may change (Wine's mode 0777)", L"O:BAD:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301ff;;;WD)",
+         false, true},
+        {"a user may delete what is inside", L"O:BAD:(A;;FA;;;BA)(A;;0x40;;;S-1-5-21-1-2-3-1001)", false, true},
+        {"a user may delete the folder", L"O:BAD:(A;;FA;;;BA)(A;;SD;;;S-1-5-21-1-2-3-1001)", false, true},
+        {"a user may change its security", L"O:BAD:(A;;FA;;;BA)(A;;WD;;;BU)", false, true},
+        {"a user may take it over", L"O:BAD:(A;;FA;;;BA)(A;;WO;;;BU)", false, true},
+        {"a user has everything", L"O:BAD:(A;;FA;;;BA)(A;;GA;;;BU)", false, true},
+        {"owned by a standard user", L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false, true},
+        {"a drive root owned by a standard user", L"O:S-1-5-21-1-2-3-1001D:(A;OICI;FA;;;BA)", true, true},
+        {"a profile folder: its user has full control", L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"
+         L"(A;OICI;FA;;;S-1-5-21-1-2-3-1001)", false, true},
+        {"no DACL", L"O:BA", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> descriptor = DescriptorOf(c.sddl.c_str());
+        ASSERT_FALSE(descriptor.empty());
+        EXPECT_EQ(LetsOthersChangeTheWay(descriptor.data(), c.driveRoot, own.data()), c.changeable);
+    }
+}
+
+// A link at any folder on the way, not only the last, stops the walk: the
+// folder is never reached through it, and nothing is made beyond it.
+TEST_F(FolderSecurity, LinkAtAnyLevelOfThePathIsRefused) {
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\target").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\target\\inner").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\target\\inner\\deeper").c_str(), nullptr));
+    ASSERT_TRUE(MakeFolderLink(scratch_ + L"\\link", scratch_ + L"\\target"));
+    for (const std::wstring& path : {scratch_ + L"\\link\\inner", scratch_ + L"\\link\\inner\\deeper",
+                                     scratch_ + L"\\link\\inner\\..\\inner"}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        EXPECT_EQ(CheckedFolder::Open(path).Refusal(), FolderRefusal::Link);
+        std::vector<std::wstring> missing;
+        EXPECT_FALSE(CheckedFolder::OpenDeepest(path + L"\\Kestrano", missing));
+        EXPECT_FALSE(CreateAdminOnlyFolderPath(path + L"\\Kestrano"));
+        EXPECT_FALSE(FolderExists(scratch_ + L"\\target\\inner\\Kestrano"));
+    }
+    const CheckedFolder scratch = CheckedFolder::Open(scratch_);
+    ASSERT_TRUE(scratch);
+    EXPECT_EQ(scratch.OpenBelow(L"link\\inner").Refusal(), FolderRefusal::Link);
+    EXPECT_TRUE(scratch.OpenBelow(L"target\\inner\\deeper"));
+    // Another spelling of the same folder is the same folder.
+    const CheckedFolder upper = CheckedFolder::Open(scratch_ + L"\\TARGET\\.\\Inner\\");
+    ASSERT_TRUE(upper);
+    EXPECT_TRUE(SamePath(upper.FinalPath(), scratch_ + L"\\target\\inner"));
+    // Where the walk stops, the names still missing.
+    std::vector<std::wstring> missing;
+    const CheckedFolder deepest = CheckedFolder::OpenDeepest(scratch_ + L"\\target\\inner\\a\\b", missing);
+    ASSERT_TRUE(deepest);
+    EXPECT_TRUE(SamePath(deepest.FinalPath(), scratch_ + L"\\target\\inner"));
+    EXPECT_EQ(missing, (std::vector<std::wstring>{L"a", L"b"}));
+}
+
 TEST_F(FolderSecurity, CheckedFolderRefusesLinksAndFindsItsParent) {
     ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\real").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\target").c_str(), nullptr));
@@ -245,4 +335,56 @@ TEST_F(FolderSecurity, OwnFilesAreReadAndLinksOrSecondNamesAreNot) {
     if (CreateHardLinkW((scratch_ + L"\\second-name").c_str(), file.c_str(), nullptr)) {
         EXPECT_FALSE(ReadWholeAdministratorsFile(file, 1024, bytes)) << "a file with a second name";
     }
+}
+
+// The account's data root is looked for only inside its profile: its own
+// settings name its application-data folder, and may name any folder.
+TEST(DataRoots, ApplicationDataOnlyInsideTheProfile) {
+    struct Case {
+        const wchar_t* appData;
+        const wchar_t* profile;
+        const wchar_t* relative;
+    } cases[] = {
+        {L"C:\\Users\\pupil\\AppData\\Roaming", L"C:\\Users\\pupil", L"AppData\\Roaming"},
+        {L"c:\\users\\PUPIL\\AppData\\Roaming\\", L"C:\\Users\\pupil\\", L"AppData\\Roaming"},
+        {L"C:\\Users\\pupil", L"C:\\Users\\pupil", L""},
+        {L"C:\\Users\\pupil2\\AppData\\Roaming", L"C:\\Users\\pupil", L""},
+        {L"C:\\Users\\other\\AppData\\Roaming", L"C:\\Users\\pupil", L""},
+        {L"C:\\ProgramData\\KestranoData", L"C:\\Users\\pupil", L""},
+        {L"C:\\Windows\\System32", L"C:\\Users\\pupil", L""},
+        {L"\\\\server\\profiles\\pupil\\AppData", L"C:\\Users\\pupil", L""},
+        {L"AppData\\Roaming", L"C:\\Users\\pupil", L""},
+        {L"C:\\Users\\pupil\\..\\other\\AppData", L"C:\\Users\\pupil", L""},
+        {L"", L"C:\\Users\\pupil", L""},
+        {L"C:\\Users\\pupil\\AppData\\Roaming", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.appData));
+        EXPECT_EQ(AppDataInsideProfile(c.appData, c.profile), c.relative);
+    }
+}
+
+// Both data roots are reached without a link; a link at the name is left
+// alone, with a log line, and what it leads to is never touched.
+TEST_F(FolderSecurity, DataRootsAreNeverReachedThroughALink) {
+    wchar_t programData[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, programData, CSIDL_COMMON_APPDATA, FALSE));
+    const std::wstring common = std::wstring(programData) + L"\\KestranoData";
+    RemoveFolderLink(common);  // what an earlier run may have left
+    RemoveFolderAt(common);
+    EXPECT_FALSE(OpenCommonDataRoot());
+    ASSERT_TRUE(CreateDirectoryW(common.c_str(), nullptr)) << GetLastError();
+    EXPECT_TRUE(OpenCommonDataRoot());
+    RemoveFolderAt(common);
+
+    ASSERT_TRUE(CreateDirectoryW((scratch_ + L"\\elsewhere").c_str(), nullptr));
+    ASSERT_TRUE(MakeFolderLink(common, scratch_ + L"\\elsewhere"));
+    ScopedTestLog log(L"data-root-link");
+    EXPECT_EQ(OpenCommonDataRoot().Refusal(), FolderRefusal::Link);
+    EXPECT_TRUE(HasMessageContaining(log.Messages(), "is left alone: it or a folder above it is a link"));
+    ASSERT_TRUE(WriteText(scratch_ + L"\\elsewhere\\html.txt", "not ours"));
+    // Removed as a link (Windows) or left (Wine, which cannot), never followed.
+    CrtRecurseRemoveDirectory(CheckedFolder::Open(programData), L"KestranoData", kRemoveFilesAndFolders);
+    EXPECT_TRUE(FileExists(scratch_ + L"\\elsewhere\\html.txt"));
+    RemoveFolderLink(common);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <map>
@@ -20,13 +21,17 @@
 #include "foundation/paths.h"
 #include "foundation/install_journal.h"
 #include "foundation/product.h"
+#include "foundation/protected_folders.h"
 #include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "install/install_manager.h"
+#include "install/install_target.h"
+#include "install/logs_clearing.h"
 #include "install/installed_files_record.h"
 #include "install/registration.h"
 #include "payload/folders.h"
+#include "folder_links.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "payload_check.h"
@@ -674,4 +679,110 @@ TEST(InstalledFilesRecord, PayloadEarlierRecordAndEarlierVersionFolders) {
         expected.insert(c.alsoListed.begin(), c.alsoListed.end());
         EXPECT_EQ(lines, expected) << logText;
     }
+}
+
+// The install folder and every folder on the way to it, on every road: a
+// folder others may change anywhere on the way refuses it, and nothing is
+// made there; a drive root holds it; the folders the removal refuses are no
+// install folders.
+TEST(InstallTarget, EveryFolderOnTheWayIsAdministratorsOnly) {
+    const std::wstring scratch = MakeScratchDir(L"install-target");
+    const std::wstring open = scratch + L"\\Open";
+    ASSERT_TRUE(CreateDirectoryW(open.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((open + L"\\Apps").c_str(), nullptr));
+    EXPLICIT_ACCESS_W everyone{};
+    BuildExplicitAccessWithNameW(&everyone, const_cast<wchar_t*>(L"Everyone"), GENERIC_ALL, SET_ACCESS,
+                                 NO_INHERITANCE);
+    PACL acl = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &everyone, nullptr, &acl), ERROR_SUCCESS);
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(open.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, acl, nullptr);
+    LocalFree(acl);
+    const bool openShows = FolderLetsOthersChangeTheWay(CheckedFolder::Open(open, READ_CONTROL));
+    ASSERT_TRUE(CreateDirectoryW((scratch + L"\\target").c_str(), nullptr));
+    ASSERT_TRUE(MakeFolderLink(scratch + L"\\link", scratch + L"\\target"));
+    wchar_t windows[MAX_PATH] = {}, programFiles[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILESX86, FALSE);
+    const std::wstring rootFolder = L"C:\\KestranoTarget" + std::to_wstring(GetCurrentProcessId());
+
+    struct Case {
+        const char* what;
+        std::wstring folder;
+        FolderCheck check;
+        bool needsWineToShowAccess;
+        std::wstring mustNotExist;
+    } cases[] = {
+        {"a new folder below the scratch folder", scratch + L"\\Apps\\Kestrano", FolderCheck::Accepted, false, L""},
+        {"a new folder in a folder everyone may change", open + L"\\Kestrano", FolderCheck::NotAdminOnly, true,
+         open + L"\\Kestrano"},
+        {"two levels below it", open + L"\\Apps\\Kestrano", FolderCheck::NotAdminOnly, true,
+         open + L"\\Apps\\Kestrano"},
+        {"that folder itself", open, FolderCheck::NotAdminOnly, true, L""},
+        {"through a link on the way", scratch + L"\\link\\Kestrano", FolderCheck::NotAdminOnly, false,
+         scratch + L"\\target\\Kestrano"},
+        {"a link itself", scratch + L"\\link", FolderCheck::NotAdminOnly, false, L""},
+        {"a new folder at a drive's root", rootFolder + L"\\", FolderCheck::Accepted, false, L""},
+        {"a drive root", L"C:\\", FolderCheck::Protected, false, L""},
+        {"the Windows folder", windows, FolderCheck::Protected, false, L""},
+        {"below the Windows folder", std::wstring(windows) + L"\\Kestrano", FolderCheck::Protected, false,
+         std::wstring(windows) + L"\\Kestrano"},
+        {"Program Files itself", programFiles, FolderCheck::Protected, false, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsWineToShowAccess && !openShows) continue;
+        InstallTarget target;
+        EXPECT_EQ(target.Prepare(c.folder, false), c.check);
+        EXPECT_EQ(target.Held(), c.check == FolderCheck::Accepted);
+        if (!c.mustNotExist.empty()) EXPECT_FALSE(FolderExists(c.mustNotExist));
+        if (target.Held()) {
+            EXPECT_TRUE(IsSameFolder(target.Path(), c.folder));
+            EXPECT_EQ(target.Path().back(), L'\\');
+            EXPECT_TRUE(target.Parent());
+        }
+    }
+    RemoveFolderAt(rootFolder);
+    if (!openShows) GTEST_SKIP() << "Wine does not show the folder everyone may change as such";
+}
+
+// Another spelling of the same folder (case, a trailing "\.", a short name)
+// is the same install folder: its real place is what the registration names.
+TEST(InstallTarget, OneFolderWhateverItsSpelling) {
+    const std::wstring scratch = MakeScratchDir(L"install-spelling");
+    const std::wstring folder = scratch + L"\\Class Room Apps";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    wchar_t shortName[MAX_PATH] = {};
+    const bool hasShort = GetShortPathNameW(folder.c_str(), shortName, MAX_PATH) && wcscmp(shortName, folder.c_str()) != 0;
+    std::vector<std::wstring> spellings = {folder, folder + L"\\", folder + L"\\.", scratch + L"\\CLASS ROOM APPS"};
+    if (hasShort) spellings.push_back(shortName);
+    for (const std::wstring& spelling : spellings) {
+        SCOPED_TRACE(WideToUtf8(spelling));
+        InstallTarget target;
+        ASSERT_EQ(target.Prepare(spelling, false), FolderCheck::Accepted);
+        EXPECT_TRUE(SamePath(target.Path(), folder + L"\\")) << WideToUtf8(target.Path());
+    }
+}
+
+// Clearing the logs folder keeps the programs' own newest logs (what an
+// administrator reads after a deployment) and nothing else.
+TEST(LogsClearing, KeepsTheProgramsOwnNewestLogs) {
+    std::vector<LogsFolderEntry> entries;
+    for (int run = 0; run < 14; ++run)
+        entries.push_back({(run % 2 ? L"KestranoSetup_" : L"KestranoUninstall_") + std::to_wstring(run) + L"_1.log",
+                           true, static_cast<unsigned long long>(100 + run)});
+    entries.push_back({L"client.log", true, 999});
+    entries.push_back({L"KestranoSetup_old.log", false, 998});  // a folder of that name
+    entries.push_back({L"KestranoSetup_1_2.txt", true, 997});
+    const std::vector<std::wstring> removed = LogsFolderEntriesToRemove(entries);
+    const std::set<std::wstring> gone(removed.begin(), removed.end());
+    EXPECT_EQ(gone.size(), 4u + 3u);
+    for (const wchar_t* name : {L"client.log", L"KestranoSetup_old.log", L"KestranoSetup_1_2.txt"})
+        EXPECT_EQ(gone.count(name), 1u) << WideToUtf8(name);
+    for (int run = 0; run < 4; ++run)
+        EXPECT_EQ(gone.count((run % 2 ? L"KestranoSetup_" : L"KestranoUninstall_") + std::to_wstring(run) + L"_1.log"),
+                  1u)
+            << run;
+    EXPECT_TRUE(IsProgramLogName(L"kestranosetup_12_34.LOG"));
+    EXPECT_FALSE(IsProgramLogName(L"KestranoSetup.log.exe"));
 }

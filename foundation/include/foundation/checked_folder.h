@@ -43,7 +43,10 @@ public:
     // there is returned (with the rights given only when it is the folder of
     // the path itself), and missing receives the names below it, outermost
     // first. Invalid when the walk meets anything but a missing name.
-    static CheckedFolder OpenDeepest(const std::wstring& path, std::vector<std::wstring>& missing, DWORD access = 0);
+    // way (may be null) receives every folder the walk passed through above
+    // the one returned, still open, the walk's root first.
+    static CheckedFolder OpenDeepest(const std::wstring& path, std::vector<std::wstring>& missing, DWORD access = 0,
+                                     std::vector<CheckedFolder>* way = nullptr);
     // The root of the drive a path names ("\\?\C:\"), opened and checked:
     // a folder whose real place is that root.
     static CheckedFolder OpenDriveRoot(const std::wstring& path, DWORD access = 0);

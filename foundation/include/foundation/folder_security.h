@@ -63,6 +63,21 @@ bool IsOwnedByAdministrators(HANDLE handle);
 // delete or change the security to anyone else (inherit-only entries count
 // only through what they pass on to files and folders inside).
 bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner);
+// The check of a folder that lies on the way to an install folder (the folder
+// that holds it and every folder above): true when the descriptor lets
+// someone other than a trusted owner take the way away or change it: an
+// untrusted owner, a missing (null) DACL, or an entry of anyone else that
+// gives the right to delete or rename what is in the folder, to change its
+// security or owner, or (but for a drive root, which cannot be deleted) to
+// delete or rename the folder itself. Adding folders and files is no such
+// right (a drive root lets every signed-in user add folders), and entries
+// that only pass rights on to what is made inside count for nothing: the
+// install folder is made with a protected descriptor of its own.
+bool LetsOthersChangeTheWay(PSECURITY_DESCRIPTOR descriptor, bool driveRoot, PSID ownDefaultOwner);
+// LetsOthersChangeTheWay on an opened folder (READ_CONTROL); true when its
+// descriptor cannot be read.
+bool FolderLetsOthersChangeTheWay(const CheckedFolder& folder);
+
 // IsWritableByOthers on an opened folder's own descriptor (READ_CONTROL);
 // true when it cannot be read.
 bool FolderIsWritableByOthers(HANDLE folder);

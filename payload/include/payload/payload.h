@@ -90,6 +90,8 @@ struct ArchiveSource {
     const wchar_t* Description() const { return path ? path : L"(the program's resource)"; }
 };
 
+class CheckedFolder;
+
 // The bytes of a resource of the module, as Windows mapped them with it: valid
 // as long as the module stays loaded. False when it is missing or empty.
 bool FindPayloadResource(HMODULE module, UINT resourceId, const wchar_t* resourceType, ArchiveSource& source);
@@ -99,6 +101,11 @@ bool FindPayloadResource(HMODULE module, UINT resourceId, const wchar_t* resourc
 // everything below is reached through that handle, and destFolder names
 // the files in the log lines.
 bool Unzip7zFrom(const ArchiveSource& source, const wchar_t* destFolder, const UnzipProgressHandler* handler,
+                 const UnzipLogHandler* log = nullptr);
+
+// The same into a folder the caller holds (opened with at least
+// CheckedFolder::kBaseAccess, FILE_ADD_FILE and FILE_ADD_SUBDIRECTORY).
+bool Unzip7zInto(const ArchiveSource& source, const CheckedFolder& destination, const UnzipProgressHandler* handler,
                  const UnzipLogHandler* log = nullptr);
 
 // True when every entry was unpacked into destFolder. handler may be null (no
