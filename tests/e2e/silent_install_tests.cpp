@@ -10,6 +10,7 @@
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "foundation/system_info.h"
+#include "held_instance_lock.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "shell_links.h"
@@ -163,8 +164,8 @@ TEST(SilentInstall, UpdateRewritesReadOnlyHiddenAndSystemFiles) {
 // message box would keep it from ending until someone closed it. Its log
 // says why.
 TEST(SilentInstall, SecondCopyWhileFirstRuns) {
-    UniqueHandle firstCopy(CreateMutexW(nullptr, TRUE, kInstanceLockName));
-    ASSERT_TRUE(firstCopy);
+    HeldInstanceLock firstCopy;
+    ASSERT_TRUE(firstCopy.Held()) << WideToUtf8(firstCopy.WhyRefused());
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second-copy");
     ASSERT_TRUE(run.finished);
