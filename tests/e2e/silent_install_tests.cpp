@@ -178,6 +178,26 @@ TEST(SilentInstall, SecondCopyWhileFirstRuns) {
     ExpectMachineState(expected);
 }
 
+// A mutex of the name under which the lock was once a plain one in
+// "Global\", made first by someone else and closed to everyone: the
+// updater's installation runs all the same.
+TEST(SilentInstall, FormerGlobalLockNameHeldStopsNoUpdate) {
+    SECURITY_DESCRIPTOR descriptor;
+    ACL emptyList;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+    SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
+    UniqueHandle squatter(CreateMutexW(&closed, TRUE, kFormerGlobalLockName));
+    ASSERT_TRUE(squatter);
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"beside-former-name");
+    ASSERT_TRUE(run.finished);
+    MachineState expected = SilentlyInstalled(run);
+    expected.setupLogWithout.push_back("another copy is running");
+    ExpectMachineState(expected);
+}
+
 // A client program that still runs does not stop the update: the file it
 // runs from is renamed aside (Windows renames a running program but does not
 // delete it), the new one takes its place, and the client keeps running. What
