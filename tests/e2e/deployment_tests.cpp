@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 
 #include <iostream>
+#include <optional>
 #include <regex>
 
 #include "foundation/exit_codes.h"
@@ -18,6 +19,7 @@
 #include "foundation/system_info.h"
 #include "foundation/text.h"
 #include "earlier_installation.h"
+#include "held_instance_lock.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "registry_access.h"
@@ -200,7 +202,7 @@ TEST(Deployment, RefusalsHaveTheirOwnExitCodes) {
         const char* what;
         std::wstring arguments;
         const wchar_t* installedVersion;
-        bool holdSetupMutex;
+        bool holdLock;
         int exitCode;
     } cases[] = {
         {"another copy runs", L"/S", nullptr, true, kExitAlreadyRunning},
@@ -213,14 +215,54 @@ TEST(Deployment, RefusalsHaveTheirOwnExitCodes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.installedVersion) SetInstalledVersion(c.installedVersion);
-        UniqueHandle mutex(c.holdSetupMutex ? CreateMutexW(nullptr, TRUE, kInstanceLockName) : nullptr);
+        std::optional<HeldInstanceLock> lock;
+        if (c.holdLock) lock.emplace();
         DeploymentRun run = RunProgram(SetupProgram(), c.arguments);
-        mutex.Reset();
+        lock.reset();
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode));
         EXPECT_FALSE(run.windowShown);
         EXPECT_TRUE(InstalledText(L"InstallPath").empty()) << "something was installed";
         DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    }
+}
+
+// The name under which the lock was once a plain mutex in "Global\" can be
+// made first by anyone, also a standard user: held, whether others may open
+// it or not, it keeps neither an installation nor a removal from running.
+TEST(Deployment, TheFormerGlobalLockNameHeldStopsNothing) {
+    const struct {
+        const char* what;
+        bool openable;
+    } cases[] = {
+        {"a mutex anyone may open", true},
+        {"a mutex nobody may open", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SECURITY_DESCRIPTOR descriptor;
+        ACL emptyList;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
+        ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+        SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
+        UniqueHandle squatter(CreateMutexW(c.openable ? nullptr : &closed, TRUE, kFormerGlobalLockName));
+        ASSERT_TRUE(squatter);
+        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+
+        std::wstring folder;
+        ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+        SetInstalledVersion(L"1.26.0.700");
+        DeploymentRun upgrade = RunProgram(SetupProgram(), L"/S");
+        ASSERT_TRUE(upgrade.ended);
+        EXPECT_EQ(upgrade.exitCode, static_cast<DWORD>(kExitSuccess));
+        EXPECT_EQ(InstalledText(L"DisplayVersion"), kVersionText);
+
+        DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+        ASSERT_TRUE(removal.ended);
+        EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+        EXPECT_FALSE(FileExists(folder + L"Launch.exe"));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     }
 }
 
@@ -415,8 +457,8 @@ TEST(Deployment, FailedRemovalKeepsTheEntryForARetry) {
     ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
     const std::wstring quiet = InstalledText(L"QuietUninstallString");
     {
-        UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
-        ASSERT_TRUE(lock);
+        HeldInstanceLock lock;
+        ASSERT_TRUE(lock.Held()) << WideToUtf8(lock.WhyRefused());
         DeploymentRun locked = RunThroughCmd(quiet);
         ASSERT_TRUE(locked.ended);
         EXPECT_EQ(locked.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
@@ -492,7 +534,8 @@ TEST(Deployment, UninstallLogForAdministrators) {
     ASSERT_TRUE(SetCurrentDirectoryW(logFolder.c_str()));
     DeploymentRun refused;
     {
-        UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
+        HeldInstanceLock lock;
+        ASSERT_TRUE(lock.Held()) << WideToUtf8(lock.WhyRefused());
         refused = RunProgram(folder + L"uninst.exe", L"/S /log=refused.txt");
     }
     DeploymentRun removal = RunProgram(folder + L"uninst.exe", L"/S /log=removal.txt");

@@ -1,11 +1,12 @@
 #include "second_copy.h"
 
 #include "foundation/handles.h"
+#include "held_instance_lock.h"
 #include "test_processes.h"
 
-SecondCopyRun RunSecondCopy(const std::wstring& program, const wchar_t* mutexName) {
-    UniqueHandle firstCopy(CreateMutexW(nullptr, TRUE, mutexName));
-    if (!firstCopy) return SecondCopyRun();
+SecondCopyRun RunSecondCopy(const std::wstring& program) {
+    HeldInstanceLock firstCopy;
+    if (!firstCopy.Held()) return SecondCopyRun();
     return RunUntilMessageBox(program);
 }
 

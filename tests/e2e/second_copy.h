@@ -1,5 +1,5 @@
-// A program that answers with a message box: started while its
-// single-instance mutex is held by the test (as a second copy meets the
+// A program that answers with a message box: started while the
+// single-instance lock is held by the test (as a second copy meets the
 // first), or a copy whose window cannot be built: what its message box says
 // and how it ends.
 #pragma once
@@ -15,9 +15,9 @@ struct SecondCopyRun {
     DWORD exitCode = 1;
 };
 
-// Holds the named mutex, starts the program, reads its message box, closes it
-// with OK and waits for the program to end.
-SecondCopyRun RunSecondCopy(const std::wstring& program, const wchar_t* mutexName);
+// Holds the single-instance lock, starts the program, reads its message box,
+// closes it with OK and waits for the program to end.
+SecondCopyRun RunSecondCopy(const std::wstring& program);
 // Starts the program, reads its message box, closes it with OK and waits for
 // the program to end; also whether a window of the class was shown meanwhile.
 SecondCopyRun RunUntilMessageBox(const std::wstring& program, const wchar_t* windowClass = nullptr,

@@ -49,7 +49,7 @@ TEST(SetupProgram, BrokenSkinIsExplainedAndTheProgramFails) {
 // A second copy with its window road finds the first one running and says so
 // in a message box of its own; it ends with 1618 once that is closed.
 TEST(SetupProgram, SecondCopyShowsTheAlreadyRunningMessage) {
-    SecondCopyRun run = RunSecondCopy(SetupProgram(), kInstanceLockName);
+    SecondCopyRun run = RunSecondCopy(SetupProgram());
     ASSERT_TRUE(run.shown);
     bool chinese = IsChineseUI();
     EXPECT_EQ(WideToUtf8(run.text), chinese ? "安装程序已经在运行!" : "The installation program is running!");

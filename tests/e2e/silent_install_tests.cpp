@@ -10,6 +10,7 @@
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "foundation/system_info.h"
+#include "held_instance_lock.h"
 #include "installed_state.h"
 #include "machine_state.h"
 #include "shell_links.h"
@@ -163,8 +164,8 @@ TEST(SilentInstall, UpdateRewritesReadOnlyHiddenAndSystemFiles) {
 // message box would keep it from ending until someone closed it. Its log
 // says why.
 TEST(SilentInstall, SecondCopyWhileFirstRuns) {
-    UniqueHandle firstCopy(CreateMutexW(nullptr, TRUE, kInstanceLockName));
-    ASSERT_TRUE(firstCopy);
+    HeldInstanceLock firstCopy;
+    ASSERT_TRUE(firstCopy.Held()) << WideToUtf8(firstCopy.WhyRefused());
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"second-copy");
     ASSERT_TRUE(run.finished);
@@ -174,6 +175,26 @@ TEST(SilentInstall, SecondCopyWhileFirstRuns) {
     expected.setupLog = {"another copy is running"};
     expected.updaterRecord = std::vector<std::string>{"ready", "exit=0"};
     expected.updaterRecordFile = run.recordFile;
+    ExpectMachineState(expected);
+}
+
+// A mutex of the name under which the lock was once a plain one in
+// "Global\", made first by someone else and closed to everyone: the
+// updater's installation runs all the same.
+TEST(SilentInstall, FormerGlobalLockNameHeldStopsNoUpdate) {
+    SECURITY_DESCRIPTOR descriptor;
+    ACL emptyList;
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+    SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
+    UniqueHandle squatter(CreateMutexW(&closed, TRUE, kFormerGlobalLockName));
+    ASSERT_TRUE(squatter);
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"beside-former-name");
+    ASSERT_TRUE(run.finished);
+    MachineState expected = SilentlyInstalled(run);
+    expected.setupLogWithout.push_back("another copy is running");
     ExpectMachineState(expected);
 }
 

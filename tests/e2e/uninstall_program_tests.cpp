@@ -146,7 +146,7 @@ TEST(UninstallProgram, LeavesTheFirewallAlone) {
 }
 
 TEST(UninstallProgram, SecondCopyShowsTheAlreadyRunningMessage) {
-    SecondCopyRun run = RunSecondCopy(UninstallProgram(), kInstanceLockName);
+    SecondCopyRun run = RunSecondCopy(UninstallProgram());
     ASSERT_TRUE(run.shown);
     bool chinese = IsChineseUI();
     EXPECT_EQ(WideToUtf8(run.text), chinese ? "卸载程序已经在运行!" : "The uninstall program is running!");

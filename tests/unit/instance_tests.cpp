@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "foundation/handles.h"
+#include "foundation/host_quirks.h"
+#include "foundation/instance_lock_road.h"
+#include "foundation/private_namespace.h"
 #include "foundation/product.h"
 #include "foundation/removal.h"
+#include "held_instance_lock.h"
 #include "instance_probe.h"
 #include "process_guard.h"
 #include "test_files.h"
 #include "test_paths.h"
 #include "test_processes.h"
-#include "test_files.h"
 
 namespace {
 
@@ -154,9 +157,11 @@ TEST_F(InstanceGuardTest, SilentSecondSetupCopyEndsWithoutAnyWindow) {
     EXPECT_EQ(ReadLines(StatusPath(L"second")), (std::vector<std::string>{"refused", "com=0"}));
 }
 
-// A guard mutex that exists but may not be opened (an elevated copy made it,
-// say) means another copy runs: the probe is refused as by a held guard.
+// Under Wine the lock is a mutex of a plain name. One of that name that
+// exists but may not be opened (an elevated copy made it, say) means another
+// copy runs: the probe is refused as by a held guard.
 TEST_F(InstanceGuardTest, MutexThatCannotBeOpenedCountsAsAnotherCopy) {
+    if (!RunningUnderWine()) GTEST_SKIP() << "the lock has a plain name only under Wine";
     struct Case {
         const wchar_t* mutexName;
         const wchar_t* switches;
@@ -164,9 +169,9 @@ TEST_F(InstanceGuardTest, MutexThatCannotBeOpenedCountsAsAnotherCopy) {
         AlreadyRunningTexts expected;
     };
     const Case cases[] = {
-        {kInstanceLockName, L"/setup /silent", false, {}},
-        {kInstanceLockName, L"/setup", true, SetupTexts()},
-        {kInstanceLockName, L"/uninstall", true, UninstallTexts()},
+        {kWineInstanceLockName, L"/setup /silent", false, {}},
+        {kWineInstanceLockName, L"/setup", true, SetupTexts()},
+        {kWineInstanceLockName, L"/uninstall", true, UninstallTexts()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.switches));
@@ -224,15 +229,22 @@ TEST_F(InstanceGuardTest, ReleasedGuardCanBeTakenWhileItsFormerOwnerStillRuns) {
 
 }  // namespace
 
-// The lock is seen from every session and may be opened by the system account
-// and administrators only; its owner is the administrators.
-TEST_F(InstanceGuardTest, LockIsGlobalAndOnlyAdministratorsMayOpenIt) {
-    EXPECT_EQ(std::wstring(kInstanceLockName).rfind(L"Global\\", 0), 0u);
+// The lock may be opened by the system account and administrators only; its
+// owner is the administrators. It is found where this system keeps it: in
+// the administrators' private namespace, or, under Wine, which has none,
+// under its plain name.
+TEST_F(InstanceGuardTest, OnlyAdministratorsMayOpenTheLock) {
     ProcessGuard guard;
     StartHolder(guard, L"/setup");
     if (HasFatalFailure()) return;
-    UniqueHandle lock(OpenMutexW(READ_CONTROL | SYNCHRONIZE, FALSE, kInstanceLockName));
+    AdministratorsNamespace space = AdministratorsNamespace::MakeOrOpen(kInstanceNamespacePrefix, nullptr);
+    const InstanceLockRoad road = ChooseInstanceLockRoad(space.Answer(), RunningUnderWine());
+    ASSERT_NE(road, InstanceLockRoad::Refused) << WideToUtf8(space.Answer().failedCall) << " " << space.Answer().error;
+    const std::wstring name =
+        road == InstanceLockRoad::PrivateNamespace ? space.ObjectName(kInstanceLockLeafName) : kWineInstanceLockName;
+    UniqueHandle lock(OpenMutexW(READ_CONTROL | SYNCHRONIZE, FALSE, name.c_str()));
     ASSERT_TRUE(lock) << GetLastError();
+    EXPECT_EQ(WaitForSingleObject(lock.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the holder does not own it";
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -253,6 +265,82 @@ TEST_F(InstanceGuardTest, LockIsGlobalAndOnlyAdministratorsMayOpenIt) {
     }
     EXPECT_EQ(allowed, (std::vector<WELL_KNOWN_SID_TYPE>{WinLocalSystemSid, WinBuiltinAdministratorsSid}));
     LocalFree(descriptor);
+}
+
+// Anyone, also a standard user, may make the name under which the lock was
+// once a plain mutex in "Global\": held, whether others may open it or not,
+// it stops neither program, and a running program does not hold it.
+TEST_F(InstanceGuardTest, TheFormerGlobalNameHeldStopsNeitherProgram) {
+    struct Case {
+        const wchar_t* program;
+        bool openable;
+    };
+    const Case cases[] = {
+        {L"/setup", true},
+        {L"/setup /silent", false},
+        {L"/uninstall", true},
+        {L"/uninstall", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.program) + (c.openable ? " beside a mutex anyone may open" : " beside a closed one"));
+        DeleteFileW(StatusPath(L"beside").c_str());
+        SECURITY_DESCRIPTOR descriptor;
+        ACL emptyList;
+        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
+        ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
+        SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
+        UniqueHandle squatter(CreateMutexW(c.openable ? nullptr : &closed, TRUE, kFormerGlobalLockName));
+        ASSERT_TRUE(squatter);
+        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a running program holds the name";
+
+        ProcessGuard guard;
+        StartedProcess& probe = StartProbe(guard, std::wstring(c.program) + L" /hold=0", L"beside");
+        DWORD exitCode = 99;
+        ASSERT_TRUE(WaitForExit(probe, kStartTimeoutMs, &exitCode));
+        EXPECT_EQ(exitCode, kProbeAcquired);
+        EXPECT_EQ(ReadLines(StatusPath(L"beside")).front(), "acquired");
+    }
+}
+
+// Which lock is taken, from what the namespace calls answered: Wine's missing
+// namespace functions lead to the plain name there and only there; on
+// Windows no failure of the namespace ends in a lock anyone could make first.
+TEST(InstanceLockRoadTest, ChosenFromTheNamespaceAnswer) {
+    struct Case {
+        const char* what;
+        NamespaceAnswer answer;
+        bool underWine;
+        InstanceLockRoad expected;
+    };
+    const NamespaceAnswer held{true, L"", ERROR_SUCCESS};
+    const NamespaceAnswer missing{false, L"GetProcAddress(CreatePrivateNamespaceW)", ERROR_PROC_NOT_FOUND};
+    const NamespaceAnswer stub{false, L"CreateBoundaryDescriptorW", ERROR_CALL_NOT_IMPLEMENTED};
+    const NamespaceAnswer unsupported{false, L"CreatePrivateNamespaceW", ERROR_NOT_SUPPORTED};
+    const NamespaceAnswer deniedMaking{false, L"CreatePrivateNamespaceW", ERROR_ACCESS_DENIED};
+    const NamespaceAnswer deniedOpening{false, L"OpenPrivateNamespaceW", ERROR_ACCESS_DENIED};
+    const NamespaceAnswer vanished{false, L"OpenPrivateNamespaceW", ERROR_PATH_NOT_FOUND};
+    const NamespaceAnswer noMemory{false, L"AddSIDToBoundaryDescriptor", ERROR_NOT_ENOUGH_MEMORY};
+    const Case cases[] = {
+        {"made (or opened after it existed) on Windows", held, false, InstanceLockRoad::PrivateNamespace},
+        {"made (or opened after it existed) under Wine", held, true, InstanceLockRoad::PrivateNamespace},
+        {"functions missing under Wine", missing, true, InstanceLockRoad::WinePlainName},
+        {"a stub under Wine", stub, true, InstanceLockRoad::WinePlainName},
+        {"not supported under Wine", unsupported, true, InstanceLockRoad::WinePlainName},
+        {"functions missing on Windows", missing, false, InstanceLockRoad::Refused},
+        {"a stub on Windows", stub, false, InstanceLockRoad::Refused},
+        {"not supported on Windows", unsupported, false, InstanceLockRoad::Refused},
+        {"making denied on Windows", deniedMaking, false, InstanceLockRoad::Refused},
+        {"making denied under Wine", deniedMaking, true, InstanceLockRoad::Refused},
+        {"existing one denied on Windows", deniedOpening, false, InstanceLockRoad::Refused},
+        {"existing one denied under Wine", deniedOpening, true, InstanceLockRoad::Refused},
+        {"gone again at every try", vanished, false, InstanceLockRoad::Refused},
+        {"no memory under Wine", noMemory, true, InstanceLockRoad::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChooseInstanceLockRoad(c.answer, c.underWine), c.expected);
+    }
 }
 
 // Each program still announces itself in the session under its old name while

@@ -26,9 +26,14 @@ inline constexpr wchar_t kUpdaterWindowTitle[] = L"Kestrano_Update_MainWindow";
 // Registered window message carrying a silent installation's result to the updater.
 inline constexpr wchar_t kUpdaterResultMessageName[] = L"Kestrano{3E5A9B14-6D2F-4C81-B7A0-52F19C3D8E47}";
 
-// The one single-instance lock of both programs, seen from every session
-// (foundation/single_instance.h).
-inline constexpr wchar_t kInstanceLockName[] = L"Global\\Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";
+// The one single-instance lock of both programs (foundation/single_instance.h):
+// the mutex kInstanceLockLeafName in the private namespace of that prefix,
+// whose boundary is the administrators group (foundation/private_namespace.h).
+inline constexpr wchar_t kInstanceNamespacePrefix[] = L"Kestrano.Setup{5110AEFF-4C4D-46E4-A6B7-AC44C0C1CCBC}";
+inline constexpr wchar_t kInstanceLockLeafName[] = L"InstanceLock";
+// Wine has no private namespaces: there, and only there, the lock is the
+// mutex of this name.
+inline constexpr wchar_t kWineInstanceLockName[] = L"Global\\Kestrano.WineInstanceLock{98E87A21-B4E5-49C7-A9B2-A81AAF9C0F99}";
 // The names under which each program has always announced itself in the
 // user's own session. The client may look for them, so each program still
 // holds its own while it runs; they guard nothing (the lock above does).

@@ -1,12 +1,16 @@
 // The single-instance lock of the setup program and the uninstaller: one lock
-// for both, so that an installation and a removal never run at once, in any
-// session. It is a mutex under a "Global\" name made with a security
-// descriptor that only administrators and the system account may open
-// (owner Administrators); a mutex of that name made by anyone else (a
-// standard user taking the name first) is never taken for ours: the run ends
-// as if another copy ran, and the log names who made it. The lock is held
-// for the whole run. Also the process-wide silent flag that keeps the setup
-// program's guard quiet.
+// for both, so that an installation and a removal never run at once. It is a
+// mutex in a private namespace whose boundary is the administrators group
+// (foundation/private_namespace.h): a standard user can neither make its name
+// first nor open it. Where the namespace cannot be had the run ends as if
+// another copy ran, with the failed call in the log; only under Wine, which
+// has no private namespaces, is the lock a mutex under a plain name
+// (foundation/instance_lock_road.h). Both mutex and namespace are made with a
+// descriptor that only administrators and the system account may open (owner
+// Administrators); a mutex of the lock's name made by anyone else is never
+// taken for ours, and the log names who made it. The lock is held for the
+// whole run. Also the process-wide silent flag that keeps the setup program's
+// guard quiet.
 #pragma once
 
 #include <windows.h>
@@ -17,8 +21,9 @@
 // client's updater or a deployment tool).
 extern bool SilentMode;
 
-// Takes the lock; false when another copy holds it, or when the name is held
-// by an object we did not make. whyRefused (when given) receives the log line.
+// Takes the lock; false when another copy holds it, when the name is held by
+// an object we did not make, or when the lock's namespace cannot be had.
+// whyRefused (when given) receives the log line.
 bool AcquireInstanceLock(std::wstring* whyRefused = nullptr);
 // Lets the lock go.
 void ReleaseInstanceLock();
@@ -31,8 +36,8 @@ void ReleaseInstanceLock();
 void PassInstanceLockOn();
 // The private copy: waits up to timeoutMs to own the lock its original
 // passes on; takes it as usual when no one holds it. False (whyRefused
-// receiving the log line) when it is not passed on in time or the name is
-// held by an object we did not make.
+// receiving the log line) when it is not passed on in time, the name is held
+// by an object we did not make, or the lock's namespace cannot be had.
 bool TakeOverInstanceLock(DWORD timeoutMs, std::wstring* whyRefused = nullptr);
 
 // Setup program: initialises COM for the main thread and takes the lock;
