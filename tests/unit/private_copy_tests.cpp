@@ -218,7 +218,7 @@ TEST(PrivateCopy, OnlyOurOwnLeftFoldersAreRemoved) {
     }
     std::vector<std::string> messages;
     {
-        ScopedTestLog log(L"private-copy-ours");
+        ScopedTestLog log(L"private-copy-ours-log");
         RemoveLeftPrivateFolders(install);
         messages = log.Messages();
     }
@@ -252,6 +252,16 @@ TEST(PrivateCopy, LeftFolderOthersCanChangeStays) {
                                                                      nullptr));
     LocalMemory owned(open);
     ASSERT_TRUE(SetFileSecurityW(left.c_str(), DACL_SECURITY_INFORMATION, open));
-    RemoveLeftPrivateFolders(install);
+    std::vector<std::string> messages;
+    {
+        ScopedTestLog log(L"private-copy-open-log");
+        RemoveLeftPrivateFolders(install);
+        messages = log.Messages();
+    }
     EXPECT_TRUE(FileExists(left + L"\\original-uninst.exe"));
+    bool explained = false;
+    for (const std::string& message : messages)
+        explained = explained || (message.find("Kestrano-uninstall-abcdef01: others than the administrators can change it") !=
+                                  std::string::npos);
+    EXPECT_TRUE(explained) << "the folder stayed for another reason";
 }

@@ -374,12 +374,21 @@ TEST_F(ProcessTest, NotifyUpdaterWithoutUpdaterWindowDoesNothing) {
 
 }  // namespace
 
+// Whether Windows can name the started program's file yet: a process just
+// listed may not have it (seen under Wine), and the client's programs other
+// than "Kestrano.exe" are only known by where that file lies.
+bool ImageKnown(const StartedProcess& started) {
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    return QueryFullProcessImageNameW(started.process.Get(), 0, image, &size) && size > 0;
+}
+
 // What "/nokill" counts as a running client is what the installation would
 // end: the termination list's programs inside the install folders, and
 // "Kestrano.exe" wherever it runs from; another product's "Launch.exe" or
 // "Update.exe" elsewhere is none.
 TEST_F(ProcessTest, FindRunningClientProcessCountsWhatStopClientWouldEnd) {
-    const std::wstring install = scratch_ + L"\install";
+    const std::wstring install = scratch_ + L"\\install";
     struct Case {
         const char* what;
         std::wstring sample, folder, name;
@@ -398,6 +407,7 @@ TEST_F(ProcessTest, FindRunningClientProcessCountsWhatStopClientWouldEnd) {
         SCOPED_TRACE(c.what);
         ProcessGuard guard;
         StartedProcess& started = StartListed(guard, CopySample(c.sample, c.folder, c.name));
+        ASSERT_TRUE(WaitUntil([&] { return ImageKnown(started); }, kStartTimeoutMs));
         ASSERT_FALSE(HasFailure());
         const std::optional<RunningProcess> found = FindRunningClientProcess({L"", install + L"\\"});
         EXPECT_EQ(found.has_value(), c.found);
@@ -412,12 +422,13 @@ TEST_F(ProcessTest, FindRunningClientProcessCountsWhatStopClientWouldEnd) {
 // Each process the termination ends is named in the log with its process id
 // and session, for the administrator who reads why a client closed.
 TEST_F(ProcessTest, EveryEndedProcessIsLoggedWithItsIdAndSession) {
-    const std::wstring install = scratch_ + L"\install";
+    const std::wstring install = scratch_ + L"\\install";
     ProcessGuard guard;
     StartedProcess& launcher = StartListed(guard, CopySample(L"Launch.exe", L"install", L"Launch.exe"),
                                            L"/record=\"" + scratch_ + L"\\launch.txt\"");
     StartedProcess& other = StartListed(guard, CopySample(L"Launch.exe", L"Other Vendor", L"Launch.exe"),
                                         L"/record=\"" + scratch_ + L"\\other.txt\"");
+    ASSERT_TRUE(WaitUntil([&] { return ImageKnown(launcher) && ImageKnown(other); }, kStartTimeoutMs));
     ASSERT_FALSE(HasFailure());
     DWORD session = 0;
     ASSERT_TRUE(ProcessIdToSessionId(launcher.processId, &session));
