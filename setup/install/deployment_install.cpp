@@ -122,6 +122,7 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     manager.SetNotify(&receiver);
     manager.SetExactInstallPath(folder);
     manager.SetNoDesktopShortcut(switches.noDesktopShortcut);
+    manager.SetChoicesGivenHere(true);
     CDeploymentThread thread(manager);
     if (thread.Start("Install", nullptr) != 0) {
         WriteLog(3, L"install thread could not be started: %s", WindowsErrorText(GetLastError()).c_str());

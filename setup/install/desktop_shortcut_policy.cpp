@@ -9,8 +9,8 @@
 void CKVInstallMgr::CreateShortcutsAsAllowed() {
     CreateShortcuts();
     const bool byPolicy = ReadMachinePolicy().noDesktopShortcut;
-    // The choice of the last "/S" holds on every road after it.
-    const bool recorded = !byPolicy && !noDesktopShortcut_ && RecordedNoDesktopShortcut();
+    // The choice of the last "/S" holds on every road after it, until another "/S" gives its own.
+    const bool recorded = !byPolicy && !noDesktopShortcut_ && !choicesGivenHere_ && RecordedNoDesktopShortcut();
     if (!byPolicy && !noDesktopShortcut_ && !recorded) return;
     // The links are made together; the desktop's goes again at once, in both languages' names.
     for (bool chinese : {false, true}) RemoveDesktopShortcut(ShortcutNamesFor(chinese).linkName);
