@@ -6,9 +6,12 @@
 #include "foundation/desktop_session.h"
 #include "foundation/exit_codes.h"
 #include "foundation/log.h"
+#include "foundation/machine_policy.h"
 #include "foundation/paths.h"
+#include "foundation/protected_folders.h"
 #include "foundation/single_instance.h"
 #include "foundation/system_info.h"
+#include "foundation/uninstaller_copies.h"
 #include "install/deployment_install.h"
 #include "install/earlier_installation.h"
 #include "install/install_folder.h"
@@ -18,6 +21,17 @@
 namespace {
 constexpr wchar_t kSilentSwitch[] = L"/Silentinstall";
 constexpr wchar_t kPolicyKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+// The uninstaller's private folders the last removal left beside the install
+// folder this run may work on (the recorded one, the proposed one, "/D=").
+void RemoveLeftUninstallerFolders(const ProgramSwitches& switches) {
+    std::vector<std::wstring> folders;
+    for (const std::wstring& folder : {RecordedInstallFolder(), ProposedInstallFolder(), TrimFolderText(switches.folder)}) {
+        bool seen = folder.empty();
+        for (const std::wstring& earlier : folders) seen = seen || IsSameFolder(earlier, folder);
+        if (!seen) folders.push_back(folder);
+    }
+    for (const std::wstring& folder : folders) RemoveLeftUninstallerCopies(folder);
+}
 }  // namespace
 
 bool HasSilentSwitch(const wchar_t* commandLine) {
@@ -83,7 +97,18 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& swi
         }
         case SetupRoad::InstallSilently: {
             WriteLog(3, L"/S 静默安装");
+            // A managed machine's administrator updates the client, not its
+            // updater: nothing is touched, and the updater learns of a failure.
+            if (ReadMachinePolicy().disableClientUpdates) {
+                WriteLog(3, L"client updates are turned off by the machine policy (%s); nothing done, the updater "
+                            L"is told the update failed",
+                         kPolicyDisableClientUpdates);
+                CKVInstallMgr manager;
+                manager.NotifyUpdater(false);
+                break;
+            }
             FinishInterruptedInstallations();
+            RemoveLeftUninstallerFolders(switches);
             CKVInstallMgr manager;
             manager.SilentInstall();
             break;
@@ -104,9 +129,11 @@ int TakeSetupRoad(SetupRoad road, HINSTANCE instance, const ProgramSwitches& swi
             return kExitBadCommandLine;
         case SetupRoad::InstallForDeployment:
             FinishInterruptedInstallations();
+            RemoveLeftUninstallerFolders(switches);
             return RunDeploymentInstall(switches);
         case SetupRoad::ShowWindow:
             FinishInterruptedInstallations();
+            RemoveLeftUninstallerFolders(switches);
             return RunInstallerWindow(instance);
     }
     return kExitSuccess;

@@ -13,10 +13,10 @@
 #include "foundation/protected_folders.h"
 #include "foundation/removal.h"
 #include "foundation/single_instance.h"
+#include "foundation/uninstaller_copies.h"
 
 namespace {
 
-constexpr wchar_t kMovedOriginalPrefix[] = L"original-";
 constexpr int kFolderNameTries = 16;
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -39,18 +39,6 @@ std::wstring WithoutTrailingSeparators(std::wstring path) {
     return path;
 }
 
-// Where private folders are made: beside the install folder (on its volume,
-// so that the waiting original can be moved into one), else the temporary folder.
-std::vector<std::wstring> PrivateFolderPlaces(const std::wstring& installFolder) {
-    std::vector<std::wstring> places;
-    const std::wstring parent = FolderOf(WithoutTrailingSeparators(installFolder));
-    if (!parent.empty()) places.push_back(parent + L"\\");
-    wchar_t temp[MAX_PATH] = {};
-    DWORD length = GetTempPathW(MAX_PATH, temp);
-    if (length != 0 && length < MAX_PATH) places.push_back(temp);
-    return places;
-}
-
 // A fresh folder of a random name in place, made by this call relative to
 // the handle of place (an existing one of that name is never taken) with the
 // administrators-only descriptor, not what the temporary folder (which the
@@ -64,7 +52,7 @@ CheckedFolder MakePrivateFolderIn(const std::wstring& place) {
         GUID id{};
         if (FAILED(CoCreateGuid(&id))) return CheckedFolder();
         wchar_t name[64] = {};
-        _snwprintf(name, 63, L"%s-uninstall-%08lx%04x%04x", kProductName, id.Data1, id.Data2, id.Data3);
+        _snwprintf(name, 63, L"%s%08lx%04x%04x", kUninstallerCopyFolderPrefix, id.Data1, id.Data2, id.Data3);
         CheckedFolder folder = CreateAdminOnlyFolder(parent, name, FILE_ADD_FILE | DELETE);
         if (folder) return folder;
         // Taken already: another name; anything else: not here.
@@ -74,7 +62,7 @@ CheckedFolder MakePrivateFolderIn(const std::wstring& place) {
 }
 
 CheckedFolder MakePrivateFolder(const std::wstring& installFolder) {
-    for (const std::wstring& place : PrivateFolderPlaces(installFolder)) {
+    for (const std::wstring& place : UninstallerCopyPlaces(installFolder)) {
         CheckedFolder folder = MakePrivateFolderIn(place);
         if (folder) return folder;
     }
@@ -190,25 +178,7 @@ bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& i
 }
 
 void RemoveLeftPrivateFolders(const std::wstring& installFolder) {
-    const std::wstring prefix = std::wstring(kProductName) + L"-uninstall-";
-    for (const std::wstring& place : PrivateFolderPlaces(installFolder)) {
-        CheckedFolder folder = CheckedFolder::Open(place);
-        std::vector<FolderEntry> entries;
-        if (!folder || !ListFolderByHandle(folder.Handle(), entries)) continue;
-        for (const FolderEntry& entry : entries) {
-            if (entry.name.size() <= prefix.size() ||
-                CompareStringOrdinal(entry.name.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                                     static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL)
-                continue;
-            // Only real folders the administrators made: a link, a file or
-            // another user's folder of that name is theirs and stays.
-            CheckedFolder left = folder.OpenChild(entry.name, READ_CONTROL);
-            if (!left || !IsOwnedByAdministrators(left.Handle())) continue;
-            left.Close();
-            // A folder whose original still runs keeps its file and stays for the next time.
-            RemoveListedEntryOf(folder, FolderEntry{entry.name, FILE_ATTRIBUTE_DIRECTORY}, kRemoveFilesAndFolders);
-        }
-    }
+    RemoveLeftUninstallerCopies(installFolder);
 }
 
 bool PutUninstallerBack(const std::wstring& installFolder, const std::wstring& ownProgram) {

@@ -60,8 +60,9 @@ bool RunPrivateCopyAndWait(const std::wstring& ownProgram, const std::wstring& i
 // has afterwards, or empty.
 std::wstring MoveOriginalOutOfInstallFolder(const std::wstring& installFolder, const std::wstring& ownProgram);
 // Removes the private folders earlier runs left beside the install folder and
-// in the temporary folder (by handle, links never followed); one whose
-// original still runs stays.
+// in the temporary folder (foundation/uninstaller_copies.h: by handle, links
+// never followed, only administrators-only folders that hold nothing but the
+// uninstaller's copy); one whose original still runs stays.
 void RemoveLeftPrivateFolders(const std::wstring& installFolder);
 // In a copy whose removal failed: the uninstaller goes back into the install
 // folder (a copy of this program) so that the uninstall entry can run it again.

@@ -5,5 +5,6 @@
 #pragma once
 
 // The exit code (foundation/exit_codes.h): success when the client's programs
-// are gone from the install folder.
+// are gone from the install folder; "not installed" when there was no
+// installation to remove.
 int RunSilentUninstall();

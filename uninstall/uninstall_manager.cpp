@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include "foundation/checked_folder.h"
+#include "foundation/command_line.h"
 #include "foundation/data_roots.h"
 #include "foundation/file_handles.h"
 #include "foundation/log.h"
@@ -80,6 +81,11 @@ bool CKVUnInstallMgr::Uninstall() {
         installPath = InstallPathFromCommandLine();
         fromCommandLine = true;
     }
+    // An installation is there when the entry records it, or when the folder
+    // the command line names holds the client's programs; an entry whose
+    // folder is gone is one too (it is what the removal takes).
+    const bool entryThere = IsRegistryKeyPresent(HKEY_LOCAL_MACHINE, kUninstallKey);
+    foundInstallation_ = entryThere || (!installPath.empty() && HoldsClientProgram(installPath));
 
     StopClientProcesses(installPath);
     RemoveUserData();
@@ -114,25 +120,33 @@ std::wstring CKVUnInstallMgr::ReadRecordedInstallPath() {
 }
 
 std::wstring CKVUnInstallMgr::InstallPathFromCommandLine() {
-    // A private copy names the folder its original was started from.
     const UninstallerRun& run = CurrentUninstallerRun();
-    if (commandLine_.empty() && run.isPrivateCopy) {
-        WriteLog(3, L"command=%s", run.installFolder.c_str());
-        return run.installFolder;
-    }
     const std::wstring commandLine = commandLine_.empty() ? run.commandLine : commandLine_;
-    // The first argument after the program's name, quoted or not: a quoted
-    // folder with blanks in it is one argument. A line of one argument only is
-    // taken as it stands.
-    wchar_t path[MAX_PATH] = {};
+    std::wstring folder = FolderArgumentOf(commandLine);
+    // A private copy given no folder works on the folder its original was started from.
+    if (folder.empty() && commandLine_.empty() && run.isPrivateCopy) folder = run.installFolder;
+    WriteLog(3, L"command=%s", folder.c_str());
+    return folder;
+}
+
+std::wstring FolderArgumentOf(const std::wstring& commandLine) {
+    // A line of one word only is taken as it stands.
     int count = 0;
-    LocalMemory arguments(CommandLineToArgvW(commandLine.c_str(), &count));
-    if (arguments.Get() && count >= 1) {
-        const wchar_t* argument = static_cast<wchar_t**>(arguments.Get())[count >= 2 ? 1 : 0];
-        lstrcpynW(path, argument, MAX_PATH);  // at most 259 characters
+    LocalMemory words(CommandLineToArgvW(commandLine.c_str(), &count));
+    std::wstring folder;
+    if (words.Get() && count == 1) {
+        folder = static_cast<wchar_t**>(words.Get())[0];
+    } else {
+        // The first argument after the program's name that is no switch,
+        // quoted or not: a quoted folder with blanks in it is one argument.
+        const ProgramSwitches switches = ParseProgramSwitches(ArgumentsOf(commandLine).c_str());
+        if (!switches.arguments.empty()) folder = switches.arguments.front();
     }
-    WriteLog(3, L"command=%s", path);
-    return path;
+    // "C:\Apps\Kestrano\" quoted reads as ending in a quote (the backslash
+    // before it escapes it); no folder name holds one.
+    while (!folder.empty() && (folder.back() == L'"' || folder.back() == L' ')) folder.pop_back();
+    if (folder.size() >= MAX_PATH) folder.resize(MAX_PATH - 1);  // at most 259 characters
+    return folder;
 }
 
 void CKVUnInstallMgr::StopClientProcesses(const std::wstring& installPath) {

@@ -12,6 +12,11 @@
 
 // The "InstallPath" value of the uninstall entry (at most 257 characters); empty when missing.
 std::wstring RecordedInstallPath();
+// The install folder a command line names where no entry records one: its
+// first argument after the program's name that is no switch (a quoted folder
+// with blanks is one argument); a line of one word only as it stands; empty
+// when there is none. At most 259 characters.
+std::wstring FolderArgumentOf(const std::wstring& commandLine);
 
 class CKVUnInstallMgr {
 public:
@@ -27,6 +32,10 @@ public:
     // False when the client's programs are still in the install folder
     // afterwards: then the uninstall entry and the uninstaller stay for a retry.
     bool Uninstall();
+    // After Uninstall: false when there was no installation to remove (no
+    // uninstall entry, and the folder taken holds neither the uninstaller nor
+    // the launcher).
+    bool FoundInstallation() const { return foundInstallation_; }
 
     // The command line whose argument names the install folder when the
     // registry does not; the process's own command line unless set here.
@@ -51,4 +60,5 @@ private:
     // root holding it survive the removal of the data root.
     UniqueHandle testModeFile_;
     std::wstring commandLine_;
+    bool foundInstallation_ = false;
 };

@@ -40,7 +40,10 @@ bool ReadSwitchWord(const std::wstring& word, ProgramSwitches& switches) {
     }
     if (word.size() < 2 || !IsSwitchMark(word[0])) return false;
     const std::wstring name = word.substr(1);
-    const wchar_t* const ignored[] = {L"NORESTART", L"SUPPRESSMSGBOXES"};
+    // Accepted and changing nothing: no restart is ever needed, "S" shows no
+    // box, and "NCRC" (which every NSIS installer takes) does not turn off
+    // the payload's checks, which the unpacking always makes.
+    const wchar_t* const ignored[] = {L"NORESTART", L"SUPPRESSMSGBOXES", L"NCRC"};
     for (const wchar_t* same : ignored)
         if (_wcsicmp(name.c_str(), same) == 0) return true;
     const struct {
@@ -175,6 +178,7 @@ const wchar_t* ProgramUsageText(bool uninstaller, bool chinese) {
                L"/nokill\t客户端正在运行时以 1618 结束，而不关闭客户端\r\n"
                L"/nodesktopshortcut\t不在桌面创建快捷方式\r\n"
                L"/NORESTART, /SUPPRESSMSGBOXES\t可接受；无需重启\r\n"
+               L"/NCRC\t可接受；安装包仍会校验\r\n"
                L"/?\t显示本说明";
     return L"KestranoSetup.exe [/S] [/D=<folder>] [/log=<file>] [/force] [/nokill] [/nodesktopshortcut] [/?]\r\n\r\n"
            L"/S\tinstall without a window; the outcome is the exit code\r\n"
@@ -184,5 +188,6 @@ const wchar_t* ProgramUsageText(bool uninstaller, bool chinese) {
            L"/nokill\ta running client ends the run with 1618 instead of being ended\r\n"
            L"/nodesktopshortcut\tno link on the desktop\r\n"
            L"/NORESTART, /SUPPRESSMSGBOXES\taccepted; nothing needs a restart\r\n"
+           L"/NCRC\taccepted; the payload is checked all the same\r\n"
            L"/?\tthis text";
 }

@@ -14,5 +14,6 @@ MachinePolicy ReadMachinePolicy() {
     MachinePolicy policy;
     policy.disableUsageReports = PolicyOn(kPolicyDisableUsageReports);
     policy.noDesktopShortcut = PolicyOn(kPolicyNoDesktopShortcut);
+    policy.disableClientUpdates = PolicyOn(kPolicyDisableClientUpdates);
     return policy;
 }

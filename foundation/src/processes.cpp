@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/handles.h"
+#include "foundation/log.h"
 #include "foundation/product.h"
 #include "foundation/protected_folders.h"
 
@@ -56,8 +57,44 @@ bool ImageInsideAny(HANDLE process, const std::vector<std::wstring>& folders) {
     return false;
 }
 
-void TerminateAndWait(HANDLE process) {
-    if (TerminateProcess(process, 0)) WaitForSingleObject(process, kTerminateWaitMs);
+// The session a process runs in, as a number for the log ("?" when Windows cannot say).
+std::wstring SessionTextOf(DWORD processId) {
+    DWORD session = 0;
+    return ProcessIdToSessionId(processId, &session) ? std::to_wstring(session) : std::wstring(L"?");
+}
+
+// Ends the listed process and waits for it; one log line says which process
+// it was, whether it ended or not.
+void TerminateAndWait(HANDLE process, const PROCESSENTRY32W& entry) {
+    const std::wstring session = SessionTextOf(entry.th32ProcessID);
+    if (!TerminateProcess(process, 0)) {
+        const DWORD error = GetLastError();
+        WriteLog(3, L"could not end %s, process id %lu, session %s: error %lu", entry.szExeFile,
+                 static_cast<unsigned long>(entry.th32ProcessID), session.c_str(), static_cast<unsigned long>(error));
+        return;
+    }
+    const bool ended = WaitForSingleObject(process, kTerminateWaitMs) == WAIT_OBJECT_0;
+    WriteLog(3, L"ended %s, process id %lu, session %s%s", entry.szExeFile,
+             static_cast<unsigned long>(entry.th32ProcessID), session.c_str(),
+             ended ? L"" : L" (still there after 10 s)");
+}
+
+// The install folders that count: empty folders, drive roots and protected folders do not.
+std::vector<std::wstring> UsableInstallFolders(const std::vector<std::wstring>& installFolders) {
+    std::vector<std::wstring> folders;
+    for (const std::wstring& folder : installFolders)
+        if (!folder.empty() && !IsProtectedFolder(folder.c_str())) folders.push_back(folder);
+    return folders;
+}
+
+// True when a process of this name in the snapshot is the client's: the
+// client's own name wherever its program lies, any other name only when its
+// program file lies inside one of the install folders.
+bool IsClientsProcess(const PROCESSENTRY32W& entry, const FILETIME& takenAt, const std::vector<std::wstring>& folders) {
+    if (SameExeName(entry.szExeFile, kClientExeName)) return true;
+    if (folders.empty()) return false;
+    UniqueHandle process = OpenListedProcess(entry.th32ProcessID, entry.szExeFile, takenAt, 0);
+    return process && ImageInsideAny(process.Get(), folders);
 }
 
 bool WindowBelongsTo(HWND window, DWORD processId) {
@@ -104,18 +141,30 @@ bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder) {
 void KillProcessByName(const wchar_t* exeName, const std::vector<std::wstring>& installFolders) {
     // The client's name is its own; the other names are only ours inside the install folders.
     const bool anywhere = SameExeName(exeName, kClientExeName);
-    std::vector<std::wstring> folders;
-    for (const std::wstring& folder : installFolders)
-        if (!folder.empty() && !IsProtectedFolder(folder.c_str())) folders.push_back(folder);
+    const std::vector<std::wstring> folders = UsableInstallFolders(installFolders);
     if (!anywhere && folders.empty()) return;
 
     ForEachProcess([&](const PROCESSENTRY32W& entry, const FILETIME& takenAt) {
         if (SameExeName(entry.szExeFile, exeName)) {
             UniqueHandle process = OpenListedProcess(entry.th32ProcessID, entry.szExeFile, takenAt, PROCESS_TERMINATE | SYNCHRONIZE);
-            if (process && (anywhere || ImageInsideAny(process.Get(), folders))) TerminateAndWait(process.Get());
+            if (process && (anywhere || ImageInsideAny(process.Get(), folders))) TerminateAndWait(process.Get(), entry);
         }
         return true;
     });
+}
+
+std::optional<RunningProcess> FindRunningClientProcess(const std::vector<std::wstring>& installFolders) {
+    const std::vector<std::wstring> folders = UsableInstallFolders(installFolders);
+    std::optional<RunningProcess> found;
+    ForEachProcess([&](const PROCESSENTRY32W& entry, const FILETIME& takenAt) {
+        for (const wchar_t* name : kSetupTerminationList) {
+            if (!SameExeName(entry.szExeFile, name)) continue;
+            if (IsClientsProcess(entry, takenAt, folders)) found = RunningProcess{entry.szExeFile, entry.th32ProcessID};
+            break;
+        }
+        return !found;
+    });
+    return found;
 }
 
 void KillMainClient() {
@@ -126,7 +175,7 @@ void KillMainClient() {
         HWND mainWindow = FindWindowExW(nullptr, nullptr, kClientMainWindowClass, nullptr);
         HWND loginWindow = FindWindowExW(nullptr, nullptr, kClientLoginWindowClass, nullptr);
         if (WindowBelongsTo(mainWindow, entry.th32ProcessID) || WindowBelongsTo(loginWindow, entry.th32ProcessID)) {
-            TerminateAndWait(process.Get());
+            TerminateAndWait(process.Get(), entry);
         }
         return true;
     });

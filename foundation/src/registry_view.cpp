@@ -34,6 +34,11 @@ HKEY OpenRegistryKey(HKEY root, const wchar_t* subKey, REGSAM access) {
     return key;
 }
 
+bool IsRegistryKeyPresent(HKEY root, const wchar_t* subKey) {
+    KeyCloser key(OpenRegistryKey(root, subKey, KEY_QUERY_VALUE));
+    return key.Get() != nullptr;
+}
+
 LSTATUS GetRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD* type, void* data,
                          DWORD* bytes) {
     HKEY opened = nullptr;

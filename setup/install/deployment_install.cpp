@@ -2,11 +2,13 @@
 
 #include <shlwapi.h>
 
+#include "deployment_choices.h"
 #include "foundation/base_thread.h"
 #include "foundation/exit_codes.h"
 #include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
+#include "foundation/processes.h"
 #include "foundation/product.h"
 #include "foundation/protected_folders.h"
 #include "foundation/registry_view.h"
@@ -99,9 +101,15 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
         return check == FolderCheck::NotAdminOnly ? kExitFolderNotAdminOnly : kExitFolderRefused;
     }
     if (folder.back() != L'\\') folder += L'\\';
-    if (switches.noKill && (manager.IsProcessRunning(kClientExeName) || manager.IsProcessRunning(kLauncherExeName))) {
-        WriteLog(3, L"the client is running and /nokill was given; nothing done, exit code %d", kExitAlreadyRunning);
-        return kExitAlreadyRunning;
+    if (switches.noKill) {
+        // Only what the installation would end counts: the client's programs
+        // in the recorded folder and in this one (and "Kestrano.exe" anywhere).
+        const std::optional<RunningProcess> client = FindRunningClientProcess({recorded, folder});
+        if (client) {
+            WriteLog(3, L"the client is running (%s, process id %lu) and /nokill was given; nothing done, exit code %d",
+                     client->exeName.c_str(), static_cast<unsigned long>(client->processId), kExitAlreadyRunning);
+            return kExitAlreadyRunning;
+        }
     }
     WriteLog(3, L"Begin install thread installpath=%s", folder.c_str());
 
@@ -109,12 +117,15 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     manager.SetNotify(&receiver);
     manager.SetExactInstallPath(folder);
     manager.SetNoDesktopShortcut(switches.noDesktopShortcut);
+    manager.SetChoicesGivenHere(true);
     CDeploymentThread thread(manager);
     if (thread.Start("Install", nullptr) != 0) {
         WriteLog(3, L"install thread could not be started: %s", WindowsErrorText(GetLastError()).c_str());
         return kExitFailed;
     }
     receiver.WaitForFinish();
+    // The choices of this deployment hold for the runs after it (the updater's among them).
+    if (receiver.Succeeded()) RecordDeploymentChoices(switches);
     int exitCode = receiver.Succeeded() ? kExitSuccess : kExitFailed;
     WriteLog(3, L"deployment installation %s, exit code %d", receiver.Succeeded() ? L"succeeded" : L"failed",
              exitCode);

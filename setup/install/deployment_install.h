@@ -4,7 +4,9 @@
 // checks, with the same steps and usage reports; its outcome is the exit code.
 // An installation on record in another folder than "/D=" is refused (with
 // "/force" the recorded folder is used: never a second copy); with "/nokill"
-// a running client ends the run instead of being ended.
+// a running client (a program the installation would end) ends the run
+// instead of being ended. A successful run records its choices for the runs
+// after it (deployment_choices.h).
 #pragma once
 
 #include "foundation/command_line.h"

@@ -86,6 +86,9 @@ public:
     // ("NoDesktopShortcut") or "/nodesktopshortcut" says so.
     void CreateShortcutsAsAllowed();
     void SetNoDesktopShortcut(bool none) { noDesktopShortcut_ = none; }
+    // A deployment ("/S") states its own choices: those an earlier one
+    // recorded (deployment_choices.h) do not apply to it.
+    void SetChoicesGivenHere(bool given) { choicesGivenHere_ = given; }
 
     void SetDriveQueriesForTesting(const DriveQueries& queries) { drives_ = queries; }
 
@@ -105,6 +108,7 @@ private:
     InstallTarget target_;
     ArchiveSource payload_;
     bool noDesktopShortcut_ = false;
+    bool choicesGivenHere_ = false;
     UINT resultMessage_ = 0;
     DriveQueries drives_;
 };

@@ -1,6 +1,7 @@
 // Registration of the client with Windows: application path, uninstall entry,
 // URL protocol and shortcuts, and the removal of an earlier installation's.
 #include "registration.h"
+#include "deployment_choices.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -217,6 +218,8 @@ bool CKVInstallMgr::WriteRegistryEntries() {
         outcome.Add(WriteRegDword(HKEY_LOCAL_MACHINE, kUninstallKey, number.first, number.second));
         names.push_back(number.first);
     }
+    // The choices a deployment recorded stay for the runs after it.
+    for (const wchar_t* recorded : kRecordedChoiceNames) names.push_back(recorded);
     // Written over in place: the entry is never missing, even for a moment.
     RemoveOtherValues(HKEY_LOCAL_MACHINE, kUninstallKey, names);
     if (!outcome.AllWritten())

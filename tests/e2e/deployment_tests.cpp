@@ -13,6 +13,7 @@
 
 #include "foundation/exit_codes.h"
 #include "foundation/handles.h"
+#include "foundation/paths.h"
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "foundation/removal.h"
@@ -28,6 +29,7 @@
 #include "shell_links.h"
 #include "test_files.h"
 #include "test_log.h"
+#include "test_paths.h"
 #include "test_processes.h"
 
 namespace {
@@ -374,6 +376,7 @@ TEST(Deployment, CommandLinesAsToolsWriteThem) {
         {"a dash switch of no one", L"-x", nullptr, kExitBadCommandLine, nullptr},
         {"-S is /S", L"-S", L"9.0.0.1", kExitNewerVersionInstalled, nullptr},
         {"accepted switches", L"/NORESTART /SUPPRESSMSGBOXES /S", L"9.0.0.1", kExitNewerVersionInstalled, nullptr},
+        {"NSIS's /NCRC", L"/NCRC /S", L"9.0.0.1", kExitNewerVersionInstalled, nullptr},
         {"/S after an unquoted folder", L"/D=D:\\Apps /S", L"1.0.0.1", kExitInstalledElsewhere, nullptr},
         {"quoted folder, later switches read",
          L"/D=\"C:\\Program Files\\Other\" /log=" + copy + L" /S", L"1.0.0.1", kExitInstalledElsewhere,
@@ -746,4 +749,235 @@ TEST(Deployment, SetupAndRemovalStartedAtOnceLeaveOneWholeState) {
             EXPECT_FALSE(FolderExists(folder + kVersionText));
         }
     }
+}
+
+namespace {
+
+// A copy of a sample client program in a folder of its own, started and
+// seen running: it has written its first line to its record file.
+StartedProcess StartRecordedLauncher(const std::wstring& program, const std::wstring& record) {
+    DeleteFileW(record.c_str());
+    StartedProcess started = StartProgram(program, L"/record=" + record);
+    EXPECT_TRUE(started.process) << WideToUtf8(program);
+    EXPECT_TRUE(WaitUntil([&] { return !ReadLines(record).empty(); }, 60000)) << WideToUtf8(program) << " did not start";
+    return started;
+}
+
+std::string SessionOf(DWORD processId) {
+    DWORD session = 0;
+    return ProcessIdToSessionId(processId, &session) ? std::to_string(session) : std::string("?");
+}
+
+// The uninstaller's private folders beside an install folder (with its trailing backslash).
+std::vector<std::wstring> UninstallerFoldersBeside(const std::wstring& folder) {
+    const std::wstring trimmed = folder.substr(0, folder.size() - 1);
+    const std::wstring parent = trimmed.substr(0, trimmed.find_last_of(L'\\') + 1);
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((parent + L"Kestrano-uninstall-*").c_str(), &entry));
+    if (!search.Valid()) return found;
+    do {
+        found.push_back(parent + entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
+    return found;
+}
+
+}  // namespace
+
+// "/nokill" counts only the client's own programs, those the installation
+// would end: another vendor's "Launch.exe" elsewhere lets the run go on (and
+// is left running), the client's launcher in its folder ends the run with
+// 1618. "/S" then ends the client's launcher and the log names it with its
+// process id and session.
+TEST(Deployment, NoKillCountsOnlyTheClientsOwnProcesses) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    const std::wstring otherVendor = L"C:\\Other Vendor";
+    ASSERT_TRUE(CreateDirectoryW(otherVendor.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW((SampleClientsDir() + L"\\Launch.exe").c_str(), (otherVendor + L"\\Launch.exe").c_str(), FALSE));
+    StartedProcess other = StartRecordedLauncher(otherVendor + L"\\Launch.exe", L"C:\\other-launch.txt");
+    ASSERT_FALSE(HasFailure());
+
+    DeploymentRun beside = RunProgram(SetupProgram(), L"/S /nokill");
+    ASSERT_TRUE(beside.ended);
+    EXPECT_EQ(beside.exitCode, static_cast<DWORD>(kExitSuccess)) << "another vendor's Launch.exe counted as the client";
+    EXPECT_FALSE(WaitForExit(other, 0)) << "another vendor's Launch.exe was ended";
+
+    StartedProcess client = StartRecordedLauncher(folder + L"Launch.exe", L"C:\\client-launch.txt");
+    ASSERT_FALSE(HasFailure());
+    DeploymentRun refused = RunProgram(SetupProgram(), L"/S /nokill");
+    ASSERT_TRUE(refused.ended);
+    EXPECT_EQ(refused.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                           "the client is running (Launch.exe, process id " + std::to_string(client.processId) +
+                               ") and /nokill was given; nothing done, exit code 1618"));
+    EXPECT_FALSE(WaitForExit(client, 0)) << "/nokill ended the client";
+
+    DeploymentRun ended = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(WaitForExit(client, 60000)) << "/S did not end the client's launcher";
+    const std::vector<std::string> logged = LogMessages(NewestSetupLog());
+    EXPECT_TRUE(HasMessageStartingWith(logged, "ended Launch.exe, process id " + std::to_string(client.processId) +
+                                                   ", session " + SessionOf(client.processId)));
+    EXPECT_FALSE(HasMessageStartingWith(logged, "ended Launch.exe, process id " + std::to_string(other.processId) + ","));
+    EXPECT_FALSE(WaitForExit(other, 0)) << "/S ended another vendor's Launch.exe";
+    EndProcess(other);
+    EndProcess(client);
+}
+
+// NSIS's "/NCRC" is taken, and the payload is checked all the same: a damaged
+// one still fails with 1603 and installs nothing.
+TEST(Deployment, NcrcStillChecksThePayload) {
+    std::wstring damaged;
+    ASSERT_TRUE(MakeDamagedSetupCopy(damaged));
+    DeploymentRun run = RunProgram(damaged, L"/S /NCRC");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFailed));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()), "~~~Unzip7zip, res = 0"));
+    EXPECT_TRUE(InstalledText(L"InstallPath").empty()) << "something was registered";
+
+    DeploymentRun whole = RunProgram(SetupProgram(), L"/NCRC /S");
+    ASSERT_TRUE(whole.ended);
+    EXPECT_EQ(whole.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(FileExists(InstalledText(L"InstallPath") + L"Launch.exe"));
+}
+
+// "uninst.exe /S <folder>" takes the folder as its first argument that is no
+// switch: with the entry gone the folder named is removed; with the entry
+// there the entry's folder is; a folder that holds no installation, or none
+// at all, ends with 1605 and removes nothing of it.
+TEST(Deployment, UninstallerTakesItsFolderArgument) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    const std::wstring named = folder.substr(0, folder.size() - 1);
+    // An uninstaller outside any installation, for the runs with nothing installed.
+    const std::wstring spare = L"C:\\spare-uninstaller";
+    ASSERT_TRUE(CreateDirectoryW(spare.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CopyFileW((folder + L"uninst.exe").c_str(), (spare + L"\\uninst.exe").c_str(), FALSE));
+
+    for (bool withEntry : {false, true}) {
+        SCOPED_TRACE(withEntry ? "with the entry" : "with the entry gone");
+        if (!withEntry) {
+            ASSERT_EQ(DeleteRegistryTree(HKEY_LOCAL_MACHINE, kUninstallKey), ERROR_SUCCESS);
+        }
+        DeploymentRun removal = RunProgram(folder + L"uninst.exe", L"/S \"" + named + L"\"");
+        ASSERT_TRUE(removal.ended);
+        EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+        EXPECT_FALSE(FileExists(folder + L"Launch.exe"));
+        EXPECT_FALSE(FolderExists(folder + kVersionText));
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+        if (!withEntry) {
+            ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+        }
+    }
+
+    const std::wstring notInstalled = L"C:\\Not Installed";
+    ASSERT_TRUE(CreateDirectoryW(notInstalled.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(WriteText(notInstalled + L"\\notes.txt", "mine"));
+    for (const std::wstring& arguments : {L"/S \"" + notInstalled + L"\"", std::wstring(L"/S")}) {
+        SCOPED_TRACE(WideToUtf8(arguments));
+        DeploymentRun nothing = RunProgram(spare + L"\\uninst.exe", arguments);
+        ASSERT_TRUE(nothing.ended);
+        EXPECT_EQ(nothing.exitCode, static_cast<DWORD>(kExitNotInstalled));
+        EXPECT_FALSE(nothing.windowShown);
+        EXPECT_TRUE(FileExists(notInstalled + L"\\notes.txt"));
+        EXPECT_TRUE(FileExists(spare + L"\\uninst.exe"));
+    }
+}
+
+// A managed machine whose policy turns client updates off: the updater's run
+// changes nothing (files, entry, version keys), the updater is told the update
+// failed, and the log says why.
+TEST(Deployment, DisableClientUpdatesLeavesTheInstallationAlone) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    // What an update would change: an earlier version on record, a changed
+    // and a lost client file, and a value of the entry it does not write.
+    SetInstalledVersion(L"1.26.0.700");
+    const DWORD one = 1;
+    ASSERT_EQ(SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"PlantedByTheTest", REG_DWORD, &one, sizeof(one)),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(WriteText(folder + kVersionText + L"\\html\\css\\site.css", "changed"));
+    ASSERT_TRUE(DeleteFileW((folder + L"Launch.exe").c_str()));
+    const FolderSnapshot files = TakeFolderSnapshot(folder);
+    const std::vector<uint8_t> versionKeys = ReadBytes(GetConfigIniPath());
+    ASSERT_FALSE(versionKeys.empty()) << "no config.ini after the installation";
+    ASSERT_EQ(SetRegistryValue(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Kestrano", L"DisableClientUpdates", REG_DWORD,
+                               &one, sizeof(one)),
+              ERROR_SUCCESS);
+
+    UpdaterRun run = RunSilentInstallThroughUpdater(L"managed-updater");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(ReadLines(run.recordFile), (std::vector<std::string>{"ready", "result=0", "exit=0"}));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                           "client updates are turned off by the machine policy (DisableClientUpdates); nothing done, "
+                           "the updater is told the update failed"));
+    EXPECT_EQ(SnapshotDifferences(files, folder), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(GetConfigIniPath()), versionKeys);
+    EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+    EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"PlantedByTheTest").value_or(0), 1u);
+}
+
+// "/S /nodesktopshortcut" is recorded in the uninstall entry, and the
+// updater's run after it leaves the desktop link out too; a later "/S"
+// without the switch records its own choice, and the link is back.
+TEST(Deployment, RecordedNoDesktopShortcutHoldsForTheUpdater) {
+    const auto noDesktopLink = [] {
+        for (const wchar_t* link : {L"\\Kestrano.lnk", L"\\岚雀外教.lnk"})
+            if (FileExists(CommonDesktop() + link) || FileExists(UserDesktop() + link)) return false;
+        return true;
+    };
+    DeploymentRun deployed = RunProgram(SetupProgram(), L"/S /nodesktopshortcut");
+    ASSERT_TRUE(deployed.ended);
+    ASSERT_EQ(deployed.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoDesktopShortcut").value_or(0), 1u);
+    EXPECT_TRUE(noDesktopLink());
+
+    UpdaterRun update = RunSilentInstallThroughUpdater(L"recorded-updater");
+    ASSERT_TRUE(update.finished);
+    EXPECT_EQ(ReadLines(update.recordFile), (std::vector<std::string>{"ready", "result=1", "exit=0"}));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()), "no desktop shortcut (/nodesktopshortcut recorded by the deployment)"));
+    EXPECT_TRUE(noDesktopLink()) << "the updater's run put the desktop link back";
+    EXPECT_EQ(ReadRegistryDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoDesktopShortcut").value_or(0), 1u)
+        << "the updater's registration dropped the recorded choice";
+    EXPECT_TRUE(FileExists(StartMenuFolder() + (IsChineseUI() ? L"\\岚雀外教.lnk" : L"\\Kestrano.lnk")));
+
+    DeploymentRun again = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(again.ended);
+    ASSERT_EQ(again.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_FALSE(ReadRegistryDword(HKEY_LOCAL_MACHINE, kUninstallKey, L"NoDesktopShortcut").has_value());
+    EXPECT_FALSE(noDesktopLink()) << "a /S without the switch made no desktop link";
+}
+
+// The folder the uninstaller's private copy leaves beside the install folder
+// after the last removal is removed by the next run of either program; a
+// folder of the same name a user made with other things in it stays.
+TEST(Deployment, LeftUninstallerFolderIsRemovedByTheNextRun) {
+    std::wstring folder;
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+    ASSERT_TRUE(removal.ended);
+    ASSERT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
+    const std::vector<std::wstring> left = UninstallerFoldersBeside(folder);
+    ASSERT_FALSE(left.empty()) << "the removal left no private folder beside the install folder";
+    const std::wstring parent = left.front().substr(0, left.front().find_last_of(L'\\') + 1);
+    const std::wstring users = parent + L"Kestrano-uninstall-0123abcd";
+    ASSERT_TRUE(CreateDirectoryW(users.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(users + L"\\notes.txt", "mine"));
+
+    // The setup program's next run.
+    ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
+    for (const std::wstring& leftFolder : left) EXPECT_FALSE(FolderExists(leftFolder)) << WideToUtf8(leftFolder);
+    EXPECT_TRUE(FileExists(users + L"\\notes.txt"));
+
+    // The uninstaller's next run: a folder an earlier removal left, with the moved original in it.
+    const std::wstring planted = parent + L"Kestrano-uninstall-00c0ffee";
+    ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((folder + L"uninst.exe").c_str(), (planted + L"\\original-uninst.exe").c_str(), FALSE));
+    DeploymentRun next = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+    ASSERT_TRUE(next.ended);
+    EXPECT_EQ(next.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_FALSE(FolderExists(planted));
+    EXPECT_TRUE(FileExists(users + L"\\notes.txt"));
 }

@@ -5,8 +5,13 @@
 // to end by the uninstaller window tests.)
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include "folder_links.h"
+#include "foundation/handles.h"
 #include "private_copy.h"
+#include "test_log.h"
 #include "test_files.h"
 #include "test_paths.h"
 
@@ -176,4 +181,87 @@ TEST(PrivateCopy, LinksAtTheNamesAreNeverFollowed) {
     EXPECT_EQ(ReadLines(outside + L"\\precious.txt"), std::vector<std::string>{"outside"});
     RemoveDirectoryW((install + L"\\uninst.exe").c_str());
     RemoveDirectoryW((scratch + L"\\Kestrano-uninstall-0badf00d").c_str());
+}
+
+// Only a folder that is one of ours goes: of the copies' name (the prefix and
+// at most 16 hexadecimal digits), holding nothing but the uninstaller's copy
+// or its moved original (or nothing), and changeable by no one but the
+// administrators. A folder of that name a user made with other things in it
+// stays, with everything in it, and the log says why.
+TEST(PrivateCopy, OnlyOurOwnLeftFoldersAreRemoved) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-ours");
+    const std::wstring install = scratch + L"\\Kestrano";
+    CreateDirectoryW(install.c_str(), nullptr);
+    struct Case {
+        const char* what;
+        const wchar_t* name;
+        std::vector<const wchar_t*> files;
+        const wchar_t* subfolder;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"the moved original", L"Kestrano-uninstall-0123456789abcdef", {L"original-uninst.exe"}, nullptr, true},
+        {"the copy and its original", L"Kestrano-uninstall-00FF00FF", {L"uninst.exe", L"original-uninst.exe"}, nullptr,
+         true},
+        {"empty", L"Kestrano-uninstall-5a5a", {}, nullptr, true},
+        {"a user's file beside the copy", L"Kestrano-uninstall-1234abcd", {L"uninst.exe", L"notes.txt"}, nullptr, false},
+        {"a folder inside", L"Kestrano-uninstall-4321dcba", {L"original-uninst.exe"}, L"photos", false},
+        {"another program", L"Kestrano-uninstall-77777777", {L"setup.exe"}, nullptr, false},
+        {"a name that is no copy's", L"Kestrano-uninstall-photos", {L"original-uninst.exe"}, nullptr, false},
+        {"too many digits", L"Kestrano-uninstall-0123456789abcdef0", {L"original-uninst.exe"}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const std::wstring folder = scratch + L"\\" + c.name;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << c.what;
+        for (const wchar_t* file : c.files) ASSERT_TRUE(WriteText(folder + L"\\" + file, "content")) << c.what;
+        if (c.subfolder) ASSERT_TRUE(CreateDirectoryW((folder + L"\\" + c.subfolder).c_str(), nullptr)) << c.what;
+    }
+    std::vector<std::string> messages;
+    {
+        ScopedTestLog log(L"private-copy-ours-log");
+        RemoveLeftPrivateFolders(install);
+        messages = log.Messages();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring folder = scratch + L"\\" + c.name;
+        EXPECT_EQ(FolderExists(folder), !c.removed);
+        if (c.removed) continue;
+        for (const wchar_t* file : c.files) EXPECT_TRUE(FileExists(folder + L"\\" + file)) << WideToUtf8(file);
+    }
+    EXPECT_TRUE(HasMessageStartingWith(messages, "removed the uninstaller's folder an earlier removal left: "));
+    bool explained = false;
+    for (const std::string& message : messages)
+        explained = explained || (message.find("Kestrano-uninstall-1234abcd: it holds other things than the "
+                                               "uninstaller's copy") != std::string::npos);
+    EXPECT_TRUE(explained) << "the log does not say why the user's folder stays";
+    EXPECT_TRUE(FolderExists(install));
+}
+
+// A folder of a copy's name and content that others than the administrators
+// may change is not ours (another user could have put the file there): it stays.
+TEST(PrivateCopy, LeftFolderOthersCanChangeStays) {
+    const std::wstring scratch = MakeScratchDir(L"private-copy-open");
+    const std::wstring install = scratch + L"\\Kestrano";
+    CreateDirectoryW(install.c_str(), nullptr);
+    const std::wstring left = scratch + L"\\Kestrano-uninstall-abcdef01";
+    ASSERT_TRUE(CreateDirectoryW(left.c_str(), nullptr));
+    ASSERT_TRUE(WriteText(left + L"\\original-uninst.exe", "planted"));
+    PSECURITY_DESCRIPTOR open = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open,
+                                                                     nullptr));
+    LocalMemory owned(open);
+    ASSERT_TRUE(SetFileSecurityW(left.c_str(), DACL_SECURITY_INFORMATION, open));
+    std::vector<std::string> messages;
+    {
+        ScopedTestLog log(L"private-copy-open-log");
+        RemoveLeftPrivateFolders(install);
+        messages = log.Messages();
+    }
+    EXPECT_TRUE(FileExists(left + L"\\original-uninst.exe"));
+    bool explained = false;
+    for (const std::string& message : messages)
+        explained = explained || (message.find("Kestrano-uninstall-abcdef01: others than the administrators can change it") !=
+                                  std::string::npos);
+    EXPECT_TRUE(explained) << "the folder stayed for another reason";
 }

@@ -15,6 +15,7 @@
 #include "process_guard.h"
 #include "test_files.h"
 #include "test_paths.h"
+#include "test_log.h"
 #include "test_processes.h"
 #include "test_files.h"
 
@@ -372,3 +373,74 @@ TEST_F(ProcessTest, NotifyUpdaterWithoutUpdaterWindowDoesNothing) {
 }
 
 }  // namespace
+
+// Whether Windows can name the started program's file yet: a process just
+// listed may not have it (seen under Wine), and the client's programs other
+// than "Kestrano.exe" are only known by where that file lies.
+bool ImageKnown(const StartedProcess& started) {
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    return QueryFullProcessImageNameW(started.process.Get(), 0, image, &size) && size > 0;
+}
+
+// What "/nokill" counts as a running client is what the installation would
+// end: the termination list's programs inside the install folders, and
+// "Kestrano.exe" wherever it runs from; another product's "Launch.exe" or
+// "Update.exe" elsewhere is none.
+TEST_F(ProcessTest, FindRunningClientProcessCountsWhatStopClientWouldEnd) {
+    const std::wstring install = scratch_ + L"\\install";
+    struct Case {
+        const char* what;
+        std::wstring sample, folder, name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"another product's launcher", L"Launch.exe", L"Other Vendor", L"Launch.exe", false},
+        {"another product's updater", L"Update.exe", L"Other Vendor", L"Update.exe", false},
+        {"a program of another name in the install folder", L"Report.exe", L"install", L"KstProbeOther.exe", false},
+        {"the launcher in the install folder", L"Launch.exe", L"install", L"Launch.exe", true},
+        {"a companion in the version folder", L"Report.exe", L"install\\1.27.0.786", L"HallkitMedia.exe", true},
+        {"the client anywhere", L"Kestrano.exe", L"Other Vendor", L"Kestrano.exe", true},
+    };
+    EXPECT_FALSE(FindRunningClientProcess({install + L"\\"})) << "a client program runs before the test";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessGuard guard;
+        StartedProcess& started = StartListed(guard, CopySample(c.sample, c.folder, c.name));
+        ASSERT_TRUE(WaitUntil([&] { return ImageKnown(started); }, kStartTimeoutMs));
+        ASSERT_FALSE(HasFailure());
+        const std::optional<RunningProcess> found = FindRunningClientProcess({L"", install + L"\\"});
+        EXPECT_EQ(found.has_value(), c.found);
+        if (found && c.found) {
+            EXPECT_EQ(found->processId, started.processId);
+            EXPECT_EQ(Upper(found->exeName), Upper(c.name));
+        }
+        EXPECT_TRUE(StillRunning(started)) << "finding is no ending";
+    }
+}
+
+// Each process the termination ends is named in the log with its process id
+// and session, for the administrator who reads why a client closed.
+TEST_F(ProcessTest, EveryEndedProcessIsLoggedWithItsIdAndSession) {
+    const std::wstring install = scratch_ + L"\\install";
+    ProcessGuard guard;
+    StartedProcess& launcher = StartListed(guard, CopySample(L"Launch.exe", L"install", L"Launch.exe"),
+                                           L"/record=\"" + scratch_ + L"\\launch.txt\"");
+    StartedProcess& other = StartListed(guard, CopySample(L"Launch.exe", L"Other Vendor", L"Launch.exe"),
+                                        L"/record=\"" + scratch_ + L"\\other.txt\"");
+    ASSERT_TRUE(WaitUntil([&] { return ImageKnown(launcher) && ImageKnown(other); }, kStartTimeoutMs));
+    ASSERT_FALSE(HasFailure());
+    DWORD session = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(launcher.processId, &session));
+    std::vector<std::string> messages;
+    {
+        ScopedTestLog log(L"ended-processes");
+        KillProcessByName(L"Launch.exe", {install});
+        messages = log.Messages();
+    }
+    EXPECT_TRUE(EndedByTermination(launcher));
+    EXPECT_TRUE(StillRunning(other));
+    EXPECT_TRUE(HasMessage(messages, "ended Launch.exe, process id " + std::to_string(launcher.processId) +
+                                         ", session " + std::to_string(session)));
+    EXPECT_FALSE(HasMessageStartingWith(messages, "ended Launch.exe, process id " + std::to_string(other.processId) + ","));
+}

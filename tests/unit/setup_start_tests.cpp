@@ -99,6 +99,10 @@ TEST(ProgramSwitches, WhatToolsWrite) {
         {L"/log=\"C:\\logs\\setup log.txt\" /S", true, false, false, L"", L"C:\\logs\\setup log.txt", 0, 0},
         {L"/NORESTART /S", true, false, false, L"", L"", 0, 0},
         {L"/SUPPRESSMSGBOXES /norestart -S", true, false, false, L"", L"", 0, 0},
+        // NSIS installers' "/NCRC", in any case and with either mark.
+        {L"/NCRC /S", true, false, false, L"", L"", 0, 0},
+        {L"-ncrc /S /D=C:\\Apps", true, false, false, L"C:\\Apps", L"", 0, 0},
+        {L"/NCRCX /S", true, false, false, L"", L"", 1, 0},
         {L"/Silentinstall", false, false, true, L"", L"", 0, 0},
         {L"/silentinstall", false, false, false, L"", L"", 1, 0},
         {L"/VERYSILENT", false, false, false, L"", L"", 1, 0},

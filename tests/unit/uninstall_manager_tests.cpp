@@ -380,6 +380,28 @@ TEST_F(UninstallTest, InstallFolderFromTheCommandLine) {
     }
 }
 
+// The folder a command line names is its first argument that is no switch,
+// wherever the switches stand, so that "uninst.exe /S <folder>" removes that
+// folder and never one named "/S"; a quoted folder that ends in a backslash
+// (which escapes the closing quote) is the folder without the quote.
+TEST(FolderArgument, FirstArgumentThatIsNoSwitch) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"\"C:\\Apps\\uninst.exe\" /S C:\\Apps\\Kestrano", L"C:\\Apps\\Kestrano"},
+        {L"uninst.exe C:\\Apps\\Kestrano /S", L"C:\\Apps\\Kestrano"},
+        {L"uninst.exe -S /log=C:\\removal.txt \"C:\\Program Files\\Kestrano\"", L"C:\\Program Files\\Kestrano"},
+        {L"uninst.exe /S \"C:\\Program Files\\Kestrano\\\"", L"C:\\Program Files\\Kestrano"},
+        {L"uninst.exe /S \"/log=C:\\a b.txt\" D:\\Kestrano E:\\Other", L"D:\\Kestrano"},
+        {L"uninst.exe /S", L""},
+        {L"\"C:\\Apps\\uninst.exe\" /S /NCRC", L""},
+        // A line of one word only, as the entry's fallback has always taken it.
+        {L"C:\\Apps\\Kestrano", L"C:\\Apps\\Kestrano"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WideToUtf8(FolderArgumentOf(c.line)), WideToUtf8(c.folder)) << WideToUtf8(c.line);
+}
+
 // A special folder that Windows cannot name (here the user's application-data
 // and desktop folders set to relative paths, which the shell hands back with
 // a failure) skips its step: nothing below the current folder that happens to

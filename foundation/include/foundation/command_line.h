@@ -3,10 +3,14 @@
 // "D=<folder>" (the setup program's install folder itself), "log=<file>" (a
 // plain text copy of the log), "force" (install over a newer version or into
 // another folder than the recorded one), "nokill" (a running client ends the
-// run instead of being ended), "nodesktopshortcut", "?" (the usage), and
-// "NORESTART" and "SUPPRESSMSGBOXES", which change nothing (nothing here needs
-// a restart, and "S" shows no box). "/Silentinstall" (the client's updater,
-// case-sensitive) is read as a word too.
+// run instead of being ended; only the client's own programs count: those
+// the installation would end), "nodesktopshortcut" (kept for later runs, see
+// setup/install/deployment_choices.h), "?" (the usage), and "NORESTART",
+// "SUPPRESSMSGBOXES" and "NCRC", which change nothing (nothing here needs a
+// restart, "S" shows no box, and the payload's checks, which NSIS's "NCRC"
+// would skip, are always made). "/Silentinstall" (the client's updater,
+// case-sensitive) is read as a word too. The uninstaller takes the install
+// folder as its first argument that is no switch, where no entry records one.
 //
 // "D=" may stand in one pair of quotes, around the folder (/D="C:\Apps") or
 // around the whole word ("/D=C:\Apps"); unquoted it runs to the end of the

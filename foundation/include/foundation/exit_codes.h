@@ -13,8 +13,10 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailed = 1603;
 // The user left the installer window before anything was installed.
 inline constexpr int kExitUserCancelled = 1602;
-// Another copy of either program is running, or a client runs and "/nokill"
-// was given: the tools retry later by themselves.
+// Another copy of either program is running, or a program of the client runs
+// and "/nokill" was given (only what the installation would end counts: the
+// client's programs in the recorded or the chosen install folder, and
+// "Kestrano.exe" anywhere): the tools retry later by themselves.
 inline constexpr int kExitAlreadyRunning = 1618;
 // The program needs administrator rights and has none.
 inline constexpr int kExitNotAdministrator = 740;
@@ -31,6 +33,14 @@ inline constexpr int kExitNewerVersionInstalled = 1638;
 // The client is installed in another folder than "/D=" names (and /force,
 // which installs into the recorded folder, was not given).
 inline constexpr int kExitInstalledElsewhere = 183;
-// The command line holds a switch the program does not know, or asks for the
-// window where no one can see it (system account, session 0): "/S" is needed.
+// The uninstaller found no installation to remove: no uninstall entry, and
+// no install folder (the recorded one, else the folder the command line names
+// as its first argument that is no switch) that holds the client's programs;
+// nothing was removed ("This action is only valid for products that are
+// currently installed" of the Windows Installer).
+inline constexpr int kExitNotInstalled = 1605;
+// The command line holds a switch the program does not know ("/NORESTART",
+// "/SUPPRESSMSGBOXES" and NSIS's "/NCRC" are known and change nothing), or
+// asks for the window where no one can see it (system account, session 0):
+// "/S" is needed.
 inline constexpr int kExitBadCommandLine = 1639;

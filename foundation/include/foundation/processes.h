@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,14 @@
 
 // True when some process has this executable file name (case ignored).
 bool IsProcessRunning(const wchar_t* exeName);
+// A running process, as a snapshot listed it.
+struct RunningProcess {
+    std::wstring exeName;
+    DWORD processId = 0;
+};
+
 // Ends every process with this executable file name, waiting up to 10 s for
-// each. The client's own name "Kestrano.exe" is ended wherever its program
+// each, and logs each one it ends (name, process id, session id). The client's own name "Kestrano.exe" is ended wherever its program
 // lies; any other name (many products ship an "Update.exe") only when its
 // program file lies inside one of the client's install folders. Empty folders,
 // drive roots and protected folders do not count as install folders.
@@ -22,6 +29,11 @@ void KillMainClient();
 // The setup program's termination list: the main client, then every
 // companion program by name, the companions only from the install folders.
 void StopClient(const std::vector<std::wstring>& installFolders);
+// A process StopClient would end, by the same rule: "Kestrano.exe" wherever
+// its program lies (by its name alone), another name of the termination list
+// only when its program file lies inside one of the install folders (another
+// product's "Launch.exe" elsewhere is no client). Empty when none runs.
+std::optional<RunningProcess> FindRunningClientProcess(const std::vector<std::wstring>& installFolders);
 // True when path names something below folder (both made full and compared
 // without regard to case); false when either is empty.
 bool IsPathInsideFolder(const std::wstring& path, const std::wstring& folder);

@@ -18,6 +18,8 @@ REGSAM RegistryViewFor(HKEY root);
 
 // RegOpenKeyExW in the view of the root; null when it cannot be opened.
 HKEY OpenRegistryKey(HKEY root, const wchar_t* subKey, REGSAM access);
+// True when the key is there (and can be read).
+bool IsRegistryKeyPresent(HKEY root, const wchar_t* subKey);
 // Reads a value (strings come back terminated); a null or empty name reads the default value.
 LSTATUS GetRegistryValue(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD* type, void* data,
                          DWORD* bytes);
