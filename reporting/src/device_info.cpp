@@ -53,9 +53,10 @@ void QueryOSVersion(std::wstring& version) {
     if (FAILED(services->ExecQuery(language.Get(), query.Get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
                                    nullptr, objects.Put())))
         return;
-    // The enumerator is a proxy of its own. One that is none (an in-process
-    // WMI) has no blanket to set, and its calls keep the identify level,
-    // which can make them fail, never grant more.
+    // The enumerator is a proxy of its own. One that is no proxy (an
+    // in-process WMI, as Wine's) has no blanket to set and needs none; on a
+    // proxy left without it, the calls keep the identify level, which can
+    // make them fail, never grant more.
     LetWmiImpersonate(objects.Get());
     for (;;) {
         ComPtr<IWbemClassObject> object;
