@@ -3,6 +3,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "foundation/com_security.h"
 #include "foundation/desktop_session.h"
 #include "foundation/exit_codes.h"
 #include "foundation/log.h"
@@ -159,6 +160,14 @@ int RunSetupEntry(HINSTANCE instance, const wchar_t* commandLine) {
     if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(FullPathOfSwitchFile(switches.logCopy));
     InitLog(false, SetupLogPath().c_str(), 10);
     WriteLog(3, L"*************************Begin Setup**************");
+    // Before the first window and COM call: who may call into this process,
+    // and how it calls out.
+    const ProcessComSecurity comSecurity;
+    if (!comSecurity.Result().Succeeded()) {
+        WriteLog(3, L"the process's COM security could not be set (%s: 0x%08lx); nothing done",
+                 comSecurity.Result().failedCall, static_cast<unsigned long>(comSecurity.Result().error));
+        return updater ? kExitSuccess : kExitFailed;
+    }
 
     const DesktopFacts desktop = CurrentDesktopFacts();
     if (!updater) {

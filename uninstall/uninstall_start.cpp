@@ -1,5 +1,6 @@
 #include "uninstall_start.h"
 
+#include "foundation/com_security.h"
 #include "foundation/command_line.h"
 #include "foundation/desktop_session.h"
 #include "foundation/exit_codes.h"
@@ -60,6 +61,14 @@ int RunUninstallEntry(HINSTANCE instance, const wchar_t* arguments) {
     // The log is open before anything can end the run, so that every ending is in it.
     if (!switches.logCopy.empty()) CLogBase::Instance().SetPlainCopy(FullPathOfSwitchFile(switches.logCopy));
     InitLog(false, UninstallLogPath().c_str(), kLogCapMB);
+    // Before the first window and COM call: who may call into this process,
+    // and how it calls out.
+    const ProcessComSecurity comSecurity;
+    if (!comSecurity.Result().Succeeded()) {
+        WriteLog(3, L"the process's COM security could not be set (%s: 0x%08lx); nothing done",
+                 comSecurity.Result().failedCall, static_cast<unsigned long>(comSecurity.Result().error));
+        return kExitFailed;
+    }
 
     const DesktopFacts desktop = CurrentDesktopFacts();
     if (!switches.unknown.empty()) {

@@ -25,6 +25,14 @@ private:
     VARIANT value_;
 };
 
+// WMI acts as its caller: its proxies impersonate, whatever the process's
+// default (identify only, see foundation/com_security.h), and every call is
+// signed and encrypted.
+HRESULT LetWmiImpersonate(IUnknown* proxy) {
+    return CoSetProxyBlanket(proxy, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
+                             RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
+}
+
 // Runs the query on an initialised apartment; version keeps what it had
 // when a step fails.
 void QueryOSVersion(std::wstring& version) {
@@ -37,9 +45,7 @@ void QueryOSVersion(std::wstring& version) {
     if (FAILED(locator->ConnectServer(wmiNamespace.Get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr,
                                       services.Put())))
         return;
-    if (FAILED(CoSetProxyBlanket(services.Get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr, RPC_C_AUTHN_LEVEL_CALL,
-                                 RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE)))
-        return;
+    if (FAILED(LetWmiImpersonate(services.Get()))) return;
 
     UniqueBstr language(L"WQL");
     UniqueBstr query(L"SELECT * FROM Win32_OperatingSystem");
@@ -47,6 +53,11 @@ void QueryOSVersion(std::wstring& version) {
     if (FAILED(services->ExecQuery(language.Get(), query.Get(), WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY,
                                    nullptr, objects.Put())))
         return;
+    // The enumerator is a proxy of its own. One that is no proxy (an
+    // in-process WMI, as Wine's) has no blanket to set and needs none; on a
+    // proxy left without it, the calls keep the identify level, which can
+    // make them fail, never grant more.
+    LetWmiImpersonate(objects.Get());
     for (;;) {
         ComPtr<IWbemClassObject> object;
         ULONG returned = 0;
@@ -68,10 +79,8 @@ std::wstring CGetDeviceInfo::GetOSVersionText() const {
     std::wstring version = kUnknownVersion;
     ScopedCoInit com(COINIT_APARTMENTTHREADED);
     if (FAILED(com.Result())) return version;
-    // Another part of the process may have set the security already; the
-    // query works either way.
-    CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
-                         EOAC_NONE, nullptr);
+    // The process's COM security is the program's to set, once, at its start
+    // (ProcessComSecurity); the query's proxies get what WMI needs.
     QueryOSVersion(version);
     return version;
 }

@@ -22,14 +22,21 @@ dep_prefix() {
     echo "$KESTRANO_DEPS_DIR/$triplet/$1-$2"
 }
 
+# The libraries linked into the shipped programs carry the same run-time
+# checks as our own code (cmake/Hardening.cmake): stack canaries and
+# string.h's checked copies; the programs' link brings the checks' functions
+# (libssp, statically). The prefixes of libraries built with them end in
+# "-checked".
+checked_flags="-fstack-protector-strong -D_FORTIFY_SOURCE=2"
+
 # The libraries linked into the shipped programs whose speed does not matter
 # (usage reports, skins) are built for size: optimised for size, and every
 # function and datum in a section of its own, so that the programs' linker
 # (--gc-sections) leaves out what they never call. Their prefixes carry the
 # suffix "-small" after the version, apart from those built before.
 small_build_options=(
-    "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections"
-    "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections")
+    "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections $checked_flags"
+    "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG -ffunction-sections -fdata-sections $checked_flags")
 
 # Unpacks a Debian source package into a fresh work folder and prints the
 # source tree's path.

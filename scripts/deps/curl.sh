@@ -5,7 +5,7 @@
 # CURL::libcurl (it brings CURL_STATICLIB and the Windows system libraries).
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version curl)
-prefix=$(dep_prefix curl "$version-small")
+prefix=$(dep_prefix curl "$version-small-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source curl "$version")
     # Configure checks that cannot succeed for Windows (headers and functions

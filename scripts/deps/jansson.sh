@@ -4,7 +4,7 @@
 # target jansson::jansson).
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version jansson)
-prefix=$(dep_prefix jansson "$version-small")
+prefix=$(dep_prefix jansson "$version-small-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source jansson "$version")
     # The CMake folder is given typed: jansson declares it a PATH, and CMake

@@ -4,7 +4,7 @@
 # JsonCpp::JsonCpp).
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version libjsoncpp)
-prefix=$(dep_prefix jsoncpp "$version-small")
+prefix=$(dep_prefix jsoncpp "$version-small-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source libjsoncpp "$version")
     cmake_install "$(dirname "$src")" "$src" "$prefix" \

@@ -3,7 +3,7 @@
 # package, as the static library lib7zdec.a with its headers in include/lzma-sdk.
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version 7zip)
-prefix=$(dep_prefix lzma-sdk "$version")
+prefix=$(dep_prefix lzma-sdk "$version-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source 7zip "$version")
     rm -rf "$prefix"; mkdir -p "$prefix/lib" "$prefix/include/lzma-sdk"
@@ -12,7 +12,7 @@ if [ ! -f "$prefix/.done" ]; then
                      Bcj2 Bra Bra86 BraIA64 CpuArch Delta Lzma2Dec LzmaDec Ppmd7 Ppmd7Dec)
     objects=()
     for name in "${decoder_sources[@]}"; do
-        "$triplet-gcc-posix" -O2 -DZ7_PPMD_SUPPORT -DZ7_EXTRACT_ONLY -DUNICODE -D_UNICODE \
+        "$triplet-gcc-posix" -O2 $checked_flags -DZ7_PPMD_SUPPORT -DZ7_EXTRACT_ONLY -DUNICODE -D_UNICODE \
             -c "$src/C/$name.c" -o "$objdir/$name.o"
         objects+=("$objdir/$name.o")
     done

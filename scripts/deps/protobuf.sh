@@ -6,7 +6,7 @@
 # of the same version generates the code.
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version protobuf)
-prefix=$(dep_prefix protobuf "$version-small")
+prefix=$(dep_prefix protobuf "$version-small-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source protobuf "$version")
     cmake_install "$(dirname "$src")" "$src" "$prefix" \

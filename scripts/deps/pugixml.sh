@@ -7,7 +7,7 @@
 # XPath; the package hands both settings on to the code that includes it.
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version pugixml)
-prefix=$(dep_prefix pugixml "$version-small")
+prefix=$(dep_prefix pugixml "$version-small-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source pugixml "$version")
     cmake_install "$(dirname "$src")" "$src" "$prefix" \

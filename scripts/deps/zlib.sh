@@ -6,7 +6,7 @@
 source "$(dirname "$0")/common.sh"
 version=$(required_source_version zlib)
 # The prefix drops the epoch ("1:"): a colon in a path confuses search-path lists.
-prefix=$(dep_prefix zlib "${version#*:}")
+prefix=$(dep_prefix zlib "${version#*:}-checked")
 if [ ! -f "$prefix/.done" ]; then
     src=$(fetch_source zlib "$version")
     rm -rf "$prefix"; mkdir -p "$prefix/lib" "$prefix/include/minizip"
@@ -15,14 +15,14 @@ if [ ! -f "$prefix/.done" ]; then
                   inffast inflate inftrees trees uncompr zutil)
     objects=()
     for name in "${zlib_sources[@]}"; do
-        "$triplet-gcc-posix" -O2 -c "$src/$name.c" -o "$objdir/z/$name.o"
+        "$triplet-gcc-posix" -O2 $checked_flags -c "$src/$name.c" -o "$objdir/z/$name.o"
         objects+=("$objdir/z/$name.o")
     done
     "$triplet-ar" rcs "$prefix/lib/libz.a" "${objects[@]}"
     cp "$src/zlib.h" "$src/zconf.h" "$prefix/include/"
     objects=()
     for name in unzip ioapi; do
-        "$triplet-gcc-posix" -O2 -I"$src" -c "$src/contrib/minizip/$name.c" -o "$objdir/minizip/$name.o"
+        "$triplet-gcc-posix" -O2 $checked_flags -I"$src" -c "$src/contrib/minizip/$name.c" -o "$objdir/minizip/$name.o"
         objects+=("$objdir/minizip/$name.o")
     done
     "$triplet-ar" rcs "$prefix/lib/libminizip.a" "${objects[@]}"
