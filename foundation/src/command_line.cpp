@@ -60,12 +60,18 @@ bool ReadSwitchWord(const std::wstring& word, ProgramSwitches& switches) {
             return true;
         }
     }
+    // No Windows name holds a quote: one left at the end is the closing quote
+    // of "/D=C:\Apps\" that the word splitter read as a quote after a backslash.
+    const auto withoutStrayQuote = [](std::wstring text) {
+        while (!text.empty() && text.back() == L'"') text.pop_back();
+        return text;
+    };
     if (StartsWithNoCase(name, L"log=")) {
-        switches.logCopy = WithoutEnclosingQuotes(name.substr(4));
+        switches.logCopy = withoutStrayQuote(WithoutEnclosingQuotes(name.substr(4)));
         return true;
     }
     if (StartsWithNoCase(name, L"D=")) {
-        switches.folder = WithoutEnclosingQuotes(name.substr(2));
+        switches.folder = withoutStrayQuote(WithoutEnclosingQuotes(name.substr(2)));
         return true;
     }
     return false;

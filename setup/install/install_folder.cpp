@@ -66,12 +66,13 @@ std::wstring ProposedInstallFolder() {
     return recorded.empty() ? ProgramFilesFolder() + kProductFolderCompletion : recorded;
 }
 
-FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager) {
+FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager, FolderCompletion completion) {
     if (folder.size() > kMaxFolderChars) return FolderCheck::TooLong;
     std::wstring trimmed = TrimFolderText(folder);
     if (trimmed.size() < kMinFolderChars) return FolderCheck::Incorrect;
     ULONGLONG freeMB = 0;
     if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
     if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
-    return manager.PrepareInstallTarget(trimmed);
+    return manager.PrepareInstallTarget(completion == FolderCompletion::Product ? InstallTarget::CompletedFolder(trimmed)
+                                                                                : trimmed);
 }

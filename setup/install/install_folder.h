@@ -20,7 +20,12 @@ std::wstring ProposedInstallFolder();
 // Runs the checks on the (trimmed) folder, in their order; then the folder
 // and every folder on the way to it are checked and what is missing of it is
 // made (see InstallTarget::Prepare), and the manager holds it for the run.
-FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager);
+// With FolderCompletion::Product (the window) the text is checked as typed
+// and the folder is the text with the product's folder added
+// (InstallTarget::CompletedFolder); "/S" installs into "/D=" itself.
+enum class FolderCompletion { Exact, Product };
+FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager,
+                               FolderCompletion completion = FolderCompletion::Exact);
 // True for a folder in the user's own roaming application data: the updater's
 // road installs there for that user, and the folder keeps the user's security.
 bool IsUsersOwnInstallFolder(const std::wstring& folder);

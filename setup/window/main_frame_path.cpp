@@ -93,12 +93,8 @@ bool CMainFrame::StartInstall() {
         installFolder_ = text;
         if (!installFolder_.empty() && installFolder_.back() != L'\\') installFolder_ += L'\\';
     }
-    // What is checked is what is installed into: the chosen folder with the
-    // product's own folder in it (a drive root chosen is then only its holder).
-    const std::wstring completed =
-        installFolder_.size() >= 3 ? InstallTarget::CompletedFolder(installFolder_) : installFolder_;
-    WriteLog(3, L"Begin install thread installpath=%s", completed.c_str());
-    if (!ValidateInstallPath(completed)) return false;
+    WriteLog(3, L"Begin install thread installpath=%s", installFolder_.c_str());
+    if (!ValidateInstallPath(installFolder_)) return false;
 
     // One installation at a time: Start and Retry stay disabled until an
     // earlier attempt's thread has ended, and the manager is not touched before.
@@ -107,7 +103,7 @@ bool CMainFrame::StartInstall() {
         return false;
     }
     installManager_.SetNotify(this);
-    installManager_.SetInstallPath(completed);
+    installManager_.SetInstallPath(installFolder_);
     installThread_.SetEndTarget(hwnd_);
     installing_.store(true);
     if (installThread_.Start("Install", nullptr) != 0) {
@@ -128,7 +124,9 @@ bool CMainFrame::ValidateInstallPath(const std::wstring& folder) {
         MessageBoxW(hwnd_, chinese ? chineseText : englishText, chinese ? L"安装程序提示" : L"setup prompt", MB_OK);
         return false;
     };
-    switch (CheckInstallFolder(folder, installManager_)) {
+    // What is checked is what is installed into: the chosen folder with the
+    // product's own folder in it (a drive root chosen is then only its holder).
+    switch (CheckInstallFolder(folder, installManager_, FolderCompletion::Product)) {
         case FolderCheck::Accepted:
             return true;
         case FolderCheck::TooLong:

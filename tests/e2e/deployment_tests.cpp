@@ -31,6 +31,7 @@
 #include "test_log.h"
 #include "test_paths.h"
 #include "test_processes.h"
+#include "folder_links.h"
 
 namespace {
 
@@ -556,17 +557,20 @@ TEST(Deployment, UninstallLogForAdministrators) {
     EXPECT_FALSE(FolderExists(folder + kVersionText));
 }
 
-// An installation on another drive than the temporary folder's is removed
-// with 0 and nothing scheduled for deletion at a restart (which could take a
-// later installation's file); a reinstallation right after keeps its uninst.exe.
+// An installation at the root of a second drive (a drive of its own, where
+// many schools put their programs) is made there and removed with 0, with
+// nothing scheduled for deletion at a restart (which could take a later
+// installation's file); a reinstallation right after keeps its uninst.exe.
 TEST(Deployment, RemovalFromAnotherDrive) {
-    const std::wstring base = L"Z:\\tmp\\kestrano-drive-" + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryW(base.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    const std::wstring folder = base + L"\\Kestrano\\";
-    const std::wstring folderSwitch = L"\"/D=" + base + L"\\Kestrano\"";
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    ASSERT_NE(towupper(temp[0]), L'Z') << "the temporary folder is on the install folder's drive";
+    const std::wstring driveFolder = std::wstring(temp) + L"kestrano-drive-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(driveFolder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(MapDriveLetter(L'D', driveFolder));
+    const std::wstring base = L"D:";
+    const std::wstring folder = base + L"\\Kestrano\\";
+    const std::wstring folderSwitch = L"\"/D=" + base + L"\\Kestrano\"";
+    ASSERT_NE(towupper(temp[0]), L'D') << "the temporary folder is on the install folder's drive";
 
     DeploymentRun install = RunProgram(SetupProgram(), L"/S " + folderSwitch);
     ASSERT_TRUE(install.ended);
@@ -592,7 +596,9 @@ TEST(Deployment, RemovalFromAnotherDrive) {
 
     DeploymentRun cleanup = RunThroughCmd(InstalledText(L"QuietUninstallString"));
     EXPECT_EQ(cleanup.exitCode, static_cast<DWORD>(kExitSuccess));
-    RemoveFolderAt(base, kRemoveFilesAndFolders);
+    EXPECT_FALSE(FolderExists(folder));
+    UnmapDriveLetter(L'D');
+    RemoveFolderAt(driveFolder, kRemoveFilesAndFolders);
 }
 
 // On the "/S" road, as on the others, a user's own file in the install folder
@@ -980,4 +986,164 @@ TEST(Deployment, LeftUninstallerFolderIsRemovedByTheNextRun) {
     EXPECT_EQ(next.exitCode, static_cast<DWORD>(kExitSuccess));
     EXPECT_FALSE(FolderExists(planted));
     EXPECT_TRUE(FileExists(users + L"\\notes.txt"));
+}
+
+namespace {
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, path, csidl, TRUE);
+    return path;
+}
+
+// A folder of files a link points at: what the programs must never touch.
+struct Bait {
+    std::wstring folder;
+    std::vector<std::wstring> files;  // relative
+    ::testing::AssertionResult Make(const std::wstring& where, const std::vector<std::wstring>& relative) {
+        folder = where;
+        files = relative;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        for (const std::wstring& file : files) {
+            const size_t slash = file.rfind(L'\\');
+            if (slash != std::wstring::npos) CreateDirectoryW((folder + L"\\" + file.substr(0, slash)).c_str(), nullptr);
+            if (!WriteText(folder + L"\\" + file, "not the client's")) return ::testing::AssertionFailure() << "bait";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    std::vector<std::wstring> Missing() const {
+        std::vector<std::wstring> missing;
+        for (const std::wstring& file : files)
+            if (!FileExists(folder + L"\\" + file)) missing.push_back(file);
+        return missing;
+    }
+};
+
+}  // namespace
+
+// Links standing where the programs clear or remove the client's data and
+// links: the all-users data folder, the Start-menu folder and the account's
+// own data folder. Neither "/S", nor the client's updater, nor the quiet
+// removal follows one: what they lead to stays whole, and the log says what
+// was left alone.
+TEST(Deployment, LinksAtTheDataFoldersAreNeverFollowed) {
+    const std::wstring commonData = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\KestranoData";
+    const std::wstring userData = ShellFolder(CSIDL_APPDATA) + L"\\KestranoData";
+    const std::wstring startMenu = StartMenuFolder();
+    Bait common, user, menu;
+    ASSERT_TRUE(common.Make(L"C:\\OtherProduct", {L"html\\index.html", L"settings.dat"}));
+    ASSERT_TRUE(user.Make(L"C:\\OtherUserData", {L"Cache\\c.bin", L"update\\u.bin", L"upload\\x.bin", L"logs\\l.log",
+                                                 L"config.ini"}));
+    ASSERT_TRUE(menu.Make(L"C:\\OtherMenu", {L"Other.lnk"}));
+    ASSERT_TRUE(MakeFolderLink(commonData, common.folder));
+    ASSERT_TRUE(MakeFolderLink(startMenu, menu.folder));
+
+    const std::wstring logFolder = L"C:\\deployment logs";
+    CreateDirectoryW(logFolder.c_str(), nullptr);
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/log=" + logFolder + L"\\install.txt\"");
+    ASSERT_TRUE(install.ended);
+    EXPECT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(HasLineContaining(PlainCopyMessages(logFolder + L"\\install.txt"), "is left alone: it or a folder above "
+                                                                                  "it is a link"));
+    EXPECT_EQ(common.Missing(), std::vector<std::wstring>());
+    EXPECT_EQ(menu.Missing(), std::vector<std::wstring>());
+
+    // The account's own data folder a link too, on the updater's road.
+    ASSERT_TRUE(MakeFolderLink(userData, user.folder));
+    UpdaterRun updater = RunSilentInstallThroughUpdater(L"links-at-data-folders");
+    EXPECT_TRUE(updater.finished);
+    EXPECT_EQ(common.Missing(), std::vector<std::wstring>());
+    EXPECT_EQ(user.Missing(), std::vector<std::wstring>());
+    EXPECT_EQ(menu.Missing(), std::vector<std::wstring>());
+
+    DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
+    EXPECT_TRUE(removal.ended);
+    EXPECT_EQ(common.Missing(), std::vector<std::wstring>());
+    EXPECT_EQ(user.Missing(), std::vector<std::wstring>());
+    EXPECT_EQ(menu.Missing(), std::vector<std::wstring>());
+    for (const std::wstring& link : {commonData, userData, startMenu}) RemoveFolderLink(link);
+}
+
+// An install folder is taken only when nobody but the administrators can
+// change it or any folder on the way to it: "/S" refuses one inside a folder
+// everyone may change, or behind a link, with 5 and nothing made; the
+// client's updater refuses a recorded folder there the same way.
+TEST(Deployment, InstallFolderOnAWayOthersMayChangeIsRefused) {
+    const std::wstring open = L"C:\\Shared Apps";
+    ASSERT_TRUE(CreateDirectoryW(open.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((open + L"\\Tools").c_str(), nullptr));
+    ASSERT_TRUE(LetEveryoneChange(open));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Real Apps", nullptr));
+    ASSERT_TRUE(MakeFolderLink(L"C:\\Linked Apps", L"C:\\Real Apps"));
+    const struct {
+        const char* what;
+        std::wstring folder;
+        std::wstring mustNotExist;
+    } cases[] = {
+        {"the folder everyone may change", open, L""},
+        {"a new folder in it", open + L"\\Kestrano", open + L"\\Kestrano"},
+        {"a new folder two levels below it", open + L"\\Tools\\Kestrano", open + L"\\Tools\\Kestrano"},
+        {"a new folder behind a link", L"C:\\Linked Apps\\Kestrano", L"C:\\Real Apps\\Kestrano"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeploymentRun run = RunProgram(SetupProgram(), L"/S \"/D=" + c.folder + L"\"");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFolderNotAdminOnly));
+        if (!c.mustNotExist.empty()) EXPECT_FALSE(FolderExists(c.mustNotExist));
+        EXPECT_TRUE(InstalledText(L"InstallPath").empty()) << "something was installed";
+    }
+
+    // The updater's road: the folder on record lies in the folder everyone may change.
+    const std::wstring recorded = open + L"\\Tools\\";
+    SetRegistryValue(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallPath", REG_SZ, recorded.c_str(),
+                     static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t)));
+    UpdaterRun updater = RunSilentInstallThroughUpdater(L"recorded-folder-others-may-change");
+    EXPECT_TRUE(updater.finished);
+    EXPECT_EQ(ReadLines(updater.recordFile), std::vector<std::string>({"result=0"}));
+    EXPECT_FALSE(FileExists(recorded + L"Launch.exe"));
+    RemoveFolderLink(L"C:\\Linked Apps");
+}
+
+// What the removal would refuse to remove is no install folder: "/S" ends
+// with 267 before anything is done.
+TEST(Deployment, FoldersTheRemovalRefusesAreNoInstallFolders) {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring cases[] = {
+        ShellFolder(CSIDL_PROGRAM_FILESX86),
+        L"C:\\",
+        std::wstring(windows),
+        std::wstring(windows) + L"\\Kestrano",
+        ShellFolder(CSIDL_PROFILE),
+        ShellFolder(CSIDL_COMMON_APPDATA),
+    };
+    for (const std::wstring& folder : cases) {
+        SCOPED_TRACE(WideToUtf8(folder));
+        DeploymentRun run = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFolderRefused));
+        EXPECT_FALSE(FileExists(folder + L"\\uninst.exe"));
+        EXPECT_TRUE(InstalledText(L"InstallPath").empty()) << "something was installed";
+    }
+    EXPECT_FALSE(FolderExists(std::wstring(windows) + L"\\Kestrano"));
+}
+
+// The installed folder named in another spelling is the same installation:
+// no 183.
+TEST(Deployment, TheSameFolderInAnotherSpellingIsTheSameInstallation) {
+    const std::wstring folder = L"C:\\Classroom Programs\\Kestrano";
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S \"/D=" + folder + L"\"");
+    ASSERT_TRUE(install.ended);
+    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    std::vector<std::wstring> spellings = {L"c:\\classroom programs\\KESTRANO", folder + L"\\.", folder + L"\\"};
+    wchar_t shortName[MAX_PATH] = {};
+    if (GetShortPathNameW(folder.c_str(), shortName, MAX_PATH) && folder != shortName) spellings.push_back(shortName);
+    for (const std::wstring& spelling : spellings) {
+        SCOPED_TRACE(WideToUtf8(spelling));
+        DeploymentRun again = RunProgram(SetupProgram(), L"/S \"/D=" + spelling + L"\"");
+        ASSERT_TRUE(again.ended);
+        EXPECT_EQ(again.exitCode, static_cast<DWORD>(kExitSuccess));
+        EXPECT_EQ(InstalledText(L"InstallPath"), folder + L"\\");
+    }
 }

@@ -17,3 +17,14 @@ bool RemoveFolderLink(const std::wstring& link);
 bool MakeFileLink(const std::wstring& link, const std::wstring& target);
 // Removes such a link, never what it leads to (under Wine with the host's "rm").
 bool RemoveFileLink(const std::wstring& link);
+
+// Lets everyone change the folder and what is in it: under Wine the host's
+// "chmod 0777" (Wine shows that as an entry for Everyone with every right),
+// on Windows an entry for Everyone with full control. True once done.
+bool LetEveryoneChange(const std::wstring& folder);
+// Makes the drive letter (say L'D') a drive of its own whose root is the
+// folder: under Wine a link in the prefix's "dosdevices", on Windows a
+// substitute drive. True once the drive's root shows the folder's content.
+bool MapDriveLetter(wchar_t letter, const std::wstring& folder);
+// Takes such a drive letter away again.
+bool UnmapDriveLetter(wchar_t letter);

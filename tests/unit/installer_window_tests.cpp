@@ -289,6 +289,14 @@ TEST_F(InstallerWindowTest, CustomOptionGrowsTheWindowForTheFolderRowAndBack) {
     EXPECT_TRUE(static_cast<COptionUI*>(Find(L"OptCustomInstall"))->IsSelected());
 }
 
+namespace {
+std::wstring WindowsFolder() {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    return windows;
+}
+}  // namespace
+
 // The folder checks in their order: each refusal is one message box with the
 // check's text; an accepted folder shows none.
 TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
@@ -324,11 +332,13 @@ TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
         {fileInTheWay, 5},
         {linked, 6},
         {scratch + L"\\new\\deeper\\Kestrano\\", 0},
+        {WindowsFolder(), 7},
     };
     const wchar_t* chinese[] = {nullptr, L"所指定安装目录过长， 请重新选定！", L"您输入的安装路径不正确，请重新输入!",
                                 L"您选择的磁盘分区不存在，请重新选择磁盘分区!", L"安装磁盘空间不足，请选择其他磁盘安装!",
                                 L"您选择的安装路径权限不足，请尝试更换安装目录重试!",
-                                L"您选择的安装目录已存在，且非管理员用户可以修改其中的文件。请选择其他安装目录!"};
+                                L"非管理员用户可以修改您选择的安装目录或其上级目录。请选择其他安装目录!",
+                                L"您选择的安装目录是磁盘根目录、系统文件夹或用户文件夹，请选择其他安装目录!"};
     const wchar_t* english[] = {
         nullptr, L"selected installation folder is too long, please reselect!",
         L"installation path entered is incorrect, please enter again!",
@@ -336,8 +346,10 @@ TEST_F(InstallerWindowTest, FolderChecksRefuseWithTheirMessages) {
         L"insufficient disc space, please select another disk for installation!",
         L"insufficient permission for selected installation path, please try changing to another installation "
         L"directory",
-        L"the selected folder already exists and users other than administrators can change the files in it, please "
-        L"select another installation folder!"};
+        L"users other than administrators can change the selected folder or a folder above it, please select another "
+        L"installation folder!",
+        L"the selected folder is a drive root, a system folder or a user's folder, please select another installation "
+        L"folder!"};
     for (const auto& row : table) {
         SCOPED_TRACE(WideToUtf8(row.folder));
         DialogAnswerer answerer([](HWND box, const SeenDialog&) { DialogAnswerer::PressButton(box, IDOK); });
