@@ -221,10 +221,10 @@ void CLogBase::OnThreadStart(void* param) {
     std::wstring plainCopyProblem;
     if (!plainCopyPath_.empty()) {
         PlainCopyFile copy = CreatePlainCopyFile(plainCopyPath_);
-        plainCopy_ = copy.file ? copy.file.Release() : INVALID_HANDLE_VALUE;
         if (!copy.problem.empty())
-            plainCopyProblem = L"the /log= copy " + plainCopyPath_ + (copy.file ? L" is not at its name: " : L" is not written: ") +
-                               copy.problem;
+            plainCopyProblem = L"the /log= copy " + plainCopyPath_ +
+                               (copy.file ? L" is not at its name: " : L" is not written: ") + copy.problem;
+        plainCopy_ = copy.file ? copy.file.Release() : INVALID_HANDLE_VALUE;
     }
     PrepareMessageQueue();
     if (open_) {
