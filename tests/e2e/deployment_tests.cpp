@@ -7,9 +7,11 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <functional>
 #include <iostream>
 #include <regex>
 
+#include "folder_links.h"
 #include "foundation/exit_codes.h"
 #include "foundation/handles.h"
 #include "foundation/product.h"
@@ -34,6 +36,7 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 constexpr DWORD kRunLimitMs = 180000;
 
 struct DeploymentRun {
+    DWORD processId = 0;
     bool ended = false;
     DWORD exitCode = 0xFFFFFFFF;
     bool windowShown = false;  // a visible window of the process appeared while it ran
@@ -45,6 +48,7 @@ DeploymentRun RunProgram(const std::wstring& program, const std::wstring& argume
     DeploymentRun run;
     StartedProcess started = StartProgram(program, arguments);
     if (!started.process) return run;
+    run.processId = started.processId;
     DWORD start = GetTickCount();
     while (GetTickCount() - start < kRunLimitMs) {
         if (FindWindowOf(started.processId, [](HWND window) { return IsWindowVisible(window) != FALSE; }))
@@ -508,6 +512,76 @@ TEST(Deployment, UninstallLogForAdministrators) {
         << "the Chinese folder name is not in the copy as UTF-8";
     EXPECT_GT(IsoTimedLines(removalLog), 3u);
     EXPECT_FALSE(FolderExists(folder + kVersionText));
+}
+
+// "/log=" as deployment tools give it: each run's copy replaces the last one,
+// below the Windows folder too (Configuration Manager's "C:\Windows\CCM\Logs",
+// made here since it is missing); missing folders are made; a read-only file
+// planted at the name is replaced, never written into. A link at the copy's
+// folder, or at a folder above it, is never followed: nothing is written
+// where it leads, and the run's own log says why. (Each run ends at once with
+// 1618, another copy holding the lock: its copy is written all the same.)
+TEST(Deployment, LogCopyReplacesTheLastOneAndNeverFollowsALink) {
+    struct Case {
+        const char* what;
+        std::wstring copy;
+        std::function<void()> prepare;
+        bool written;
+        std::wstring refusedAt;  // the folder the run's log names as a link
+    };
+    const Case cases[] = {
+        {"below the Windows folder", L"C:\\Windows\\CCM\\Logs\\kestrano-setup.log", nullptr, true, L""},
+        {"two missing folders", L"C:\\kestrano deploy\\logs\\setup\\copy.log", nullptr, true, L""},
+        {"a read-only file planted at its name", L"C:\\planted logs\\copy.log",
+         [] {
+             ASSERT_TRUE(CreateDirectoryW(L"C:\\planted logs", nullptr));
+             ASSERT_TRUE(WriteText(L"C:\\planted logs\\copy.log", "planted by a pupil"));
+             ASSERT_TRUE(SetFileAttributesW(L"C:\\planted logs\\copy.log", FILE_ATTRIBUTE_READONLY));
+         },
+         true, L""},
+        {"a link at its folder", L"C:\\linked logs\\copy.log",
+         [] {
+             ASSERT_TRUE(CreateDirectoryW(L"C:\\link target", nullptr));
+             ASSERT_TRUE(MakeFolderLink(L"C:\\linked logs", L"C:\\link target"));
+         },
+         false, L"C:\\linked logs"},
+        {"a link above its folder", L"C:\\linked above\\logs\\copy.log",
+         [] {
+             ASSERT_TRUE(CreateDirectoryW(L"C:\\above target", nullptr));
+             ASSERT_TRUE(MakeFolderLink(L"C:\\linked above", L"C:\\above target"));
+         },
+         false, L"C:\\linked above"},
+    };
+    UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
+    ASSERT_TRUE(lock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prepare) ASSERT_NO_FATAL_FAILURE(c.prepare());
+        std::vector<DWORD> runs;
+        for (int round = 0; round < 2; ++round) {
+            DeploymentRun run = RunProgram(SetupProgram(), L"\"/log=" + c.copy + L"\" /S");
+            ASSERT_TRUE(run.ended);
+            EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
+            runs.push_back(run.processId);
+            if (!c.written) {
+                EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                                       "the /log= copy " + WideToUtf8(c.copy) + " is not written: " +
+                                           WideToUtf8(c.refusedAt) + " is a link"));
+            }
+        }
+        const std::vector<std::string> copied = PlainCopyMessages(c.copy);
+        if (c.written) {
+            // The second run's copy, and nothing of the first run's or the planted text.
+            EXPECT_TRUE(HasLineContaining(copied, "PID:[" + std::to_string(runs[1]) + "]"));
+            EXPECT_FALSE(HasLineContaining(copied, "PID:[" + std::to_string(runs[0]) + "]"));
+            EXPECT_TRUE(HasMessage(copied, "another copy is running"));
+            EXPECT_FALSE(HasLineContaining(copied, "planted by a pupil"));
+        } else {
+            EXPECT_TRUE(copied.empty());
+        }
+        for (const wchar_t* target : {L"C:\\link target\\copy.log", L"C:\\above target\\logs"})
+            EXPECT_EQ(GetFileAttributesW(target), INVALID_FILE_ATTRIBUTES) << "written through a link: " << WideToUtf8(target);
+    }
 }
 
 // An installation on another drive than the temporary folder's is removed
