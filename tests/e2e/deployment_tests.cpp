@@ -13,12 +13,14 @@
 
 #include "folder_links.h"
 #include "foundation/exit_codes.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/product.h"
 #include "foundation/registry_view.h"
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "foundation/whole_files.h"
 #include "earlier_installation.h"
 #include "installed_state.h"
 #include "machine_state.h"
@@ -625,8 +627,10 @@ TEST(Deployment, RemovalFromAnotherDrive) {
 
 // On the "/S" road, as on the others, a user's own file in the install folder
 // (no name of the client's, not in installed-files.txt) stays there through
-// an upgrade. A journal beside the folder that cannot be read stops the next
-// upgrade with the failure code, and nothing is deleted.
+// an upgrade. A journal beside the folder that only administrators could have
+// written but that cannot be read stops the next upgrade with the failure
+// code, and nothing is deleted. One that no run wrote for this folder (it
+// names another folder) is removed, never acted on, and the upgrade goes on.
 TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     std::wstring folder;
     ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
@@ -637,8 +641,15 @@ TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     EXPECT_EQ(upgrade.exitCode, static_cast<DWORD>(kExitSuccess));
     EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
 
+    // As the setup program writes a journal: with the administrators-only descriptor.
+    auto writeJournal = [&](const std::string& text) {
+        std::vector<BYTE> descriptor;
+        ASSERT_TRUE(BuildAdminOnlyFileDescriptor(descriptor));
+        ASSERT_TRUE(ReplaceWholeFile(JournalBeside(folder), text, descriptor.data()));
+    };
     SetInstalledVersion(L"1.26.0.700");
-    ASSERT_TRUE(WriteText(JournalBeside(folder), "Kestrano setup journal 1\nfolder=C:\\Elsewhere\\\nstage=unpacking\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeJournal("Kestrano setup journal 1\nfolder=" + WideToUtf8(folder) + "\nkept=Launch.exe\n"));
     DeploymentRun refused = RunProgram(SetupProgram(), L"/S");
     ASSERT_TRUE(refused.ended);
     EXPECT_EQ(refused.exitCode, static_cast<DWORD>(kExitFailed));
@@ -647,6 +658,22 @@ TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
     EXPECT_TRUE(FileExists(JournalBeside(folder)));
     EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Elsewhere", nullptr));
+    ASSERT_TRUE(WriteText(L"C:\\Elsewhere\\Launch.exe", "elsewhere"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeJournal("Kestrano setup journal 1\nfolder=C:\\Elsewhere\\\nstage=putting-back\nkept=Launch.exe\n"));
+    DeploymentRun upgraded = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(upgraded.ended);
+    EXPECT_EQ(upgraded.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                           "removed " + WideToUtf8(JournalBeside(folder)) +
+                               ", which no installation of this folder wrote; nothing in it was acted on"));
+    EXPECT_FALSE(FileExists(JournalBeside(folder)));
+    EXPECT_EQ(InstalledText(L"DisplayVersion"), kVersionText);
+    EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
+    EXPECT_EQ(ReadLines(L"C:\\Elsewhere\\Launch.exe"), std::vector<std::string>({"elsewhere"}));
+    EXPECT_TRUE(LauncherStarts(folder));
 }
 
 // "/S" that fails after the earlier installation was kept aside ends with
