@@ -80,12 +80,13 @@ CheckedFolder OpenCopyFolder(const std::wstring& root, const std::vector<std::ws
         if (!child && child.Refusal() == FolderRefusal::Missing) {
             child = CreateAdminOnlyFolder(folder, names[index], access);
             error = GetLastError();
-            // Made by someone else meanwhile: taken only as a real folder.
-            if (!child && error == ERROR_ALREADY_EXISTS) {
+            // There after all (made meanwhile, or not ours to open): taken only as a real folder.
+            const bool there = !child && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+            if (there) {
                 child = folder.OpenChild(names[index], access);
                 if (!child && child.Refusal() == FolderRefusal::Missing) error = GetLastError();
             }
-            if (!child && child.Refusal() == FolderRefusal::Missing) {
+            if (!child && child.Refusal() == FolderRefusal::Missing && !there) {
                 why = L"the folder " + Shown(place) + L" cannot be made, " + WindowsErrorText(error);
                 return CheckedFolder();
             }

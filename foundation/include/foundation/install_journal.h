@@ -3,7 +3,9 @@
 // where they were, and how far it got. Written before the first move and
 // replaced at each stage, so that a setup program ended by force (or a
 // machine that lost power) leaves behind what the next run needs to put the
-// earlier installation back or to finish.
+// earlier installation back or to finish. Only administrators can change it
+// (it is created with their descriptor), and the next run acts on nothing
+// else at its name.
 #pragma once
 
 #include <windows.h>
