@@ -123,14 +123,16 @@ UniqueHandle CreateTemporaryCopy(const CheckedFolder& folder, const std::wstring
 
 // Windows renames nothing over a read-only file: the attribute of what
 // stands at the name (itself, a link as a link) is cleared and the rename
-// tried once more. Not under Wine, which replaces a read-only file and opens
+// tried once more; only for a file with no other name, whose attribute is
+// no other file's. Not under Wine, which replaces a read-only file and opens
 // what a link leads to even when the link itself is asked for.
 bool ReplaceReadOnlyEntry(HANDLE copy, const CheckedFolder& folder, const std::wstring& name) {
     if (RunningUnderWine()) return false;
     UniqueHandle standing = OpenChildWithoutFollowing(folder.Handle(), name, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
     const DWORD attributes = standing ? AttributesOfHandle(standing.Get()) : INVALID_FILE_ATTRIBUTES;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !(attributes & FILE_ATTRIBUTE_READONLY) || !ClearReadOnlyByHandle(standing.Get()))
+        !(attributes & FILE_ATTRIBUTE_READONLY) || LinkCountOfHandle(standing.Get()) != 1 ||
+        !ClearReadOnlyByHandle(standing.Get()))
         return false;
     standing.Reset();
     return RenameIntoFolderByHandle(copy, folder.Handle(), name, true);

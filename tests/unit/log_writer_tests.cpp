@@ -260,43 +260,64 @@ TEST_F(LogWriterTest, PlainCopyIsNeverWrittenThroughALink) {
 TEST_F(LogWriterTest, EachRunsPlainCopyReplacesWhatStandsAtItsName) {
     const std::wstring outside = MakeScratchDir(L"log-copy-outside");
     const std::wstring victim = outside + L"\\settings.ini";
+    // Where this run's copy is written.
+    enum class Copy { AtItsName, Beside, Nowhere };
     struct Case {
         const char* what;
         std::wstring copy;
         std::function<void(const std::wstring& copy)> plant;
-        bool atItsName;     // this run's copy is at the name asked for
+        Copy written;
         std::string logged;  // what the run's log line about the copy says; empty for none
+    };
+    // The folder of a copy, made for what is planted in it.
+    auto folderOf = [](const std::wstring& copy) {
+        const std::wstring folder = copy.substr(0, copy.rfind(L'\\'));
+        CreateDirectoryW(folder.c_str(), nullptr);
+        return folder;
     };
     const Case cases[] = {
         {"an earlier run's copy", dir_ + L"\\earlier\\copy.log",
          [&](const std::wstring& copy) {
+             folderOf(copy);
              CLogBase::Instance().SetPlainCopy(copy);
              ASSERT_EQ(CLogBase::Instance().Reopen((dir_ + L"\\earlier.log").c_str(), L"v", 3, 10), 0);
              WriteLog(3, L"the earlier run's line");
              CLogBase::Instance().Close();
              ASSERT_NE(FileText(copy).find("the earlier run's line"), std::string::npos);
          },
-         true, ""},
-        {"two missing folders", dir_ + L"\\missing\\twice\\copy.log", nullptr, true, ""},
+         Copy::AtItsName, ""},
+        {"two missing folders", dir_ + L"\\missing\\twice\\copy.log", nullptr, Copy::AtItsName, ""},
         {"a planted file", dir_ + L"\\planted\\copy.log",
-         [](const std::wstring& copy) { ASSERT_TRUE(WriteText(copy, "planted text")); }, true, ""},
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(WriteText(copy, "planted text"));
+         },
+         Copy::AtItsName, ""},
         {"a planted read-only file", dir_ + L"\\read-only\\copy.log",
-         [](const std::wstring& copy) {
+         [&](const std::wstring& copy) {
+             folderOf(copy);
              ASSERT_TRUE(WriteText(copy, "planted text"));
              ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
          },
-         true, ""},
+         Copy::AtItsName, ""},
         {"a link to a file", dir_ + L"\\file-link\\copy.log",
-         [&](const std::wstring& copy) { ASSERT_TRUE(MakeFileLink(copy, victim)); }, true, ""},
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(MakeFileLink(copy, victim));
+         },
+         Copy::AtItsName, ""},
         {"a link at its folder", dir_ + L"\\linked-folder\\copy.log",
-         [&](const std::wstring&) { ASSERT_TRUE(MakeFolderLink(dir_ + L"\\linked-folder", outside)); }, false,
-         "is not written: " + WideToUtf8(dir_) + "\\linked-folder is a link"},
+         [&](const std::wstring&) { ASSERT_TRUE(MakeFolderLink(dir_ + L"\\linked-folder", outside)); },
+         Copy::Nowhere, "is not written: " + WideToUtf8(dir_) + "\\linked-folder is a link"},
         {"a link above its folder", dir_ + L"\\linked-above\\logs\\copy.log",
-         [&](const std::wstring&) { ASSERT_TRUE(MakeFolderLink(dir_ + L"\\linked-above", outside)); }, false,
-         "is not written: " + WideToUtf8(dir_) + "\\linked-above is a link"},
+         [&](const std::wstring&) { ASSERT_TRUE(MakeFolderLink(dir_ + L"\\linked-above", outside)); },
+         Copy::Nowhere, "is not written: " + WideToUtf8(dir_) + "\\linked-above is a link"},
         {"a folder at its name", dir_ + L"\\folder-there\\copy.log",
-         [](const std::wstring& copy) { ASSERT_TRUE(CreateDirectoryW(copy.c_str(), nullptr)); },
-         false, "is not at its name: what stands at its name cannot be replaced"},
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(CreateDirectoryW(copy.c_str(), nullptr));
+         },
+         Copy::Beside, "is not at its name: what stands at its name cannot be replaced"},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -304,12 +325,7 @@ TEST_F(LogWriterTest, EachRunsPlainCopyReplacesWhatStandsAtItsName) {
         ASSERT_TRUE(WriteText(victim, "[section]\r\nkey=value\r\n"));
         const std::vector<uint8_t> victimBytes = ReadBytes(victim);
         const std::wstring folder = c.copy.substr(0, c.copy.rfind(L'\\'));
-        if (c.plant) {
-            // The links stand in for the folder themselves.
-            if (c.atItsName || !c.logged.empty() && c.logged.find("is a link") == std::string::npos)
-                CreateDirectoryW(folder.c_str(), nullptr);
-            ASSERT_NO_FATAL_FAILURE(c.plant(c.copy));
-        }
+        if (c.plant) ASSERT_NO_FATAL_FAILURE(c.plant(c.copy));
         const std::wstring runLog = dir_ + L"\\run-" + std::to_wstring(++run) + L".log";
         CLogBase::Instance().SetPlainCopy(c.copy);
         ASSERT_EQ(CLogBase::Instance().Reopen(runLog.c_str(), L"v", 3, 10), 0);
@@ -318,7 +334,7 @@ TEST_F(LogWriterTest, EachRunsPlainCopyReplacesWhatStandsAtItsName) {
         CLogBase::Instance().SetPlainCopy(std::wstring());
 
         const std::string copied = FileText(c.copy);
-        if (c.atItsName) {
+        if (c.written == Copy::AtItsName) {
             EXPECT_NE(copied.find("this run's line"), std::string::npos) << copied;
             EXPECT_EQ(copied.find("planted text"), std::string::npos);
             EXPECT_EQ(copied.find("the earlier run's line"), std::string::npos);
@@ -331,21 +347,19 @@ TEST_F(LogWriterTest, EachRunsPlainCopyReplacesWhatStandsAtItsName) {
         EXPECT_FALSE(FileExists(outside + L"\\copy.log"));
         EXPECT_FALSE(FolderExists(outside + L"\\logs"));
         bool logged = false;
-        for (const LogEntry& entry : Entries(runLog))
-            if (entry.text.find("the /log= copy " + WideToUtf8(c.copy)) != std::string::npos &&
-                entry.text.find(c.logged) != std::string::npos)
-                logged = true;
-        std::string all;
-        for (const LogEntry& entry : Entries(runLog)) all += entry.text;
-        EXPECT_EQ(logged, !c.logged.empty()) << all;
-        if (std::string(c.what) == "a folder at its name") {
+        std::string runText;
+        for (const LogEntry& entry : Entries(runLog)) {
+            runText += entry.text;
+            logged = logged || (entry.text.find("the /log= copy " + WideToUtf8(c.copy)) != std::string::npos &&
+                                entry.text.find(c.logged) != std::string::npos);
+        }
+        EXPECT_EQ(logged, !c.logged.empty()) << runText;
+        if (c.written == Copy::Beside) {
             // This run's copy is beside it, under a name of its own.
-            std::string beside;
             WIN32_FIND_DATAW found;
             FindHandle search(FindFirstFileW((folder + L"\\copy.log.*.new").c_str(), &found));
             ASSERT_TRUE(search.Valid());
-            beside = FileText(folder + L"\\" + found.cFileName);
-            EXPECT_NE(beside.find("this run's line"), std::string::npos);
+            EXPECT_NE(FileText(folder + L"\\" + found.cFileName).find("this run's line"), std::string::npos);
         }
     }
     RemoveFolderLink(dir_ + L"\\linked-folder");
