@@ -37,6 +37,13 @@ NtCreateFileCall NativeCreate() {
     return create;
 }
 
+// The Windows error of a native result.
+DWORD DosErrorOf(NTSTATUS status) {
+    static const auto toDosError = reinterpret_cast<RtlNtStatusToDosErrorCall>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+    return toDosError ? toDosError(status) : ERROR_ACCESS_DENIED;
+}
+
 std::wstring WithoutLongPrefix(const std::wstring& path) {
     if (path.compare(0, 4, L"\\\\?\\") == 0 && path.compare(0, 8, L"\\\\?\\UNC\\") != 0) return path.substr(4);
     return path;
@@ -112,7 +119,10 @@ UniqueHandle CreateChildByHandle(HANDLE folder, const std::wstring& name, DWORD 
                                  LONG* status) {
     NtCreateFileCall create = NativeCreate();
     if (status) *status = static_cast<LONG>(0xC0000001L);  // STATUS_UNSUCCESSFUL
-    if (!create || name.empty() || name.size() > 0x7FFF || name.find(L'\\') != std::wstring::npos) return UniqueHandle();
+    if (!create || name.empty() || name.size() > 0x7FFF || name.find(L'\\') != std::wstring::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return UniqueHandle();
+    }
     UNICODE_STRING objectName;
     objectName.Buffer = const_cast<wchar_t*>(name.c_str());
     objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -125,7 +135,10 @@ UniqueHandle CreateChildByHandle(HANDLE folder, const std::wstring& name, DWORD 
         create(&child, access | SYNCHRONIZE, &attributes, &io, nullptr, fileAttributes, sharing, disposition,
                options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
     if (status) *status = result;
-    if (result < 0) return UniqueHandle();
+    if (result < 0) {
+        SetLastError(DosErrorOf(result));
+        return UniqueHandle();
+    }
     return UniqueHandle(child);
 }
 
@@ -158,8 +171,6 @@ bool RenameIntoFolderByHandle(HANDLE entry, HANDLE folder, const std::wstring& n
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     static const auto setInformation = reinterpret_cast<NtSetInformationFileCall>(
         reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
-    static const auto toDosError = reinterpret_cast<RtlNtStatusToDosErrorCall>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
     if (!setInformation || name.empty() || name.size() > 0x7FFF || name.find_first_of(L"\\/") != std::wstring::npos) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -175,7 +186,7 @@ bool RenameIntoFolderByHandle(HANDLE entry, HANDLE folder, const std::wstring& n
     const NTSTATUS result = setInformation(entry, &status, info, static_cast<ULONG>(buffer.size() * sizeof(LONGLONG)),
                                            static_cast<FILE_INFORMATION_CLASS>(kFileRenameInformation));
     if (result >= 0) return true;
-    SetLastError(toDosError ? toDosError(result) : ERROR_ACCESS_DENIED);
+    SetLastError(DosErrorOf(result));
     return false;
 }
 

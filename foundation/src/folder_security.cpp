@@ -45,18 +45,27 @@ bool BuildAdminOnlyFolderDescriptor(std::vector<BYTE>& descriptor) {
     return true;
 }
 
+namespace {
+
+// SYSTEM and Administrators full control, Users read (FR), inherited by
+// nothing: the files the elevated programs write for administrators.
+constexpr wchar_t kAdminOnlyFileSddl[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)";
+
 // Wine keeps no descriptor: it turns it into Unix permission bits, and gives
 // the owner's bits only for entries of the token's own user or of Everyone.
-// Under Wine only, the token's user gets full control besides, or the folder
-// would be made read-only for the Unix user that runs Wine.
-bool BuildCreationDescriptor(std::vector<BYTE>& descriptor) {
-    if (!RunningUnderWine()) return BuildAdminOnlyFolderDescriptor(descriptor);
-    std::vector<BYTE> user;
-    if (!OwnDefaultOwner(user)) return false;
-    wchar_t* userText = nullptr;
-    if (!ConvertSidToStringSidW(user.data(), &userText)) return false;
-    LocalMemory ownedText(userText);
-    const std::wstring sddl = std::wstring(kAdminOnlyFolderSddl) + L"(A;OICI;FA;;;" + userText + L")";
+// Under Wine only, the token's user gets full control besides (with the
+// inheritance flags given), or what is made would be unreadable for the Unix
+// user that runs Wine.
+bool BuildDescriptorToCreateWith(const wchar_t* sddlText, const wchar_t* ownUserFlags, std::vector<BYTE>& descriptor) {
+    std::wstring sddl = sddlText;
+    if (RunningUnderWine()) {
+        std::vector<BYTE> user;
+        if (!OwnDefaultOwner(user)) return false;
+        wchar_t* userText = nullptr;
+        if (!ConvertSidToStringSidW(user.data(), &userText)) return false;
+        LocalMemory ownedText(userText);
+        sddl += std::wstring(L"(A;") + ownUserFlags + L";FA;;;" + userText + L")";
+    }
     PSECURITY_DESCRIPTOR built = nullptr;
     ULONG size = 0;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &built, &size))
@@ -65,6 +74,16 @@ bool BuildCreationDescriptor(std::vector<BYTE>& descriptor) {
     const BYTE* bytes = static_cast<const BYTE*>(built);
     descriptor.assign(bytes, bytes + size);
     return true;
+}
+
+}  // namespace
+
+bool BuildCreationDescriptor(std::vector<BYTE>& descriptor) {
+    return BuildDescriptorToCreateWith(kAdminOnlyFolderSddl, L"OICI", descriptor);
+}
+
+bool BuildAdminOnlyFileDescriptor(std::vector<BYTE>& descriptor) {
+    return BuildDescriptorToCreateWith(kAdminOnlyFileSddl, L"", descriptor);
 }
 
 namespace {
@@ -255,22 +274,65 @@ bool FolderIsWritableByOthers(HANDLE folder) {
     return IsWritableByOthers(descriptor, own.empty() ? nullptr : own.data());
 }
 
-bool ReadWholeAdministratorsFile(const std::wstring& path, size_t largest, std::string& bytes) {
-    UniqueHandle file = OpenWithoutFollowing(path, GENERIC_READ | READ_CONTROL);
-    if (!file) return false;
+bool DescriptorProtectionIsKept() {
+    return !RunningUnderWine();
+}
+
+bool IsAdminOnlyFileDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner, bool protectionKept) {
+    if (!descriptor || !IsValidSecurityDescriptor(descriptor)) return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision)) return false;
+    // An access list its folder passes on to it is the folder's, which others may change.
+    if (protectionKept && !(control & SE_DACL_PROTECTED)) return false;
+    return !IsWritableByOthers(descriptor, ownDefaultOwner);
+}
+
+bool IsAdminOnlyFile(HANDLE file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    LocalMemory owned(descriptor);
+    std::vector<BYTE> own;
+    OwnDefaultOwner(own);
+    return IsAdminOnlyFileDescriptor(descriptor, own.empty() ? nullptr : own.data(), DescriptorProtectionIsKept());
+}
+
+AdminFileRead ReadAdminOnlyFileIn(const CheckedFolder& folder, const std::wstring& name, size_t largest,
+                                  std::string& bytes) {
+    if (!folder) return AdminFileRead::Failed;
+    UniqueHandle file = OpenChildWithoutFollowing(folder.Handle(), name, GENERIC_READ | READ_CONTROL);
+    if (!file) {
+        const DWORD error = GetLastError();
+        // Something there that cannot be read (held, or its access list shuts administrators out) is no file of theirs.
+        if (OpenChildWithoutFollowing(folder.Handle(), name, FILE_READ_ATTRIBUTES)) return AdminFileRead::NotAdminOnly;
+        return (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? AdminFileRead::Missing
+                                                                                : AdminFileRead::Failed;
+    }
     const DWORD attributes = AttributesOfHandle(file.Get());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-        return false;
-    if (RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(path).c_str()))) return false;
-    if (LinkCountOfHandle(file.Get()) != 1 || !IsOwnedByAdministrators(file.Get())) return false;
+        return AdminFileRead::NotAdminOnly;
+    // Under Wine the handle is of what a link leads to; the name still shows the link.
+    if (RunningUnderWine() && IsLinkAttributes(GetFileAttributesW(LongFormOf(folder.PathOf(name)).c_str())))
+        return AdminFileRead::NotAdminOnly;
+    if (LinkCountOfHandle(file.Get()) != 1 || !IsAdminOnlyFile(file.Get())) return AdminFileRead::NotAdminOnly;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || static_cast<ULONGLONG>(size.QuadPart) > largest)
-        return false;
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return AdminFileRead::Failed;
+    if (static_cast<ULONGLONG>(size.QuadPart) > largest) return AdminFileRead::TooLarge;
     std::string read(static_cast<size_t>(size.QuadPart), '\0');
     DWORD got = 0;
     if (!read.empty() && (!ReadFile(file.Get(), &read[0], static_cast<DWORD>(read.size()), &got, nullptr) ||
                           got != read.size()))
-        return false;
+        return AdminFileRead::Failed;
     bytes.swap(read);
-    return true;
+    return AdminFileRead::Read;
+}
+
+bool ReadWholeAdministratorsFile(const std::wstring& path, size_t largest, std::string& bytes) {
+    const std::wstring full = LongFormOf(path);
+    const size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size() || slash < 6) return false;
+    const CheckedFolder folder = CheckedFolder::Open(slash == 6 ? full.substr(0, 7) : full.substr(0, slash));
+    return ReadAdminOnlyFileIn(folder, full.substr(slash + 1), largest, bytes) == AdminFileRead::Read;
 }

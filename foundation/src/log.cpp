@@ -13,6 +13,7 @@
 #include "foundation/config.h"
 #include "foundation/text.h"
 #include "foundation/log_clock.h"
+#include "foundation/log_copy_file.h"
 #include "foundation/log_file_open.h"
 #include "foundation/log_plain_copy.h"
 #include "foundation/log_record.h"
@@ -217,8 +218,13 @@ void CLogBase::OnThreadStart(void* param) {
     // belong to no file; the wake-up they waited for never comes.
     queue_.Discard();
     OpenFile();
+    std::wstring plainCopyProblem;
     if (!plainCopyPath_.empty()) {
-        plainCopy_ = CreatePlainCopyFile(plainCopyPath_);
+        PlainCopyFile copy = CreatePlainCopyFile(plainCopyPath_);
+        if (!copy.problem.empty())
+            plainCopyProblem = L"the /log= copy " + plainCopyPath_ +
+                               (copy.file ? L" is not at its name: " : L" is not written: ") + copy.problem;
+        plainCopy_ = copy.file ? copy.file.Release() : INVALID_HANDLE_VALUE;
     }
     PrepareMessageQueue();
     if (open_) {
@@ -231,6 +237,12 @@ void CLogBase::OnThreadStart(void* param) {
                    version_.c_str(), GetCommandLineW());
         header[kLogLineBufferChars - 1] = L'\0';
         QueueLine(header, wcslen(header));
+        // Said whatever the threshold: an administrator asked for the copy.
+        if (!plainCopyProblem.empty()) {
+            const std::wstring line =
+                FormatLogLineW(clockBase_ + GetTickCount64(), GetCurrentThreadId(), plainCopyProblem.c_str());
+            QueueLine(line.c_str(), line.size());
+        }
     }
     SignalReady(param);
 }

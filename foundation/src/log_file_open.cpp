@@ -8,7 +8,6 @@
 #include "foundation/folder_security.h"
 #include "foundation/log_record.h"
 #include "foundation/protected_folders.h"
-#include "foundation/removal.h"
 
 namespace {
 
@@ -62,23 +61,4 @@ HANDLE OpenLogFileForWriting(const std::wstring& path) {
                                               FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!file || !IsOwnLogFile(file.Get(), path)) return INVALID_HANDLE_VALUE;
     return file.Release();
-}
-
-HANDLE CreatePlainCopyFile(const std::wstring& path) {
-    wchar_t full[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH) return INVALID_HANDLE_VALUE;
-    const std::wstring whole(full);
-    const size_t slash = whole.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash + 1 == whole.size()) return INVALID_HANDLE_VALUE;
-    const CheckedFolder folder =
-        CheckedFolder::Open(slash == 2 ? whole.substr(0, 3) : whole.substr(0, slash), FILE_ADD_FILE);
-    if (!folder) return INVALID_HANDLE_VALUE;
-    const std::wstring name = whole.substr(slash + 1);
-    // An earlier copy, or a link planted at the name, goes first (a link as a
-    // link); the copy is then always a new file of its own.
-    RemoveListedEntryOf(folder, FolderEntry{name, FILE_ATTRIBUTE_NORMAL}, kRemoveFilesAndFolders);
-    UniqueHandle file = CreateChildByHandle(folder.Handle(), name, GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE,
-                                            FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
-    return file ? file.Release() : INVALID_HANDLE_VALUE;
 }

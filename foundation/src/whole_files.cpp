@@ -23,11 +23,12 @@ bool WriteAndFlush(HANDLE file, const std::string& bytes) {
 // Creates the temporary file next to name: never over an entry that stands at
 // its name (that is removed first, a link as a link), and under a further
 // name when that entry cannot be removed.
-UniqueHandle CreateTemporaryBeside(const CheckedFolder& folder, const std::wstring& name) {
+UniqueHandle CreateTemporaryBeside(const CheckedFolder& folder, const std::wstring& name,
+                                   PSECURITY_DESCRIPTOR descriptor) {
     for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
         const std::wstring temporary = name + L".new" + (attempt == 0 ? std::wstring() : std::to_wstring(attempt));
         UniqueHandle fresh = CreateChildByHandle(folder.Handle(), temporary, GENERIC_WRITE | DELETE, FILE_CREATE,
-                                                 FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL);
+                                                 FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL, descriptor);
         if (fresh) return fresh;
         UniqueHandle left = OpenChildWithoutFollowing(folder.Handle(), temporary, FILE_READ_ATTRIBUTES);
         if (!left) continue;
@@ -37,7 +38,7 @@ UniqueHandle CreateTemporaryBeside(const CheckedFolder& folder, const std::wstri
                  IsLinkAttributes(attributes) ? L" (a link, removed as a link)" : L"");
         RemoveListedEntryOf(folder, FolderEntry{temporary, attributes}, kRemoveFilesAndFolders);
         fresh = CreateChildByHandle(folder.Handle(), temporary, GENERIC_WRITE | DELETE, FILE_CREATE,
-                                    FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL);
+                                    FILE_NON_DIRECTORY_FILE, 0, FILE_ATTRIBUTE_NORMAL, descriptor);
         if (fresh) return fresh;
         WriteLog(3, L"could not remove %s; another temporary name is taken", folder.PathOf(temporary).c_str());
     }
@@ -46,9 +47,10 @@ UniqueHandle CreateTemporaryBeside(const CheckedFolder& folder, const std::wstri
 
 }  // namespace
 
-bool ReplaceWholeFileIn(const CheckedFolder& folder, const std::wstring& name, const std::string& bytes) {
+bool ReplaceWholeFileIn(const CheckedFolder& folder, const std::wstring& name, const std::string& bytes,
+                        PSECURITY_DESCRIPTOR descriptor) {
     if (!folder) return false;
-    UniqueHandle fresh = CreateTemporaryBeside(folder, name);
+    UniqueHandle fresh = CreateTemporaryBeside(folder, name, descriptor);
     if (!fresh) return false;
     if (WriteAndFlush(fresh.Get(), bytes) && RenameIntoFolderByHandle(fresh.Get(), folder.Handle(), name, true))
         return true;
@@ -58,12 +60,12 @@ bool ReplaceWholeFileIn(const CheckedFolder& folder, const std::wstring& name, c
     return false;
 }
 
-bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes) {
+bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes, PSECURITY_DESCRIPTOR descriptor) {
     const size_t slash = path.find_last_of(L'\\');
     if (slash == std::wstring::npos) return false;
     const CheckedFolder folder =
         CheckedFolder::Open(path.substr(0, slash), FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE);
-    return ReplaceWholeFileIn(folder, path.substr(slash + 1), bytes);
+    return ReplaceWholeFileIn(folder, path.substr(slash + 1), bytes, descriptor);
 }
 
 bool ReadWholePlainFile(const std::wstring& path, size_t largest, std::string& bytes) {

@@ -258,6 +258,18 @@ bool FinishInterruptedInstallation(const std::wstring& installFolder) {
             WriteLog(3, L"the journal %s cannot be read: nothing beside %s is rolled back or removed",
                      JournalPathFor(installFolder).c_str(), installFolder.c_str());
             return false;
+        case JournalRead::NotTrusted:
+            // No run of ours wrote it for this folder: what it says is never
+            // acted on, and it goes so that no installation waits for it.
+            if (!RemoveUntrustedJournal(installFolder)) {
+                WriteLog(3, L"could not remove %s, which no installation of this folder wrote; nothing beside %s is "
+                            L"rolled back or removed",
+                         JournalPathFor(installFolder).c_str(), installFolder.c_str());
+                return false;
+            }
+            WriteLog(3, L"removed %s, which no installation of this folder wrote; nothing in it was acted on",
+                     JournalPathFor(installFolder).c_str());
+            return true;
         case JournalRead::Read: break;
     }
     WriteLog(3, L"found the journal %s of an installation that did not end (%s)",

@@ -7,11 +7,14 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
 
+#include "folder_links.h"
 #include "foundation/exit_codes.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "foundation/paths.h"
 #include "foundation/product.h"
@@ -19,6 +22,7 @@
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "foundation/whole_files.h"
 #include "earlier_installation.h"
 #include "held_instance_lock.h"
 #include "installed_state.h"
@@ -39,6 +43,7 @@ constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 constexpr DWORD kRunLimitMs = 180000;
 
 struct DeploymentRun {
+    DWORD processId = 0;
     bool ended = false;
     DWORD exitCode = 0xFFFFFFFF;
     bool windowShown = false;  // a visible window of the process appeared while it ran
@@ -50,6 +55,7 @@ DeploymentRun RunProgram(const std::wstring& program, const std::wstring& argume
     DeploymentRun run;
     StartedProcess started = StartProgram(program, arguments);
     if (!started.process) return run;
+    run.processId = started.processId;
     DWORD start = GetTickCount();
     while (GetTickCount() - start < kRunLimitMs) {
         if (FindWindowOf(started.processId, [](HWND window) { return IsWindowVisible(window) != FALSE; }))
@@ -557,6 +563,76 @@ TEST(Deployment, UninstallLogForAdministrators) {
     EXPECT_FALSE(FolderExists(folder + kVersionText));
 }
 
+// "/log=" as deployment tools give it: each run's copy replaces the last one,
+// below the Windows folder too (Configuration Manager's "C:\Windows\CCM\Logs",
+// made here since it is missing); missing folders are made; a read-only file
+// planted at the name is replaced, never written into. A link at the copy's
+// folder, or at a folder above it, is never followed: nothing is written
+// where it leads, and the run's own log says why. (Each run ends at once with
+// 1618, another copy holding the lock: its copy is written all the same.)
+TEST(Deployment, LogCopyReplacesTheLastOneAndNeverFollowsALink) {
+    struct Case {
+        const char* what;
+        std::wstring copy;
+        std::function<void()> prepare;
+        bool written;
+        std::wstring refusedAt;  // the folder the run's log names as a link
+    };
+    const Case cases[] = {
+        {"below the Windows folder", L"C:\\Windows\\CCM\\Logs\\kestrano-setup.log", nullptr, true, L""},
+        {"two missing folders", L"C:\\kestrano deploy\\logs\\setup\\copy.log", nullptr, true, L""},
+        {"a read-only file planted at its name", L"C:\\planted logs\\copy.log",
+         [] {
+             ASSERT_TRUE(CreateDirectoryW(L"C:\\planted logs", nullptr));
+             ASSERT_TRUE(WriteText(L"C:\\planted logs\\copy.log", "planted by a pupil"));
+             ASSERT_TRUE(SetFileAttributesW(L"C:\\planted logs\\copy.log", FILE_ATTRIBUTE_READONLY));
+         },
+         true, L""},
+        {"a link at its folder", L"C:\\linked logs\\copy.log",
+         [] {
+             ASSERT_TRUE(CreateDirectoryW(L"C:\\link target", nullptr));
+             ASSERT_TRUE(MakeFolderLink(L"C:\\linked logs", L"C:\\link target"));
+         },
+         false, L"C:\\linked logs"},
+        {"a link above its folder", L"C:\\linked above\\logs\\copy.log",
+         [] {
+             ASSERT_TRUE(CreateDirectoryW(L"C:\\above target", nullptr));
+             ASSERT_TRUE(MakeFolderLink(L"C:\\linked above", L"C:\\above target"));
+         },
+         false, L"C:\\linked above"},
+    };
+    UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
+    ASSERT_TRUE(lock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prepare) ASSERT_NO_FATAL_FAILURE(c.prepare());
+        std::vector<DWORD> runs;
+        for (int round = 0; round < 2; ++round) {
+            DeploymentRun run = RunProgram(SetupProgram(), L"\"/log=" + c.copy + L"\" /S");
+            ASSERT_TRUE(run.ended);
+            EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitAlreadyRunning));
+            runs.push_back(run.processId);
+            if (!c.written) {
+                EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                                       "the /log= copy " + WideToUtf8(c.copy) + " is not written: " +
+                                           WideToUtf8(c.refusedAt) + " is a link"));
+            }
+        }
+        const std::vector<std::string> copied = PlainCopyMessages(c.copy);
+        if (c.written) {
+            // The second run's copy, and nothing of the first run's or the planted text.
+            EXPECT_TRUE(HasLineContaining(copied, "PID:[" + std::to_string(runs[1]) + "]"));
+            EXPECT_FALSE(HasLineContaining(copied, "PID:[" + std::to_string(runs[0]) + "]"));
+            EXPECT_TRUE(HasMessage(copied, "another copy is running"));
+            EXPECT_FALSE(HasLineContaining(copied, "planted by a pupil"));
+        } else {
+            EXPECT_TRUE(copied.empty());
+        }
+        for (const wchar_t* target : {L"C:\\link target\\copy.log", L"C:\\above target\\logs"})
+            EXPECT_EQ(GetFileAttributesW(target), INVALID_FILE_ATTRIBUTES) << "written through a link: " << WideToUtf8(target);
+    }
+}
+
 // An installation at the root of a second drive (a drive of its own, where
 // many schools put their programs) is made there and removed with 0, with
 // nothing scheduled for deletion at a restart (which could take a later
@@ -603,8 +679,10 @@ TEST(Deployment, RemovalFromAnotherDrive) {
 
 // On the "/S" road, as on the others, a user's own file in the install folder
 // (no name of the client's, not in installed-files.txt) stays there through
-// an upgrade. A journal beside the folder that cannot be read stops the next
-// upgrade with the failure code, and nothing is deleted.
+// an upgrade. A journal beside the folder that only administrators could have
+// written but that cannot be read stops the next upgrade with the failure
+// code, and nothing is deleted. One that no run wrote for this folder (it
+// names another folder) is removed, never acted on, and the upgrade goes on.
 TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     std::wstring folder;
     ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));
@@ -615,8 +693,15 @@ TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     EXPECT_EQ(upgrade.exitCode, static_cast<DWORD>(kExitSuccess));
     EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
 
+    // As the setup program writes a journal: with the administrators-only descriptor.
+    auto writeJournal = [&](const std::string& text) {
+        std::vector<BYTE> descriptor;
+        ASSERT_TRUE(BuildAdminOnlyFileDescriptor(descriptor));
+        ASSERT_TRUE(ReplaceWholeFile(JournalBeside(folder), text, descriptor.data()));
+    };
     SetInstalledVersion(L"1.26.0.700");
-    ASSERT_TRUE(WriteText(JournalBeside(folder), "Kestrano setup journal 1\nfolder=C:\\Elsewhere\\\nstage=unpacking\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeJournal("Kestrano setup journal 1\nfolder=" + WideToUtf8(folder) + "\nkept=Launch.exe\n"));
     DeploymentRun refused = RunProgram(SetupProgram(), L"/S");
     ASSERT_TRUE(refused.ended);
     EXPECT_EQ(refused.exitCode, static_cast<DWORD>(kExitFailed));
@@ -625,6 +710,22 @@ TEST(Deployment, UpgradeKeepsTheUsersFileAndRefusesAnUnreadableJournal) {
     EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
     EXPECT_TRUE(FileExists(JournalBeside(folder)));
     EXPECT_EQ(InstalledText(L"DisplayVersion"), L"1.26.0.700");
+
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Elsewhere", nullptr));
+    ASSERT_TRUE(WriteText(L"C:\\Elsewhere\\Launch.exe", "elsewhere"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeJournal("Kestrano setup journal 1\nfolder=C:\\Elsewhere\\\nstage=putting-back\nkept=Launch.exe\n"));
+    DeploymentRun upgraded = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(upgraded.ended);
+    EXPECT_EQ(upgraded.exitCode, static_cast<DWORD>(kExitSuccess));
+    EXPECT_TRUE(HasMessage(LogMessages(NewestSetupLog()),
+                           "removed " + WideToUtf8(JournalBeside(folder)) +
+                               ", which no installation of this folder wrote; nothing in it was acted on"));
+    EXPECT_FALSE(FileExists(JournalBeside(folder)));
+    EXPECT_EQ(InstalledText(L"DisplayVersion"), kVersionText);
+    EXPECT_EQ(ReadLines(folder + L"notes.txt"), std::vector<std::string>({"mine"}));
+    EXPECT_EQ(ReadLines(L"C:\\Elsewhere\\Launch.exe"), std::vector<std::string>({"elsewhere"}));
+    EXPECT_TRUE(LauncherStarts(folder));
 }
 
 // "/S" that fails after the earlier installation was kept aside ends with

@@ -19,6 +19,7 @@
 #include "foundation/file_handles.h"
 #include "foundation/folder_security.h"
 #include "foundation/handles.h"
+#include "foundation/host_quirks.h"
 #include "foundation/removal.h"
 #include "test_files.h"
 #include "test_log.h"
@@ -258,6 +259,94 @@ TEST_F(FolderSecurity, LinkAtAnyLevelOfThePathIsRefused) {
     ASSERT_TRUE(deepest);
     EXPECT_TRUE(SamePath(deepest.FinalPath(), scratch_ + L"\\target\\inner"));
     EXPECT_EQ(missing, (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+// What the journal and the "/log=" copy are created with: a protected DACL
+// of SYSTEM and Administrators full control and Users read, inherited by
+// nothing (under Wine, the token's user besides, or the file would be made
+// unreadable for the Unix user that runs Wine).
+TEST(AdminOnlyDescriptor, FilesAreCreatedWithAProtectedAccessListThatLetsUsersRead) {
+    std::vector<BYTE> descriptor;
+    ASSERT_TRUE(BuildAdminOnlyFileDescriptor(descriptor));
+    ASSERT_TRUE(IsValidSecurityDescriptor(descriptor.data()));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(descriptor.data(), &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor.data(), &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ACL_SIZE_INFORMATION sizes{};
+    ASSERT_TRUE(GetAclInformation(dacl, &sizes, sizeof(sizes), AclSizeInformation));
+    std::vector<BYTE> own;
+    ASSERT_TRUE(OwnDefaultOwner(own));
+    std::vector<std::pair<std::string, DWORD>> expected = {
+        {"S-1-5-18", FILE_ALL_ACCESS}, {"S-1-5-32-544", FILE_ALL_ACCESS}, {"S-1-5-32-545", FILE_GENERIC_READ}};
+    if (RunningUnderWine()) expected.push_back({SidText(own.data()), FILE_ALL_ACCESS});
+    ASSERT_EQ(sizes.AceCount, expected.size());
+    for (DWORD index = 0; index < sizes.AceCount; ++index) {
+        SCOPED_TRACE(index);
+        ACE_HEADER* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, index, reinterpret_cast<void**>(&ace)));
+        EXPECT_EQ(ace->AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->AceFlags, 0);
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Mask, expected[index].second);
+        EXPECT_EQ(SidText(&allowed->SidStart), expected[index].first);
+    }
+    // With the owner an elevated run gives what it creates, it is trusted.
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                                     DACL_SECURITY_INFORMATION, &text, nullptr));
+    LocalMemory ownedText(text);
+    const std::vector<BYTE> owned = DescriptorOf((L"O:BA" + std::wstring(text)).c_str());
+    EXPECT_TRUE(IsAdminOnlyFileDescriptor(const_cast<BYTE*>(owned.data()), own.data(), true));
+}
+
+// A file an elevated program acts on because of what it says (the journal)
+// is trusted only with an administrators' owner and an access list of its
+// own that lets no one else change it. Wine maps every descriptor onto Unix
+// permission bits and reads back one made up from them (never protected, its
+// owner always the token's user), so the decision is tested here on
+// descriptors as Windows keeps them.
+TEST(AdminOnlyDescriptor, FilesTrustedForWhatTheySay) {
+    std::vector<BYTE> own = SidOf(L"S-1-5-21-1-2-3-500");
+    struct Case {
+        const char* what;
+        const wchar_t* sddl;
+        bool protectionKept;
+        bool trusted;
+    } cases[] = {
+        {"written by the setup program", L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)", true, true},
+        {"owned by the process's own default owner", L"O:S-1-5-21-1-2-3-500D:P(A;;FA;;;SY)(A;;FA;;;BA)", true, true},
+        {"owned by SYSTEM", L"O:SYD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)", true, true},
+        {"the access list its folder passes on", L"O:BAD:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)", true, false},
+        {"an explicit access list that is not protected", L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)", true, false},
+        {"a standard user's own file", L"O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)", true, false},
+        {"owned by Users", L"O:BUD:P(A;;FA;;;SY)(A;;FA;;;BA)", true, false},
+        {"writable by everyone", L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;WD)", true, false},
+        {"users may write it", L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFW;;;BU)", true, false},
+        {"users may append to it", L"O:BAD:P(A;;FA;;;BA)(A;;0x4;;;BU)", true, false},
+        {"a user may change its security", L"O:BAD:P(A;;FA;;;BA)(A;;WD;;;S-1-5-21-1-2-3-1001)", true, false},
+        {"a user may delete it", L"O:BAD:P(A;;FA;;;BA)(A;;SD;;;S-1-5-21-1-2-3-1001)", true, false},
+        {"authenticated users may change it", L"O:BAD:P(A;;FA;;;BA)(A;;0x1301bf;;;AU)", true, false},
+        {"no access list: everyone may do everything", L"O:BA", true, false},
+        {"no owner", L"D:P(A;;FA;;;SY)(A;;FA;;;BA)", true, false},
+        // Where protection is not kept (under Wine) only the owner and the entries count.
+        {"Wine's form of what the setup program wrote", L"O:S-1-5-21-1-2-3-500D:(A;;FA;;;SY)(A;;FA;;;S-1-5-21-1-2-3-500)",
+         false, true},
+        {"Wine's form of a file everyone may read", L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1200a9;;;WD)", false, true},
+        {"Wine's form of a file everyone may change", L"O:BAD:(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x1301ff;;;WD)", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> descriptor = DescriptorOf(c.sddl);
+        ASSERT_FALSE(descriptor.empty());
+        EXPECT_EQ(IsAdminOnlyFileDescriptor(descriptor.data(), own.data(), c.protectionKept), c.trusted);
+    }
+    EXPECT_FALSE(IsAdminOnlyFileDescriptor(nullptr, own.data(), true));
+    EXPECT_EQ(DescriptorProtectionIsKept(), !RunningUnderWine());
 }
 
 TEST_F(FolderSecurity, CheckedFolderRefusesLinksAndFindsItsParent) {

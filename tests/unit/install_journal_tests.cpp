@@ -1,7 +1,13 @@
 // The earlier installation kept aside under a journal: a run ended by force
 // is rolled back or finished by the next one, and a journal that names
-// anything but plain entries of the folder it lies beside is not acted on.
+// anything but plain entries of the folder it lies beside is not acted on. A
+// journal only administrators could have written is created with their
+// descriptor; anything else at its name is never acted on and never blocks.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <functional>
 #include <string>
@@ -9,10 +15,12 @@
 
 #include "folder_links.h"
 #include "foundation/file_handles.h"
+#include "foundation/folder_security.h"
 #include "foundation/handles.h"
 #include "install/earlier_installation.h"
 #include "foundation/install_journal.h"
 #include "foundation/removal.h"
+#include "foundation/whole_files.h"
 #include "install/kept_entries.h"
 #include "test_files.h"
 #include "test_log.h"
@@ -44,6 +52,19 @@ void WriteLong(const std::wstring& path, const std::string& text) {
 std::string TextLong(const std::wstring& path) {
     std::vector<std::string> lines = ReadLines(LongFormOf(path));
     return lines.empty() ? std::string() : lines.front();
+}
+
+// A journal as the setup program writes one: replaced in one rename, with the
+// administrators-only descriptor.
+void WriteJournal(const Place& place, const std::string& text) {
+    std::vector<BYTE> descriptor;
+    ASSERT_TRUE(BuildAdminOnlyFileDescriptor(descriptor));
+    ASSERT_TRUE(ReplaceWholeFile(JournalPathFor(place.install), text, descriptor.data()));
+}
+
+// The journal text of this place's folder with the lines after its folder line.
+std::string JournalText(const Place& place, const std::string& rest) {
+    return "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) + "\n" + rest;
 }
 
 // The log's messages, one a line, for a failure's description.
@@ -190,9 +211,8 @@ TEST(InstallJournal, RollbackCutShortAndRunAgainLosesNothing) {
             Write(kept + L"1.26.0.700\\res\\data.txt.KestranoSetup-copy", "earl");
         }
         if (c.folderGone) RemoveFolderAt(place.install, kRemoveFilesAndFolders);
-        Write(JournalPathFor(place.install), "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) +
-                                                 "\nstage=" + c.stage +
-                                                 "\nkept=Launch.exe\nkept=1.26.0.700\nstayed=notes.txt\n");
+        WriteJournal(place, JournalText(place, std::string("stage=") + c.stage +
+                                                   "\nkept=Launch.exe\nkept=1.26.0.700\nstayed=notes.txt\n"));
         EXPECT_TRUE(FinishInterruptedInstallation(place.install));
         EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
         EXPECT_EQ(ReadBytes(place.install + L"1.26.0.700\\res\\data.txt"),
@@ -267,11 +287,7 @@ TEST(InstallJournal, UnreadableJournalIsRefusedAndNothingDeleted) {
              while (text.size() <= 64 * 1024) text += "stayed=" + std::string(100, 'x') + "\n";
              return text;
          }},
-        {"another folder",
-         [](const Place& place) {
-             return "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.parent) +
-                    "\\Other\\\nstage=unpacking\nkept=Launch.exe\n";
-         }},
+        {"no stage line", [](const Place& place) { return JournalText(place, "kept=Launch.exe\n"); }},
         {"no header", [](const Place&) { return std::string("stage=unpacking\n"); }},
     };
     for (const Case& c : cases) {
@@ -279,7 +295,7 @@ TEST(InstallJournal, UnreadableJournalIsRefusedAndNothingDeleted) {
         Place place;
         PlaceEarlier(place);
         Write(KeptFolderFor(place.install) + L"1.26.0.700\\kept.txt", "kept earlier");
-        Write(JournalPathFor(place.install), c.text(place));
+        WriteJournal(place, c.text(place));
         InstallJournal journal;
         EXPECT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Unreadable);
         EXPECT_FALSE(FinishInterruptedInstallation(place.install));
@@ -395,8 +411,7 @@ TEST(InstallJournal, JournalNamingAnythingButPlainEntriesIsNotActedOn) {
         PlaceEarlier(place);
         Write(place.parent + L"\\outside\\precious.txt", "outside");
         Write(KeptFolderFor(place.install) + L"Launch.exe", "planted");
-        const std::string text = "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.install) + "\n" + c.names;
-        Write(JournalPathFor(place.install), text);
+        WriteJournal(place, JournalText(place, c.names));
         InstallJournal journal;
         EXPECT_EQ(ReadInstallJournal(place.install, journal), JournalRead::Unreadable);
         FinishInterruptedInstallation(place.install);
@@ -407,8 +422,7 @@ TEST(InstallJournal, JournalNamingAnythingButPlainEntriesIsNotActedOn) {
     // A journal of another folder is not this folder's.
     Place place;
     PlaceEarlier(place);
-    Write(JournalPathFor(place.install),
-          "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.parent) + "\\Other\\\nstage=unpacking\n");
+    WriteJournal(place, "Kestrano setup journal 1\nfolder=" + WideToUtf8(place.parent) + "\\Other\\\nstage=unpacking\n");
     FinishInterruptedInstallation(place.install);
     EXPECT_EQ(Text(place.install + L"notes.txt"), "the user's");
 }
@@ -482,4 +496,133 @@ TEST(InstallJournal, EntrySwappedForALinkIsNeverFollowed) {
         EXPECT_FALSE(FileExists(outside + L"\\data.txt"));
         EXPECT_FALSE(FileExists(outside + L"\\Launch.exe"));
     }
+}
+
+namespace {
+
+// A file at path as a standard user could leave it for an administrator:
+// an access list that lets everyone change it (set after the file is made:
+// Wine applies its umask to the bits of a descriptor given at creation).
+void PlantWritableByEveryone(const std::wstring& path, const std::string& text) {
+    ASSERT_TRUE(WriteText(path, text)) << WideToUtf8(path);
+    PSECURITY_DESCRIPTOR built = nullptr;
+    ULONG size = 0;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;FA;;;WD)", SDDL_REVISION_1, &built, &size));
+    LocalMemory owned(built);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(built, &present, &dacl, &defaulted));
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+// A named pipe no one has opened yet: opening its name (as a folder line
+// naming it would be opened) connects to it, which this sees.
+class PipeProbe {
+public:
+    PipeProbe()
+        : name_(L"\\\\.\\pipe\\kestrano-journal-probe-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(++made_)),
+          event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          pipe_(CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 512, 512,
+                                 0, nullptr)) {
+        overlapped_.hEvent = event_.Get();
+        if (pipe_ && !ConnectNamedPipe(pipe_.Get(), &overlapped_) && GetLastError() == ERROR_PIPE_CONNECTED)
+            SetEvent(event_.Get());
+    }
+    bool Ready() const { return pipe_.Valid() && event_.Valid(); }
+    const std::wstring& Name() const { return name_; }
+    // True once something opened the pipe's name.
+    bool Opened() const { return WaitForSingleObject(event_.Get(), 0) == WAIT_OBJECT_0; }
+
+private:
+    static int made_;
+    std::wstring name_;
+    UniqueHandle event_;
+    UniqueHandle pipe_;
+    OVERLAPPED overlapped_{};
+};
+int PipeProbe::made_ = 0;
+
+}  // namespace
+
+// What no run of ours wrote for this folder is never acted on, and never
+// blocks: a journal naming another folder, a network or device name (never
+// opened: the system account would authenticate to that server), a journal
+// everyone may change, one with a second name, a folder at its name. It goes,
+// through the handle of the folder that holds it, and the installation goes
+// on; the earlier installation and what is kept aside stay as they were.
+TEST(InstallJournal, JournalNotTrustedIsRemovedAndTheInstallationGoesOn) {
+    PipeProbe probe;
+    ASSERT_TRUE(probe.Ready());
+    enum class Planted { AdministratorsJournal, WritableByEveryone, SecondName, Folder };
+    struct Case {
+        const char* what;
+        Planted planted;
+        std::function<std::wstring(const Place&)> folderLine;  // empty: the install folder
+        const char* why;  // the reason the log gives
+    };
+    const std::string rest = "stage=putting-back\nkept=Launch.exe\nstayed=notes.txt\n";
+    const Case cases[] = {
+        {"a journal of another folder", Planted::AdministratorsJournal,
+         [](const Place& place) { return place.parent + L"\\Other\\"; }, "it names another folder"},
+        {"a network folder", Planted::AdministratorsJournal,
+         [](const Place&) { return std::wstring(L"\\\\kestrano-journal-server\\share\\Kestrano\\"); },
+         "it names no folder on a drive"},
+        {"a network folder in the long form", Planted::AdministratorsJournal,
+         [](const Place&) { return std::wstring(L"\\\\?\\UNC\\kestrano-journal-server\\share\\Kestrano\\"); },
+         "it names no folder on a drive"},
+        {"a device", Planted::AdministratorsJournal, [&](const Place&) { return probe.Name() + L"\\"; },
+         "it names no folder on a drive"},
+        {"a relative folder", Planted::AdministratorsJournal, [](const Place&) { return std::wstring(L"Kestrano\\"); },
+         "it names no folder on a drive"},
+        {"writable by everyone", Planted::WritableByEveryone, nullptr, "not a plain file"},
+        {"a second name of another file", Planted::SecondName, nullptr, "not a plain file"},
+        {"a folder", Planted::Folder, nullptr, "not a plain file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Place place;
+        PlaceEarlier(place);
+        Write(KeptFolderFor(place.install) + L"Launch.exe", "planted");
+        const std::wstring journalPath = JournalPathFor(place.install);
+        const std::wstring folder = c.folderLine ? c.folderLine(place) : place.install;
+        const std::string text = "Kestrano setup journal 1\nfolder=" + WideToUtf8(folder) + "\n" + rest;
+        switch (c.planted) {
+            case Planted::AdministratorsJournal: WriteJournal(place, text); break;
+            case Planted::WritableByEveryone: PlantWritableByEveryone(journalPath, text); break;
+            case Planted::SecondName:
+                Write(place.parent + L"\\outside\\journal", text);
+                ASSERT_TRUE(CreateHardLinkW(journalPath.c_str(), (place.parent + L"\\outside\\journal").c_str(), nullptr));
+                break;
+            case Planted::Folder: Write(journalPath + L"\\inside.txt", "left"); break;
+        }
+        ScopedTestLog log(L"journal-not-trusted");
+        InstallJournal journal;
+        EXPECT_EQ(ReadInstallJournal(place.install, journal), JournalRead::NotTrusted);
+        EXPECT_TRUE(FinishInterruptedInstallation(place.install)) << LogText(log);
+        EXPECT_FALSE(FileExists(journalPath) || FolderExists(journalPath)) << "still at the journal's name";
+        EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher") << "the journal was acted on";
+        EXPECT_EQ(Text(KeptFolderFor(place.install) + L"Launch.exe"), "planted");
+        if (c.planted == Planted::SecondName) {
+            EXPECT_EQ(Text(place.parent + L"\\outside\\journal"), "Kestrano setup journal 1") << "its other name went";
+        }
+        // The next installation proceeds.
+        CEarlierInstallation earlier(place.install);
+        EXPECT_TRUE(earlier.KeepAside({L"Launch.exe", L"1.26.0.700"})) << LogText(log);
+        EXPECT_TRUE(earlier.PutBack());
+        EXPECT_EQ(Text(place.install + L"Launch.exe"), "earlier launcher");
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(HasMessageStartingWith(messages, "the journal " + WideToUtf8(journalPath) + " is not trusted (" +
+                                                         c.why))
+            << LogText(log);
+        EXPECT_TRUE(HasMessage(messages, "removed " + WideToUtf8(journalPath) +
+                                             ", which no installation of this folder wrote; nothing in it was acted on"));
+    }
+    EXPECT_FALSE(probe.Opened()) << "the device a journal named was opened";
+    // The probe sees an opening of its name.
+    UniqueHandle opened(CreateFileW(probe.Name().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(probe.Opened());
 }

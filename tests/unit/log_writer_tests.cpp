@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <functional>
 #include <regex>
 #include <thread>
 
 #include "foundation/config.h"
+#include "foundation/handles.h"
 #include "foundation/log.h"
 #include "foundation/log_record.h"
 #include "foundation/paths.h"
@@ -30,7 +32,10 @@ protected:
         dir_ = MakeScratchDir(L"log");
         path_ = dir_ + L"\\run.log";
     }
-    void TearDown() override { CLogBase::Instance().Close(); }
+    void TearDown() override {
+        CLogBase::Instance().Close();
+        CLogBase::Instance().SetPlainCopy(std::wstring());
+    }
 
     std::vector<LogEntry> Entries(const std::wstring& path) {
         LogReadResult result = ReadLogFile(path);
@@ -61,6 +66,13 @@ protected:
     std::wstring dir_;
     std::wstring path_;
 };
+
+// The bytes of a file as text; empty when it cannot be read.
+std::string FileText(const std::wstring& path) {
+    if (!FileExists(path)) return std::string();
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Writes a log file made of the given records (kind, text).
 void WriteRecords(const std::wstring& path, const std::vector<std::pair<uint32_t, std::string>>& records) {
@@ -236,6 +248,123 @@ TEST_F(LogWriterTest, PlainCopyIsNeverWrittenThroughALink) {
         EXPECT_EQ(ReadBytes(planted.victim), planted.victimBytes);
     }
     RemoveDirectoryW(planted.linkedFolder.c_str());
+}
+
+// Each run's "/log=" copy replaces whatever stands at its name, through its
+// folder's handle: an earlier copy, a file planted there (read-only or not),
+// a link to a file (replaced as a link, what it leads to untouched). Missing
+// folders on its way are made. A link at its folder or at any folder above
+// it is never followed: nothing is written there and the run's own log says
+// why; so it does when something at the name cannot be replaced (a folder),
+// and the copy is then written under a name of its own beside it.
+TEST_F(LogWriterTest, EachRunsPlainCopyReplacesWhatStandsAtItsName) {
+    const std::wstring outside = MakeScratchDir(L"log-copy-outside");
+    const std::wstring victim = outside + L"\\settings.ini";
+    // Where this run's copy is written.
+    enum class Copy { AtItsName, Beside, Nowhere };
+    struct Case {
+        const char* what;
+        std::wstring copy;
+        std::function<void(const std::wstring& copy)> plant;
+        Copy written;
+        std::string logged;  // what the run's log line about the copy says; empty for none
+    };
+    // The folder of a copy, made for what is planted in it.
+    auto folderOf = [](const std::wstring& copy) {
+        const std::wstring folder = copy.substr(0, copy.rfind(L'\\'));
+        CreateDirectoryW(folder.c_str(), nullptr);
+        return folder;
+    };
+    const Case cases[] = {
+        {"an earlier run's copy", dir_ + L"\\earlier\\copy.log",
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             CLogBase::Instance().SetPlainCopy(copy);
+             ASSERT_EQ(CLogBase::Instance().Reopen((dir_ + L"\\earlier.log").c_str(), L"v", 3, 10), 0);
+             WriteLog(3, L"the earlier run's line");
+             CLogBase::Instance().Close();
+             ASSERT_NE(FileText(copy).find("the earlier run's line"), std::string::npos);
+         },
+         Copy::AtItsName, ""},
+        {"two missing folders", dir_ + L"\\missing\\twice\\copy.log", nullptr, Copy::AtItsName, ""},
+        {"a planted file", dir_ + L"\\planted\\copy.log",
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(WriteText(copy, "planted text"));
+         },
+         Copy::AtItsName, ""},
+        {"a planted read-only file", dir_ + L"\\read-only\\copy.log",
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(WriteText(copy, "planted text"));
+             ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+         },
+         Copy::AtItsName, ""},
+        {"a link to a file", dir_ + L"\\file-link\\copy.log",
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(MakeFileLink(copy, victim));
+         },
+         Copy::AtItsName, ""},
+        {"a link at its folder", dir_ + L"\\linked-folder\\copy.log",
+         [&](const std::wstring&) { ASSERT_TRUE(MakeFolderLink(dir_ + L"\\linked-folder", outside)); },
+         Copy::Nowhere, "is not written: " + WideToUtf8(dir_) + "\\linked-folder is a link"},
+        {"a link above its folder", dir_ + L"\\linked-above\\logs\\copy.log",
+         [&](const std::wstring&) { ASSERT_TRUE(MakeFolderLink(dir_ + L"\\linked-above", outside)); },
+         Copy::Nowhere, "is not written: " + WideToUtf8(dir_) + "\\linked-above is a link"},
+        {"a folder at its name", dir_ + L"\\folder-there\\copy.log",
+         [&](const std::wstring& copy) {
+             folderOf(copy);
+             ASSERT_TRUE(CreateDirectoryW(copy.c_str(), nullptr));
+         },
+         Copy::Beside, "is not at its name: what stands at its name cannot be replaced"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteText(victim, "[section]\r\nkey=value\r\n"));
+        const std::vector<uint8_t> victimBytes = ReadBytes(victim);
+        const std::wstring folder = c.copy.substr(0, c.copy.rfind(L'\\'));
+        if (c.plant) ASSERT_NO_FATAL_FAILURE(c.plant(c.copy));
+        const std::wstring runLog = dir_ + L"\\run-" + std::to_wstring(++run) + L".log";
+        CLogBase::Instance().SetPlainCopy(c.copy);
+        ASSERT_EQ(CLogBase::Instance().Reopen(runLog.c_str(), L"v", 3, 10), 0);
+        WriteLog(3, L"this run's line");
+        CLogBase::Instance().Close();
+        CLogBase::Instance().SetPlainCopy(std::wstring());
+
+        const std::string copied = FileText(c.copy);
+        if (c.written == Copy::AtItsName) {
+            EXPECT_NE(copied.find("this run's line"), std::string::npos) << copied;
+            EXPECT_EQ(copied.find("planted text"), std::string::npos);
+            EXPECT_EQ(copied.find("the earlier run's line"), std::string::npos);
+            EXPECT_FALSE(GetFileAttributesW(c.copy.c_str()) & FILE_ATTRIBUTE_READONLY);
+        } else {
+            EXPECT_EQ(copied.find("this run's line"), std::string::npos) << "written at its name";
+        }
+        // Nothing is written, and no folder made, through a link.
+        EXPECT_EQ(ReadBytes(victim), victimBytes);
+        EXPECT_FALSE(FileExists(outside + L"\\copy.log"));
+        EXPECT_FALSE(FolderExists(outside + L"\\logs"));
+        bool logged = false;
+        std::string runText;
+        for (const LogEntry& entry : Entries(runLog)) {
+            runText += entry.text;
+            logged = logged || (entry.text.find("the /log= copy " + WideToUtf8(c.copy)) != std::string::npos &&
+                                entry.text.find(c.logged) != std::string::npos);
+        }
+        EXPECT_EQ(logged, !c.logged.empty()) << runText;
+        if (c.written == Copy::Beside) {
+            // This run's copy is beside it, under a name of its own.
+            WIN32_FIND_DATAW found;
+            FindHandle search(FindFirstFileW((folder + L"\\copy.log.*.new").c_str(), &found));
+            ASSERT_TRUE(search.Valid());
+            EXPECT_NE(FileText(folder + L"\\" + found.cFileName).find("this run's line"), std::string::npos);
+        }
+    }
+    RemoveFolderLink(dir_ + L"\\linked-folder");
+    RemoveFolderLink(dir_ + L"\\linked-above");
+    RemoveFileLink(dir_ + L"\\file-link\\copy.log");
 }
 
 TEST_F(LogWriterTest, OpeningCreatesMissingFolders) {

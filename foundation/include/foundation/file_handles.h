@@ -31,8 +31,8 @@ UniqueHandle OpenWithoutFollowing(const std::wstring& path, DWORD access);
 // to (FILE_OPEN_REPARSE_POINT is always added to options, and synchronous
 // access). disposition: FILE_OPEN, FILE_CREATE, FILE_OPEN_IF, ...; descriptor
 // (may be null: what the folder passes on) for what is created. Invalid when
-// it fails or the name is empty or holds a backslash; status (may be null)
-// receives the native result.
+// it fails (with the last error set) or the name is empty or holds a
+// backslash; status (may be null) receives the native result.
 UniqueHandle CreateChildByHandle(HANDLE folder, const std::wstring& name, DWORD access, ULONG disposition,
                                  ULONG options, DWORD sharing, DWORD fileAttributes = 0,
                                  PSECURITY_DESCRIPTOR descriptor = nullptr, LONG* status = nullptr);

@@ -3,8 +3,11 @@
 // it that they make, the folder an update keeps the earlier installation in)
 // gets an explicit, protected descriptor that lets only administrators
 // change it, and an existing folder is taken only when no one else owns it
-// or can write to it. A file they act on because of what it says (the
-// journal of an installation) must be owned by administrators as well.
+// or can write to it. The files they write for administrators (the journal
+// of an installation, the "/log=" copy) get such a descriptor too, and a file
+// they act on because of what it says (the journal) is trusted only when it
+// has one: an administrator's owner and an access list of its own that lets
+// no one else change it.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +27,13 @@ inline constexpr DWORD kUsersReadExecute = FILE_GENERIC_READ | FILE_GENERIC_EXEC
 // creating process's default owner (Administrators, for an elevated
 // administrator) owns the folder.
 bool BuildAdminOnlyFolderDescriptor(std::vector<BYTE>& descriptor);
+
+// The descriptor files written for administrators are created with: a
+// protected DACL, SYSTEM and Administrators full control, Users read, no
+// owner. Under Wine only, the token's user gets full control besides: Wine
+// keeps no descriptor but Unix permission bits, and gives the owner's bits
+// only to entries of that user or of Everyone.
+bool BuildAdminOnlyFileDescriptor(std::vector<BYTE>& descriptor);
 
 // Creates the folder name inside parent, relative to parent's handle, with
 // the admin-only descriptor; a link or file at the name is refused. The new
@@ -82,9 +92,34 @@ bool FolderLetsOthersChangeTheWay(const CheckedFolder& folder);
 // true when it cannot be read.
 bool FolderIsWritableByOthers(HANDLE folder);
 
-// Reads a file whole, opened without following a link and read through that
-// same handle, only when it is a plain file with one name, owned by a trusted
-// owner (see IsOwnedByAdministrators) and at most largest bytes long. For
-// files an elevated program acts on because of what they say (the journal
-// of an installation): one a standard user planted is not read.
+// False only under Wine, which keeps no descriptor (it turns one into Unix
+// permission bits and makes one up from them when asked), so that no access
+// list there ever shows itself protected from its folder's.
+bool DescriptorProtectionIsKept();
+// The trust in a file an elevated program acts on because of what it says:
+// true only for a trusted owner (see IsTrustedOwnerSid), a DACL protected
+// from what its folder passes on (asked only when protectionKept) and no
+// entry that lets anyone else change it (see IsWritableByOthers).
+bool IsAdminOnlyFileDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner, bool protectionKept);
+// IsAdminOnlyFileDescriptor on an opened file's own descriptor (READ_CONTROL);
+// false when it cannot be read.
+bool IsAdminOnlyFile(HANDLE file);
+
+// What reading a file written for administrators found.
+enum class AdminFileRead {
+    Read,
+    Missing,       // nothing at the name
+    NotAdminOnly,  // a folder, a link, a file with a second name, one others could
+                   // change or that administrators cannot read: nothing it says counts
+    TooLarge,      // an administrators' file over the bound
+    Failed,        // it could not be opened or read
+};
+// Reads the file "name" of an opened folder whole, opened relative to the
+// folder's handle without following a link and read through that same
+// handle, only when it is a plain file with one name that IsAdminOnlyFile
+// trusts, at most largest bytes long.
+AdminFileRead ReadAdminOnlyFileIn(const CheckedFolder& folder, const std::wstring& name, size_t largest,
+                                  std::string& bytes);
+// ReadAdminOnlyFileIn on the folder that holds path, opened and checked once;
+// true when it was read.
 bool ReadWholeAdministratorsFile(const std::wstring& path, size_t largest, std::string& bytes);

@@ -3,7 +3,9 @@
 // where they were, and how far it got. Written before the first move and
 // replaced at each stage, so that a setup program ended by force (or a
 // machine that lost power) leaves behind what the next run needs to put the
-// earlier installation back or to finish.
+// earlier installation back or to finish. Only administrators can change it
+// (it is created with their descriptor), and the next run acts on nothing
+// else at its name.
 #pragma once
 
 #include <windows.h>
@@ -34,8 +36,13 @@ struct InstallJournal {
 enum class JournalRead {
     None,        // no journal: nothing was left aside
     Read,        // a journal of this folder, acted on
-    Unreadable,  // something stands at the journal's name that is not a journal
-                 // of this folder: never acted on, and never a reason to delete
+    Unreadable,  // a journal only administrators could have written, of this
+                 // folder, that cannot be understood: never acted on, and never a
+                 // reason to delete (what it may stand for waits for an administrator)
+    NotTrusted,  // something at the journal's name that others could have made or
+                 // changed (see IsAdminOnlyFile), a link or folder, or a journal of
+                 // another folder: never acted on, and removed (RemoveUntrustedJournal)
+                 // so that it blocks no installation
 };
 
 // Where the journal and the folder of the kept-aside installation live: beside
@@ -56,13 +63,24 @@ bool IsPlainEntryName(const std::wstring& name);
 bool IsPlainRelativePath(const std::wstring& path);
 
 // Replaces the journal in one rename (a link in its place is replaced, never
-// followed); false when it cannot be written, or when it would be larger than
-// kMaxJournalBytes or hold a name that cannot be read back as it was.
+// followed), with the administrators-only file descriptor (see
+// BuildAdminOnlyFileDescriptor); its folder line is the install folder's
+// real place. False when it cannot be written, or when it would be larger
+// than kMaxJournalBytes or hold a name that cannot be read back as it was.
 bool WriteInstallJournal(const InstallJournal& journal);
-// Reads the journal of an install folder. A journal that is not a plain small
-// file, names another folder (compared by where both really are, not by
-// spelling), or holds a name that is not a plain entry name is Unreadable.
+// Reads the journal of an install folder, opened relative to the handle of
+// the folder that holds it. Not trusted: anything but a plain file that only
+// administrators can change, and a journal whose folder line, read as text
+// and never opened, names anything but the install folder's real place (a
+// network name, another folder). Unreadable: a trusted journal over the
+// bound, without its header or lines, or with a name that is no plain entry
+// name. Either is logged and never acted on.
 JournalRead ReadInstallJournal(const std::wstring& installFolder, InstallJournal& journal);
+// Removes what stands at the journal's name, through the handle of the
+// folder that holds it (a link as a link, a folder with what is in it, never
+// followed): for an entry ReadInstallJournal does not trust. True when
+// nothing is left there.
+bool RemoveUntrustedJournal(const std::wstring& installFolder);
 // The folder that holds the install folder (where the journal and the kept
 // folder lie), opened without following a link with the rights given besides
 // the checked folder's own; name (may be null) receives the install folder's

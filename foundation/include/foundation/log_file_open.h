@@ -18,10 +18,3 @@ HANDLE OpenLogFileForWriting(const std::wstring& path);
 // The checks on an opened file: a plain file (no link) with one name, found at
 // the path it was opened by, and either empty or starting with a log record.
 bool IsOwnLogFile(HANDLE file, const std::wstring& path);
-
-// Creates the plain text copy of the log an administrator asked for ("/log="):
-// the folder is opened and checked once, whatever stands at the name (an
-// earlier copy, a planted link) is removed through its own handle (a link as
-// a link), and a new file is created relative to the folder's handle, never
-// through a link. INVALID_HANDLE_VALUE when it cannot be made.
-HANDLE CreatePlainCopyFile(const std::wstring& path);

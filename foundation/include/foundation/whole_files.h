@@ -7,6 +7,8 @@
 // through a link.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -17,10 +19,12 @@ class CheckedFolder;
 // folder's handle. Whatever stands at the temporary name (a planted file, a
 // folder, a link) is removed first, a link as a link, never opened through;
 // when it cannot be removed a further free name ("<name>.new1", ...) is
-// taken. False, with the temporary file gone, when any step fails.
-bool ReplaceWholeFileIn(const CheckedFolder& folder, const std::wstring& name, const std::string& bytes);
+// taken. The new file is created with descriptor (null: what the folder
+// passes on). False, with the temporary file gone, when any step fails.
+bool ReplaceWholeFileIn(const CheckedFolder& folder, const std::wstring& name, const std::string& bytes,
+                        PSECURITY_DESCRIPTOR descriptor = nullptr);
 // ReplaceWholeFileIn on the folder that holds path, opened and checked once.
-bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes);
+bool ReplaceWholeFile(const std::wstring& path, const std::string& bytes, PSECURITY_DESCRIPTOR descriptor = nullptr);
 
 // Reads a file whole. False when it is missing, a link or a folder, or larger
 // than largest bytes.
