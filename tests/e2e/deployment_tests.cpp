@@ -601,8 +601,7 @@ TEST(Deployment, LogCopyReplacesTheLastOneAndNeverFollowsALink) {
          },
          false, L"C:\\linked above"},
     };
-    UniqueHandle lock(CreateMutexW(nullptr, TRUE, kInstanceLockName));
-    ASSERT_TRUE(lock);
+    HeldInstanceLock lock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.prepare) ASSERT_NO_FATAL_FAILURE(c.prepare());
@@ -650,7 +649,7 @@ TEST(Deployment, RemovalFromAnotherDrive) {
 
     DeploymentRun install = RunProgram(SetupProgram(), L"/S " + folderSwitch);
     ASSERT_TRUE(install.ended);
-    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess));
+    ASSERT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess)) << DumpedLog(NewestSetupLog());
     DeploymentRun removal = RunThroughCmd(InstalledText(L"QuietUninstallString"));
     ASSERT_TRUE(removal.ended);
     EXPECT_EQ(removal.exitCode, static_cast<DWORD>(kExitSuccess));
@@ -1150,6 +1149,7 @@ TEST(Deployment, LinksAtTheDataFoldersAreNeverFollowed) {
     EXPECT_EQ(menu.Missing(), std::vector<std::wstring>());
 
     // The account's own data folder a link too, on the updater's road.
+    RemoveFolderAt(userData);
     ASSERT_TRUE(MakeFolderLink(userData, user.folder));
     UpdaterRun updater = RunSilentInstallThroughUpdater(L"links-at-data-folders");
     EXPECT_TRUE(updater.finished);
@@ -1201,7 +1201,8 @@ TEST(Deployment, InstallFolderOnAWayOthersMayChangeIsRefused) {
                      static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t)));
     UpdaterRun updater = RunSilentInstallThroughUpdater(L"recorded-folder-others-may-change");
     EXPECT_TRUE(updater.finished);
-    EXPECT_EQ(ReadLines(updater.recordFile), std::vector<std::string>({"result=0"}));
+    EXPECT_EQ(ReadLines(updater.recordFile), (std::vector<std::string>{"ready", "result=0", "exit=0"}))
+        << DumpedLog(NewestSetupLog());
     EXPECT_FALSE(FileExists(recorded + L"Launch.exe"));
     RemoveFolderLink(L"C:\\Linked Apps");
 }

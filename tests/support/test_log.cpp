@@ -1,5 +1,7 @@
 #include "test_log.h"
 
+#include "foundation/text.h"
+
 #include <regex>
 
 #include "foundation/log.h"
@@ -37,6 +39,12 @@ bool HasMessage(const std::vector<std::string>& messages, const std::string& tex
     for (const std::string& message : messages)
         if (message == text) return true;
     return false;
+}
+
+std::string DumpedLog(const std::wstring& path) {
+    std::string text = "log " + WideToUtf8(path) + ":\n";
+    for (const std::string& message : LogMessages(path)) text += "  " + message + "\n";
+    return text;
 }
 
 bool HasMessageContaining(const std::vector<std::string>& messages, const std::string& text) {

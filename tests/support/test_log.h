@@ -24,6 +24,8 @@ std::string LogMessageOf(const std::string& line);
 std::vector<std::string> LogMessages(const std::wstring& path);
 // True when some message equals text.
 bool HasMessage(const std::vector<std::string>& messages, const std::string& text);
+// A log's messages as one text, a line each, for a failure's explanation.
+std::string DumpedLog(const std::wstring& path);
 // True when some message holds text.
 bool HasMessageContaining(const std::vector<std::string>& messages, const std::string& text);
 // True when some message starts with prefix.
