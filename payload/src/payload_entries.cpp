@@ -24,3 +24,18 @@ bool ReadPayloadEntryNames(const ArchiveSource& source, std::vector<std::wstring
     }
     return true;
 }
+
+bool ReadPayloadUnpackedSize(const ArchiveSource& source, ULONGLONG& bytes, ULONGLONG& fileCount) {
+    bytes = 0;
+    fileCount = 0;
+    PayloadArchive archive;
+    if (!archive.Open(source)) return false;
+    CrcGenerateTable();
+    if (archive.OpenDatabase() != SZ_OK) return false;
+    for (UInt32 entry = 0; entry < archive.EntryCount(); ++entry) {
+        if (archive.IsDir(entry)) continue;
+        bytes += archive.EntrySize(entry);
+        ++fileCount;
+    }
+    return true;
+}

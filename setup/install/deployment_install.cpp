@@ -6,6 +6,8 @@
 #include "foundation/base_thread.h"
 #include "foundation/exit_codes.h"
 #include "foundation/handles.h"
+#include "foundation/installed_files.h"
+#include "foundation/listed_removal.h"
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
 #include "foundation/processes.h"
@@ -68,6 +70,23 @@ const wchar_t* FolderCheckName(FolderCheck check) {
     return L"accepted";
 }
 
+// Removes what an account's own installation listed in its folder, by
+// handle, never through a link; the user's other files stay.
+void RetirePerUserCopy(const std::wstring& folder) {
+    std::wstring list = folder;
+    if (list.empty() || list.back() != L'\\') list += L'\\';
+    list += kInstalledFilesListName;
+    std::vector<ListedPath> entries;
+    if (!ReadInstalledFilesList(list, entries)) {
+        WriteLog(3, L"the account's own installation in %s lists no files; it stays", folder.c_str());
+        return;
+    }
+    entries.push_back(ListedPath{kInstalledFilesListName, ListedKind::File});
+    const ListedRemovalResult result = RemoveListedEntries(folder, entries);
+    WriteLog(3, L"retired the account's own installation in %s: %d removed, %d could not be removed", folder.c_str(),
+             static_cast<int>(result.removed), static_cast<int>(result.failed));
+}
+
 }  // namespace
 
 int RunDeploymentInstall(const ProgramSwitches& switches) {
@@ -81,8 +100,18 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
 
     CKVInstallMgr manager;
     std::wstring folder = switches.folder.empty() ? ProposedInstallFolder() : TrimFolderText(switches.folder);
-    // An entry whose folder is gone records no installation to keep to.
-    const std::wstring recorded = RecordedInstallFolder();
+    // An entry whose folder is gone records no installation to keep to; nor
+    // does one in a user's profile (the updater's installation for one
+    // account): a deployment installs for the machine and takes the entry
+    // over, and the account's copy goes once the installation succeeded.
+    std::wstring recorded = RecordedInstallFolder();
+    std::wstring perUserCopy;
+    if (!recorded.empty() && IsInsideAProfile(recorded)) {
+        WriteLog(3, L"the installation on record in %s is one account's own; this one is for the machine",
+                 recorded.c_str());
+        perUserCopy = recorded;
+        recorded.clear();
+    }
     const bool recordedThere = !recorded.empty() && PathIsDirectoryW(recorded.c_str());
     if (!switches.folder.empty() && recordedThere && !IsSameFolder(folder, recorded)) {
         if (!switches.force) {
@@ -127,6 +156,7 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     // The choices of this deployment hold for the runs after it (the updater's among them).
     if (receiver.Succeeded()) RecordDeploymentChoices(switches);
     int exitCode = receiver.Succeeded() ? kExitSuccess : kExitFailed;
+    if (receiver.Succeeded() && !perUserCopy.empty()) RetirePerUserCopy(perUserCopy);
     WriteLog(3, L"deployment installation %s, exit code %d", receiver.Succeeded() ? L"succeeded" : L"failed",
              exitCode);
     // The end report gets a few seconds; a deployment tool does not wait for a slow server.

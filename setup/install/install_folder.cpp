@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 #include <shlwapi.h>
+#include <userenv.h>
 
 #include <cwctype>
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr size_t kMaxFolderChars = 200;
 constexpr size_t kMinFolderChars = 3;
-constexpr ULONGLONG kMinFreeMB = 50;
 
 // A full path on a drive: "X:\...". Relative paths, paths
 // relative to a drive's current folder ("C:Apps") or to the current drive
@@ -61,9 +61,20 @@ std::wstring RecordedInstallFolder() {
     return recorded.size() < MAX_PATH ? recorded : std::wstring();
 }
 
+std::wstring MachineInstallFolder() {
+    return ProgramFilesFolder() + kProductFolderCompletion;
+}
+
+bool IsInsideAProfile(const std::wstring& folder) {
+    wchar_t profiles[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!GetProfilesDirectoryW(profiles, &size) || !profiles[0]) return false;
+    return IsPathInsideFolder(folder, profiles);
+}
+
 std::wstring ProposedInstallFolder() {
     std::wstring recorded = RecordedInstallFolder();
-    return recorded.empty() ? ProgramFilesFolder() + kProductFolderCompletion : recorded;
+    return recorded.empty() || IsInsideAProfile(recorded) ? MachineInstallFolder() : recorded;
 }
 
 FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager, FolderCompletion completion) {
@@ -72,7 +83,12 @@ FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manage
     if (trimmed.size() < kMinFolderChars) return FolderCheck::Incorrect;
     ULONGLONG freeMB = 0;
     if (!IsFullDrivePath(trimmed) || !manager.GetDiskFreeMB(trimmed, freeMB)) return FolderCheck::NoPartition;
-    if (freeMB < kMinFreeMB) return FolderCheck::NoSpace;
+    ULONGLONG freeBytes = 0;
+    const ULONGLONG needed = manager.NeededFreeBytes();
+    if (!manager.GetDiskFreeBytes(trimmed, freeBytes) || freeBytes < needed) {
+        WriteLog(3, L"not enough free space for %s: %I64u bytes needed, %I64u free", trimmed.c_str(), needed, freeBytes);
+        return FolderCheck::NoSpace;
+    }
     return manager.PrepareInstallTarget(completion == FolderCompletion::Product ? InstallTarget::CompletedFolder(trimmed)
                                                                                 : trimmed);
 }

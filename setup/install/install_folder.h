@@ -15,8 +15,14 @@ std::wstring TrimFolderText(const std::wstring& text);
 // The folder recorded by the last installation ("InstallPath"); empty when none.
 std::wstring RecordedInstallFolder();
 // The folder a new installation proposes: the recorded one, else
-// "Program Files\Kestrano\".
+// "Program Files\Kestrano\". A recorded folder inside a user's profile (the
+// updater's installation for one account) is no machine-wide installation:
+// then "Program Files\Kestrano\" too.
 std::wstring ProposedInstallFolder();
+// "Program Files\Kestrano\" (the 32-bit programs' folder).
+std::wstring MachineInstallFolder();
+// True for a folder inside the users' profiles folder (C:\Users).
+bool IsInsideAProfile(const std::wstring& folder);
 // Runs the checks on the (trimmed) folder, in their order; then the folder
 // and every folder on the way to it are checked and what is missing of it is
 // made (see InstallTarget::Prepare), and the manager holds it for the run.

@@ -58,6 +58,13 @@ public:
     bool MakeSilentInstallFolder();
     bool FindDriveWithMostSpace(std::wstring& driveRoot);
     bool GetDiskFreeMB(const std::wstring& path, ULONGLONG& freeMB);
+    bool GetDiskFreeBytes(const std::wstring& path, ULONGLONG& freeBytes);
+    // The free bytes an installation needs on its drive: the payload's files
+    // as the archive gives their sizes, a cluster's slack each, and room for
+    // the folders and the journal; never less than 50 MiB. An upgrade needs
+    // no more: the earlier files are kept aside by renaming them on the
+    // same drive, so they take no new room.
+    ULONGLONG NeededFreeBytes();
     void RemoveUserData();
     void RemoveCommonHtml();
     void CleanPreviousInstall();

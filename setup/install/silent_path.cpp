@@ -9,6 +9,7 @@
 #include "foundation/product.h"
 #include "install_folder.h"
 #include "install_manager.h"
+#include "payload/payload_entries.h"
 
 namespace {
 constexpr ULONGLONG kMinimumFreeMB = 50;
@@ -22,6 +23,21 @@ std::wstring Trimmed(const std::wstring& text) {
 }  // namespace
 
 bool CKVInstallMgr::GetDiskFreeMB(const std::wstring& path, ULONGLONG& freeMB) {
+    ULONGLONG freeBytes = 0;
+    if (!GetDiskFreeBytes(path, freeBytes)) return false;
+    freeMB = freeBytes >> 20;
+    return true;
+}
+
+ULONGLONG CKVInstallMgr::NeededFreeBytes() {
+    constexpr ULONGLONG kClusterSlack = 4096, kFolderRoom = 16ull << 20, kLeast = kMinimumFreeMB << 20;
+    ULONGLONG bytes = 0, files = 0;
+    if (!FindPayload() || !ReadPayloadUnpackedSize(payload_, bytes, files)) return kLeast;
+    const ULONGLONG needed = bytes + files * kClusterSlack + kFolderRoom;
+    return needed > kLeast ? needed : kLeast;
+}
+
+bool CKVInstallMgr::GetDiskFreeBytes(const std::wstring& path, ULONGLONG& freeBytes) {
     wchar_t root[MAX_PATH] = {};
     lstrcpynW(root, path.c_str(), MAX_PATH);
     PathStripToRootW(root);
@@ -30,13 +46,14 @@ bool CKVInstallMgr::GetDiskFreeMB(const std::wstring& path, ULONGLONG& freeMB) {
     BOOL ok = drives_.getDiskFreeSpaceEx(root, &available, &total, &totalFree);
     SetErrorMode(previousMode);
     if (!ok) return false;
-    freeMB = totalFree.QuadPart >> 20;
+    freeBytes = totalFree.QuadPart;
     return true;
 }
 
 bool CKVInstallMgr::FindDriveWithMostSpace(std::wstring& driveRoot) {
     wchar_t roots[MAX_PATH] = {};
     if (drives_.getLogicalDriveStrings(MAX_PATH, roots) == 0) return false;
+    const ULONGLONG neededMB = (NeededFreeBytes() + (1ull << 20) - 1) >> 20;
     ULONGLONG bestMB = 0;
     std::wstring best;
     for (const wchar_t* root = roots; *root; root += wcslen(root) + 1) {
@@ -48,16 +65,19 @@ bool CKVInstallMgr::FindDriveWithMostSpace(std::wstring& driveRoot) {
             best = root;
         }
     }
-    if (best.empty() || bestMB < kMinimumFreeMB) return false;
+    if (best.empty() || bestMB < neededMB) return false;
     driveRoot = best;
     return true;
 }
 
 bool CKVInstallMgr::PrepareSilentPath() {
     std::wstring folder = Trimmed(GetInstallPath());
-    ULONGLONG freeMB = 0;
-    if (!GetDiskFreeMB(folder, freeMB)) return false;
-    if (freeMB >= kMinimumFreeMB) return true;
+    ULONGLONG freeBytes = 0;
+    if (!GetDiskFreeBytes(folder, freeBytes)) return false;
+    const ULONGLONG needed = NeededFreeBytes();
+    if (freeBytes >= needed) return true;
+    WriteLog(3, L"%s: %I64u bytes needed, %I64u free; the drive with the most room is taken", folder.c_str(), needed,
+             freeBytes);
     std::wstring root;
     if (!FindDriveWithMostSpace(root)) return false;
     installFolder_ = root + kProductFolderCompletion;

@@ -1249,3 +1249,26 @@ TEST(Deployment, TheSameFolderInAnotherSpellingIsTheSameInstallation) {
         EXPECT_EQ(InstalledText(L"InstallPath"), folder + L"\\");
     }
 }
+
+// The client's updater installed into one account's own folder (no machine
+// installation on record); a deployment then installs for the machine: into
+// Program Files, with the one entry, and the account's copy goes.
+TEST(Deployment, MachineInstallationTakesOverFromAnAccountsOwn) {
+    UpdaterRun updater = RunSilentInstallThroughUpdater(L"accounts-own-installation");
+    ASSERT_TRUE(updater.finished);
+    const std::wstring perUser = InstalledText(L"InstallPath");
+    ASSERT_FALSE(perUser.empty());
+    ASSERT_TRUE(FileExists(perUser + L"Launch.exe"));
+    ASSERT_TRUE(WriteText(perUser + L"my notes.txt", "mine"));
+
+    DeploymentRun install = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(install.ended);
+    EXPECT_EQ(install.exitCode, static_cast<DWORD>(kExitSuccess)) << DumpedLog(NewestSetupLog());
+    const std::wstring machine = ShellFolder(CSIDL_PROGRAM_FILESX86) + L"\\Kestrano\\";
+    EXPECT_EQ(InstalledText(L"InstallPath"), machine);
+    EXPECT_TRUE(FileExists(machine + L"Launch.exe"));
+    EXPECT_FALSE(FileExists(perUser + L"Launch.exe"));
+    EXPECT_FALSE(FileExists(perUser + L"uninst.exe"));
+    EXPECT_EQ(ReadLines(perUser + L"my notes.txt"), std::vector<std::string>({"mine"}));
+    EXPECT_TRUE(HasMessageContaining(LogMessages(NewestSetupLog()), "retired the account's own installation"));
+}

@@ -43,9 +43,15 @@ class Checker:
 
     def _build_text(self):
         """What the build and the scripts say: where names of outputs, folders and settings come from."""
-        names = []
-        for pattern in ("**/CMakeLists.txt", "**/*.cmake", "**/*.sh", "**/*.py", "**/*.in", ".ci/*"):
-            names += glob.glob(os.path.join(self.root, pattern), recursive=True)
+        # Walked without following links and without the build trees, whose
+        # Wine prefixes hold a link to the host's root.
+        names = glob.glob(os.path.join(self.root, ".ci", "*"))
+        for folder, subfolders, files in os.walk(self.root):
+            if folder == self.root:
+                subfolders[:] = [d for d in subfolders if d not in (".git", "build")]
+            for file in files:
+                if file == "CMakeLists.txt" or file.endswith((".cmake", ".sh", ".py", ".in")):
+                    names.append(os.path.join(folder, file))
         text = []
         for name in sorted(set(names)):
             relative = os.path.relpath(name, self.root)

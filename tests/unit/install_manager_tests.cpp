@@ -26,6 +26,7 @@
 #include "foundation/removal.h"
 #include "foundation/system_info.h"
 #include "install/install_manager.h"
+#include "install/install_folder.h"
 #include "install/install_target.h"
 #include "install/logs_clearing.h"
 #include "install/installed_files_record.h"
@@ -785,4 +786,35 @@ TEST(LogsClearing, KeepsTheProgramsOwnNewestLogs) {
             << run;
     EXPECT_TRUE(IsProgramLogName(L"kestranosetup_12_34.LOG"));
     EXPECT_FALSE(IsProgramLogName(L"KestranoSetup.log.exe"));
+}
+
+// The free space an installation needs is the payload's own size (with room
+// for its clusters and folders), never less than 50 MiB: a drive with less is
+// refused before anything is made, and the log names both figures.
+TEST(InstallFolder, FreeSpaceNeededIsThePayloadsOwn) {
+    CKVInstallMgr probe;
+    const ULONGLONG needed = probe.NeededFreeBytes();
+    EXPECT_GE(needed, 50ull << 20);
+    const ULONGLONG neededMB = (needed + (1ull << 20) - 1) >> 20;
+    const std::wstring scratch = MakeScratchDir(L"free-space");
+    const struct {
+        const char* what;
+        ULONGLONG freeMB;
+        FolderCheck check;
+    } cases[] = {
+        {"a megabyte short", neededMB - 1, FolderCheck::NoSpace},
+        {"just enough", neededMB, FolderCheck::Accepted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKVInstallMgr manager;
+        manager.SetDriveQueriesForTesting(StagedDrives({{L"C:\\", {DRIVE_FIXED, c.freeMB, true}}}));
+        ScopedTestLog log(L"free-space");
+        const std::wstring folder = scratch + L"\\" + std::to_wstring(c.freeMB) + L"\\Kestrano";
+        EXPECT_EQ(CheckInstallFolder(folder, manager), c.check);
+        if (c.check == FolderCheck::NoSpace) {
+            EXPECT_TRUE(HasMessageContaining(log.Messages(), std::to_string(needed) + " bytes needed"));
+            EXPECT_FALSE(FolderExists(folder));
+        }
+    }
 }

@@ -14,3 +14,7 @@
 // the unpacking would refuse.
 bool ReadPayloadEntryNames(const ArchiveSource& source, std::vector<std::wstring>& files,
                            std::vector<std::wstring>& folders);
+
+// The bytes the archive's files take once unpacked, and how many files there
+// are, read from its database. False when it cannot be opened.
+bool ReadPayloadUnpackedSize(const ArchiveSource& source, ULONGLONG& bytes, ULONGLONG& fileCount);
