@@ -22,19 +22,14 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
-constexpr wchar_t kAppPathKeyFormat[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\%s";
 // In the 32-bit view: "WOW6432Node\...\Run\Kestrano" on 64-bit Windows.
-constexpr wchar_t kAutostartKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
 
 
 // The client's programs ended by name, in this order, after the main client.
-constexpr const wchar_t* kClientPrograms[] = {L"Update.exe", L"Launch.exe", L"Kestrano.exe", L"Report.exe"};
 constexpr DWORD kClientWaitStepMs = 1000;
 constexpr int kClientWaitSteps = 5;
 constexpr DWORD kSecondAttemptPauseMs = 3000;
 
-constexpr const wchar_t* kDesktopLinkNames[] = {L"Kestrano.lnk", L"岚雀外教.lnk"};
 
 // True when the folder holds one of the programs that an install folder
 // always has at its root.
@@ -154,7 +149,7 @@ void CKVUnInstallMgr::StopClientProcesses(const std::wstring& installPath) {
     KillMainClient();
     // Programs of other products share these names: only ours are ended.
     const std::vector<std::wstring> installFolders{installPath};
-    for (const wchar_t* program : kClientPrograms) KillProcessByName(program, installFolders);
+    for (const wchar_t* program : kProgramsEndedByUninstaller) KillProcessByName(program, installFolders);
 
     // Give the client up to five seconds to disappear.
     int waits = 0;
@@ -172,7 +167,7 @@ void CKVUnInstallMgr::RemoveUserData() {
     CheckedFolder root = OpenUserDataRoot(DELETE);
     if (root) {
         // Shared for reading only: nobody deletes it while this handle is open.
-        testModeFile_ = CreateChildByHandle(root.Handle(), L"testmode.ini", GENERIC_READ, FILE_OPEN,
+        testModeFile_ = CreateChildByHandle(root.Handle(), kTestModeIniName, GENERIC_READ, FILE_OPEN,
                                             FILE_NON_DIRECTORY_FILE, FILE_SHARE_READ);
         RemoveCheckedFolder(root, kRemoveFilesAndFolders);
     }
@@ -192,7 +187,7 @@ void CKVUnInstallMgr::RemoveShortcuts() {
         DeleteDesktopLink(userDesktop, name);
     }
     const CheckedFolder programs = OpenCommonPrograms();
-    if (programs) CrtRecurseRemoveDirectory(programs, L"Kestrano", kRemoveFilesAndFolders);
+    if (programs) CrtRecurseRemoveDirectory(programs, kProductName, kRemoveFilesAndFolders);
     WriteLog(3, L"DelShortcut end");
 }
 
@@ -232,10 +227,14 @@ bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
 }
 
 void CKVUnInstallMgr::RemoveRegistryEntries(bool withUninstallEntry) {
-    wchar_t appPathKey[MAX_PATH] = {};
-    _snwprintf(appPathKey, MAX_PATH - 1, kAppPathKeyFormat, kLauncherExeName);
-    DeleteRegTree(HKEY_LOCAL_MACHINE, appPathKey);
-    if (withUninstallEntry) DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kLauncherAppPathKey);
+    if (withUninstallEntry) {
+        // What the setup program registered names the launcher that is gone
+        // now: the application path and the URL protocol go with the entry.
+        DeleteRegTree(HKEY_LOCAL_MACHINE, kAppPathKey);
+        DeleteRegTree(HKEY_LOCAL_MACHINE, kUrlProtocolKey);
+        DeleteRegTree(HKEY_LOCAL_MACHINE, kUninstallKey);
+    }
     DeleteRegTree(HKEY_LOCAL_MACHINE, kAutostartKey);
     WriteLog(3, L"DelRegValue end");
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr wchar_t kSkinZipType[] = L"KVSkinZip";
 constexpr UINT kSkinZipId = 129;
 // The client's programs whose running turns the first page into the warning, in this order.
-constexpr const wchar_t* kClientPrograms[] = {L"Launch.exe", L"Update.exe", L"Kestrano.exe"};
 // The bar's maximum; the counter goes past it once and then stays.
 constexpr int kProgressMax = 100;
 // The label follows the counter while it is below this.
@@ -87,7 +86,7 @@ void CMainFrame::SetTexts() {
 
 void CMainFrame::ChooseFirstPage() {
     bool clientRunning = false;
-    for (const wchar_t* program : kClientPrograms) {
+    for (const wchar_t* program : kProgramsTheUninstallerWarnsOf) {
         if (IsProcessRunning(program)) {
             clientRunning = true;
             break;

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include "foundation/client_contract.h"
+
 #include "foundation/file_handles.h"
 #include "foundation/folder_security.h"
 #include "foundation/log.h"
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr wchar_t kDataFolderName[] = L"KestranoData";
 
 std::wstring ShellFolderPath(int csidl) {
     wchar_t buffer[MAX_PATH] = {};
@@ -109,5 +110,5 @@ CheckedFolder OpenCommonDataRoot(DWORD access) {
 }
 
 CheckedFolder OpenCommonClientFolder(DWORD access) {
-    return OpenAllUsersFolder(L"Kestrano", access);
+    return OpenAllUsersFolder(kCommonClientFolderName, access);
 }

@@ -1,11 +1,12 @@
 #include "foundation/paths.h"
 
 #include <shlobj.h>
+
+#include "foundation/client_contract.h"
 #include <shlwapi.h>
 
 namespace {
 
-constexpr wchar_t kDataFolderName[] = L"KestranoData";
 
 // A special folder's full path; empty when Windows gives no full path for it,
 // so that no caller goes on with a path relative to the current folder. (A

@@ -13,11 +13,6 @@ namespace {
 
 constexpr DWORD kTerminateWaitMs = 10000;
 
-// The companion programs that the setup program ends by name, in order.
-constexpr const wchar_t* kSetupTerminationList[] = {
-    L"Launch.exe",      L"Update.exe", L"Report.exe",           L"Kestrano.exe",     L"HallkitMedia.exe",
-    L"PxScreenRec.exe", L"rdwk34.exe", L"HallkitScreenShare.exe", L"Hallkit_Vast.exe",
-};
 
 // Calls visit for every process in a snapshot until it returns false; takenAt
 // is the time just before the snapshot was taken.
@@ -157,7 +152,7 @@ std::optional<RunningProcess> FindRunningClientProcess(const std::vector<std::ws
     const std::vector<std::wstring> folders = UsableInstallFolders(installFolders);
     std::optional<RunningProcess> found;
     ForEachProcess([&](const PROCESSENTRY32W& entry, const FILETIME& takenAt) {
-        for (const wchar_t* name : kSetupTerminationList) {
+        for (const wchar_t* name : kProgramsEndedBySetup) {
             if (!SameExeName(entry.szExeFile, name)) continue;
             if (IsClientsProcess(entry, takenAt, folders)) found = RunningProcess{entry.szExeFile, entry.th32ProcessID};
             break;
@@ -183,7 +178,7 @@ void KillMainClient() {
 
 void StopClient(const std::vector<std::wstring>& installFolders) {
     KillMainClient();
-    for (const wchar_t* name : kSetupTerminationList) KillProcessByName(name, installFolders);
+    for (const wchar_t* name : kProgramsEndedBySetup) KillProcessByName(name, installFolders);
 }
 
 UINT RegisterUpdaterResultMessage() {

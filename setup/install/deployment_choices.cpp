@@ -1,5 +1,6 @@
 #include "deployment_choices.h"
 
+#include "foundation/client_contract.h"
 #include "foundation/log.h"
 #include "foundation/log_plain_copy.h"
 #include "foundation/registry_view.h"

@@ -99,7 +99,6 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
     }
 
     CKVInstallMgr manager;
-    std::wstring folder = switches.folder.empty() ? ProposedInstallFolder() : TrimFolderText(switches.folder);
     // An entry whose folder is gone records no installation to keep to; nor
     // does one in a user's profile (the updater's installation for one
     // account): a deployment installs for the machine and takes the entry
@@ -113,6 +112,9 @@ int RunDeploymentInstall(const ProgramSwitches& switches) {
         recorded.clear();
     }
     const bool recordedThere = !recorded.empty() && PathIsDirectoryW(recorded.c_str());
+    std::wstring folder = !switches.folder.empty() ? TrimFolderText(switches.folder)
+                          : perUserCopy.empty()    ? ProposedInstallFolder()
+                                                   : MachineInstallFolder();
     if (!switches.folder.empty() && recordedThere && !IsSameFolder(folder, recorded)) {
         if (!switches.force) {
             WriteLog(3, L"the client is installed in %s, not in /D=%s; nothing done (/force installs into %s)",

@@ -74,7 +74,7 @@ bool IsInsideAProfile(const std::wstring& folder) {
 
 std::wstring ProposedInstallFolder() {
     std::wstring recorded = RecordedInstallFolder();
-    return recorded.empty() || IsInsideAProfile(recorded) ? MachineInstallFolder() : recorded;
+    return recorded.empty() ? MachineInstallFolder() : recorded;
 }
 
 FolderCheck CheckInstallFolder(const std::wstring& folder, CKVInstallMgr& manager, FolderCompletion completion) {

@@ -15,9 +15,7 @@ std::wstring TrimFolderText(const std::wstring& text);
 // The folder recorded by the last installation ("InstallPath"); empty when none.
 std::wstring RecordedInstallFolder();
 // The folder a new installation proposes: the recorded one, else
-// "Program Files\Kestrano\". A recorded folder inside a user's profile (the
-// updater's installation for one account) is no machine-wide installation:
-// then "Program Files\Kestrano\" too.
+// "Program Files\Kestrano\".
 std::wstring ProposedInstallFolder();
 // "Program Files\Kestrano\" (the 32-bit programs' folder).
 std::wstring MachineInstallFolder();

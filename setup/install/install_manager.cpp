@@ -151,7 +151,7 @@ void CKVInstallMgr::Install() {
         return;
     }
     RegistrationSnapshot registration;
-    RemoveDesktopShortcut(L"Kestrano.lnk");
+    RemoveDesktopShortcut(kDesktopLinkNames[0]);
     RemoveStartMenuFolder();
     RemoveUserData();
     RemoveCommonHtml();
@@ -223,23 +223,22 @@ void CKVInstallMgr::SilentInstall() {
 void CKVInstallMgr::RemoveUserData() {
     const CheckedFolder root = OpenUserDataRoot();
     if (!root) return;
-    for (const wchar_t* name : {L"Cache", L"upload", L"update"})
-        CrtRecurseRemoveDirectory(root, name, kRemoveFilesAndFolders);
+    for (const wchar_t* name : kClientDataSubfolders) CrtRecurseRemoveDirectory(root, name, kRemoveFilesAndFolders);
     // The programs' own logs of their last runs stay: they are what an
     // administrator reads after a deployment.
     ClearLogsFolder(root);
-    DeleteFileForce(root, L"config.ini");
+    DeleteFileForce(root, kConfigIniName);
 }
 
 void CKVInstallMgr::RemoveCommonHtml() {
     const CheckedFolder root = OpenCommonDataRoot();
-    if (root) CrtRecurseRemoveDirectory(root, L"html", kRemoveFilesAndFolders);
+    if (root) CrtRecurseRemoveDirectory(root, kCommonHtmlFolderName, kRemoveFilesAndFolders);
 }
 
 void CKVInstallMgr::CleanPreviousInstall() {
     RemoveCommonHtml();
     RemoveUserData();
-    RemoveDesktopShortcut(L"Kestrano.lnk");
+    RemoveDesktopShortcut(kDesktopLinkNames[0]);
     RemoveStartMenuFolder();
     // The application path and the uninstall entry are written over in place
     // by the registration, never deleted first: a run cut short still leaves

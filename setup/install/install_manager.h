@@ -120,6 +120,3 @@ private:
     DriveQueries drives_;
 };
 
-
-// Uninstall entry key of the client under HKEY_LOCAL_MACHINE.
-inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/client_contract.h"
 #include "foundation/file_handles.h"
 #include "foundation/log.h"
 #include "foundation/removal.h"
@@ -44,10 +45,10 @@ std::vector<std::wstring> LogsFolderEntriesToRemove(std::vector<LogsFolderEntry>
 }
 
 void ClearLogsFolder(const CheckedFolder& dataRoot) {
-    CheckedFolder logs = dataRoot.OpenChild(L"logs");
+    CheckedFolder logs = dataRoot.OpenChild(kLogsFolderName);
     if (!logs) {
         // Missing, or a link or a file at its name: that goes, never followed.
-        if (logs.Refusal() != FolderRefusal::Missing) CrtRecurseRemoveDirectory(dataRoot, L"logs", kRemoveFilesAndFolders);
+        if (logs.Refusal() != FolderRefusal::Missing) CrtRecurseRemoveDirectory(dataRoot, kLogsFolderName, kRemoveFilesAndFolders);
         return;
     }
     std::vector<FolderEntry> listed;

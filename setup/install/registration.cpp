@@ -145,7 +145,7 @@ bool CreateFileShortcut(const wchar_t* target, const CheckedFolder& folder, cons
 void CKVInstallMgr::RemoveOldRegistryKeys() {
     if (Is64BitWindows()) DeleteRegTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano");
     DeleteRegTree(HKEY_CURRENT_USER, L"Software\\Kestrano");
-    DeleteRegTree(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano");
+    DeleteRegTree(HKEY_LOCAL_MACHINE, kAutostartKey);
 }
 
 void CKVInstallMgr::RemoveDesktopShortcut(const wchar_t* linkName) {
@@ -154,7 +154,7 @@ void CKVInstallMgr::RemoveDesktopShortcut(const wchar_t* linkName) {
 }
 
 void CKVInstallMgr::RemoveShortcuts() {
-    RemoveDesktopShortcut(L"Kestrano.lnk");
+    RemoveDesktopShortcut(kDesktopLinkNames[0]);
     RemoveStartMenuFolder();
 }
 
@@ -261,8 +261,7 @@ void CKVInstallMgr::CreateShortcuts() {
 
     const ShortcutNames* names = &ShortcutNamesFor(false);
     if (IsChineseUI()) {
-        RemoveDesktopShortcut(L"Kestrano.lnk");
-        RemoveDesktopShortcut(L"岚雀外教.lnk");
+        for (const wchar_t* link : kDesktopLinkNames) RemoveDesktopShortcut(link);
         names = &ShortcutNamesFor(true);
     }
 

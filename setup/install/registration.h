@@ -26,5 +26,4 @@ const ShortcutNames& ShortcutNamesFor(bool chinese);
 // The product's web site written as "URLInfoAbout" (a build setting).
 const wchar_t* AboutUrlHost();
 
-inline constexpr wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe";
-inline constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
+// kAppPathKey and kUrlProtocolKey: foundation/client_contract.h.

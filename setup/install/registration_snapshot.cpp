@@ -1,5 +1,6 @@
 #include "registration_snapshot.h"
 
+#include "foundation/client_contract.h"
 #include "foundation/data_roots.h"
 
 #include "foundation/handles.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr size_t kLargestConfig = 1024 * 1024;
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
+
 
 // Everything saved here lies below HKEY_LOCAL_MACHINE, read and written in
 // the programs' one machine view.
@@ -105,7 +106,7 @@ bool WriteKey(HKEY parent, const SavedKey& saved) {
 }  // namespace
 
 RegistrationSnapshot::RegistrationSnapshot() {
-    for (const wchar_t* path : {kUninstallKey, kAppPathKey, kUrlProtocolKey, kRunKey}) {
+    for (const wchar_t* path : {kUninstallKey, kAppPathKey, kUrlProtocolKey, kAutostartKey}) {
         SavedKey saved;
         ReadKey(HKEY_LOCAL_MACHINE, path, saved);
         keys_.push_back(saved);
@@ -125,7 +126,7 @@ bool RegistrationSnapshot::Restore() const {
     }
     const std::wstring config = GetConfigIniPath();
     if (configExisted_ ? !ReplaceWholeFile(config, config_)
-                       : (!DeleteFileForce(OpenUserDataRoot(), L"config.ini") &&
+                       : (!DeleteFileForce(OpenUserDataRoot(), kConfigIniName) &&
                           GetFileAttributesW(LongFormOf(config).c_str()) != INVALID_FILE_ATTRIBUTES)) {
         WriteLog(3, L"could not write back %s", config.c_str());
         restored = false;

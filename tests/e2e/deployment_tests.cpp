@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
 constexpr DWORD kRunLimitMs = 180000;
 
 struct DeploymentRun {
@@ -172,7 +171,6 @@ bool HasLineContaining(const std::vector<std::string>& messages, const std::stri
     return false;
 }
 
-constexpr wchar_t kAppPathKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kestrano.exe";
 
 }  // namespace
 

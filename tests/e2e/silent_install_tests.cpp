@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
 
 // The log is in the machine's ANSI code page: the full-width comma of the
 // rights line survives in a Chinese one; a Western one has Windows' closest

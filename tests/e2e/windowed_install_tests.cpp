@@ -38,7 +38,6 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
 constexpr DWORD kWindowTimeoutMs = 30000;
 
 bool Chinese() { return IsChineseUI(); }
@@ -579,7 +578,7 @@ TEST(WindowedInstall, AltF4DuringTheInstallationIsRefused) {
     std::vector<std::string> log = LogMessages(NewestSetupLog());
     EXPECT_TRUE(HasMessage(log, "close refused: the installation is running"));
     EXPECT_TRUE(HasMessage(log, "~~~Unzip7zip, res = 1"));
-    EXPECT_FALSE(FolderExists(bulk)) << "the earlier installation's files were not removed";
+    EXPECT_FALSE(FolderExists(bulk)) << "the earlier installation's files were not removed\n" << DumpedLog(NewestSetupLog());
     KillProcessByName(L"Launch.exe", {DefaultInstallFolder(), L"C:\\Program Files (x86)\\Kestrano\\",
                                       L"C:\\Program Files\\Kestrano\\"});
 }

@@ -39,8 +39,21 @@ check payload foundation payload
 check setup/install foundation reporting payload install
 check setup foundation skinui reporting payload install window
 check uninstall foundation skinui
+# What both programs rely on of the client is written once, in
+# foundation/client_contract.h: no other source of the programs spells its
+# registry keys, its data folder or its desktop link.
+contract=foundation/include/foundation/client_contract.h
+for literal in 'CurrentVersion\\Uninstall\\Kestrano' 'App Paths\\' 'CurrentVersion\\Run\\Kestrano' \
+               'Classes\\Kestrano' 'L"KestranoData"' 'L"Kestrano.lnk"'; do
+    while IFS= read -r line; do
+        [ -n "$line" ] || continue
+        echo "$line: names what $contract holds"
+        failures=$((failures + 1))
+    done < <(grep -rnF --include='*.h' --include='*.cpp' "$literal" foundation setup uninstall reporting payload |
+             grep -v "^$contract:" | grep -v 'ShortcutNames k[A-Za-z]*Names = ')
+done
 if [ $failures -gt 0 ]; then
-    echo "$failures include(s) cross the layers"
+    echo "$failures place(s) break the layers or the client contract"
     exit 1
 fi
 echo "layers hold"

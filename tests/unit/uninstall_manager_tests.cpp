@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/client_contract.h"
 #include "foundation/config.h"
 #include "foundation/handles.h"
 #include "foundation/install_journal.h"
@@ -30,11 +31,9 @@
 
 namespace {
 
-constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestrano";
 constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
 constexpr wchar_t kWowRunKey[] = L"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Kestrano";
-constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
 constexpr wchar_t kVersionFolder[] = L"1.27.0.786";
 
 void SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& text) {
@@ -214,8 +213,9 @@ TEST_F(UninstallTest, EveryStepRemovesItsPartAndLogsIt) {
         for (const wchar_t* link : {L"Kestrano.lnk", L"岚雀外教.lnk"}) after.absent.push_back(desktop + L"\\" + link);
     after.present.push_back(CommonDesktop() + L"\\Other.lnk");
     after.absent.push_back(StartMenuFolder());
-    // App Paths "Kestrano.exe" written by the setup program stays; "Launch.exe" goes.
-    after.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe", std::nullopt, launcher, ""});
+    // What named the removed launcher goes with it: App Paths "Kestrano.exe"
+    // (the setup program's) and "Launch.exe" (earlier setups'), and the URL protocol.
+    after.absentKeys.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe"});
     after.absentKeys.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Launch.exe"});
     after.absentKeys.push_back({HKEY_LOCAL_MACHINE, kUninstallKey});
     // The autostart key for this Windows' bitness goes, the other one stays.
@@ -224,8 +224,7 @@ TEST_F(UninstallTest, EveryStepRemovesItsPartAndLogsIt) {
     after.absentKeys.push_back({HKEY_LOCAL_MACHINE, L"SOFTWARE\\Wow6432Node\\Kestrano"});
     after.absentKeys.push_back({HKEY_LOCAL_MACHINE, L"Software\\Kestrano"});
     after.absentKeys.push_back({HKEY_CURRENT_USER, L"Software\\Kestrano"});
-    // The URL protocol stays.
-    after.presentKeys.push_back({HKEY_LOCAL_MACHINE, kUrlProtocolKey});
+    after.absentKeys.push_back({HKEY_LOCAL_MACHINE, kUrlProtocolKey});
     ExpectMachineState(after);
 
     CLogBase::Instance().Close();

@@ -16,15 +16,8 @@ inline constexpr wchar_t kProductFolderCompletion[] = L"Kestrano\\";
 // Version of the setup program; also the name of the payload's version folder.
 inline constexpr wchar_t kVersionText[] = KESTRANO_VERSION_TEXT;
 
-// The client's programs and windows.
-inline constexpr wchar_t kClientExeName[] = L"Kestrano.exe";
-inline constexpr wchar_t kLauncherExeName[] = L"Launch.exe";
-inline constexpr wchar_t kUninstallerExeName[] = L"uninst.exe";
-inline constexpr wchar_t kClientMainWindowClass[] = L"Kestrano_UIMainFrame";
-inline constexpr wchar_t kClientLoginWindowClass[] = L"Kestrano_LoginWindow";
-inline constexpr wchar_t kUpdaterWindowTitle[] = L"Kestrano_Update_MainWindow";
-// Registered window message carrying a silent installation's result to the updater.
-inline constexpr wchar_t kUpdaterResultMessageName[] = L"Kestrano{3E5A9B14-6D2F-4C81-B7A0-52F19C3D8E47}";
+// What the programs rely on of the client: foundation/client_contract.h.
+#include "foundation/client_contract.h"
 
 // The one single-instance lock of both programs (foundation/single_instance.h):
 // the mutex kInstanceLockLeafName in the private namespace of that prefix,
