@@ -83,6 +83,9 @@ public:
     bool StartInstall();
     bool ValidateInstallPath(const std::wstring& folder);
     int ConfirmOverwrite();
+    // Ends a folder picker that still runs (its browser closes) and removes
+    // its program: when the window has been left.
+    void StopFolderPicker() { folderPicker_.Stop(); }
     // The first page: higher version installed, client running, or the start page.
     void ChooseFirstPage();
 

@@ -986,6 +986,28 @@ std::wstring FieldText(HWND field) {
     return text;
 }
 
+// The folders the folder picker's program is written into, under the temporary folder.
+std::vector<std::wstring> PickerFoldersInTemp() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((std::wstring(temp) + L"Kestrano-picker-*").c_str(), &entry));
+    if (!search.Valid()) return found;
+    do {
+        found.push_back(entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
+    return found;
+}
+
+// The setup log says the picker was started as the signed-in user: by the
+// desktop shell or with a copy of its token.
+bool PickerStartedUnelevated() {
+    const std::vector<std::string> log = LogMessages(NewestSetupLog());
+    return HasMessageStartingWith(log, "the folder picker was started by the desktop shell: ") ||
+           HasMessageStartingWith(log, "the folder picker was started with the desktop shell's token: ");
+}
+
 // The folder row's edit box (the single-line one).
 HWND FolderField(HWND window) {
     for (HWND child = FindWindowExW(window, nullptr, L"Edit", nullptr); child;
@@ -1039,6 +1061,7 @@ TEST(WindowedInstall, BrowseButtonShowsTheFolderBrowserOfAnotherProcess) {
     OnScreenWindow shown;
     ASSERT_TRUE(shown.Find(browser.processId, L"#32770", kWindowTimeoutMs));
     EXPECT_TRUE(shown.Shot(ShotName(L"folder_browser")));
+    EXPECT_TRUE(PickerStartedUnelevated());
 
     // My Computer is selected: open it, go to C:, open it, down to its first folder, Apps.
     ASSERT_NO_FATAL_FAILURE(setup.Press(L"Right"));
@@ -1057,6 +1080,9 @@ TEST(WindowedInstall, BrowseButtonShowsTheFolderBrowserOfAnotherProcess) {
         return button && !button->Has(STATE_SYSTEM_UNAVAILABLE);
     }, 60000)) << "the browse button stays unavailable";
     setup.Shot(L"folder_browsed");
+    // The picker's program went with its folder once the picker had ended.
+    EXPECT_TRUE(WaitUntil([] { return PickerFoldersInTemp().empty(); }, 60000))
+        << WideToUtf8(PickerFoldersInTemp().front());
 
     // Again: the browser opens on the folder just chosen; Escape cancels it
     // and the field keeps the folder.
@@ -1076,6 +1102,29 @@ TEST(WindowedInstall, BrowseButtonShowsTheFolderBrowserOfAnotherProcess) {
     setup.Click(p.start);
     ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
     ExpectInstalledAndClientStarted(setup, L"C:\\Apps");
+}
+
+// The setup window closed while the browser is open takes the browser with
+// it (the picker sees its pipe end), and no picker folder is left behind.
+TEST(WindowedInstall, ClosingTheWindowEndsAnOpenFolderBrowser) {
+    ASSERT_TRUE(RealInput::Available());
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Click(p.customOption);
+    ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000)) << setup.Size().cy;
+    setup.Click(p.browse);
+    BrowserFound browser;
+    ASSERT_TRUE(WaitUntil([&] { return (browser = FindFolderBrowser()).window != nullptr; }, 60000))
+        << "no folder browser";
+    UniqueHandle picker(OpenProcess(SYNCHRONIZE, FALSE, browser.processId));
+    ASSERT_TRUE(picker);
+    // The browser covers the window's middle, not its close button.
+    setup.Click(p.close);
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
+    EXPECT_EQ(WaitForSingleObject(picker.Get(), 60000), WAIT_OBJECT_0) << "the picker outlived the setup program";
+    EXPECT_EQ(FindFolderBrowser().window, nullptr);
+    EXPECT_TRUE(PickerFoldersInTemp().empty()) << WideToUtf8(PickerFoldersInTemp().front());
 }
 
 // When the folder picker cannot be started (here: the temporary folder it is
