@@ -120,7 +120,8 @@ UnelevatedStart StartUnelevated(const std::wstring& program, const std::wstring&
         elevated = IsTokenElevated(ownToken.Get());
     }
     if (!elevated) {
-        const HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(), arguments.empty() ? nullptr : arguments.c_str(), nullptr, SW_SHOW);
+        const HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(),
+                                               arguments.empty() ? nullptr : arguments.c_str(), nullptr, SW_SHOW);
         if (reinterpret_cast<INT_PTR>(result) > 32) return UnelevatedStart::Started;
         WriteLog(3, L"%s could not be started: %s", what, program.c_str());
         return UnelevatedStart::NotStarted;

@@ -158,8 +158,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Only writing the answer and learning that the setup program has gone:
     // no right to make another instance of its pipe. Identification only,
     // should anything else serve a pipe of that name.
-    UniqueHandle pipe(CreateFileW(request.pipe.c_str(), FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                  0, nullptr, OPEN_EXISTING,
+    const DWORD access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+    UniqueHandle pipe(CreateFileW(request.pipe.c_str(), access, 0, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
     if (!pipe) return kPickerNoPipe;
     UniqueHandle watcher(CreateThread(nullptr, 0, WatchSetup, pipe.Get(), 0, nullptr));

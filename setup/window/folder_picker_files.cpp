@@ -95,7 +95,8 @@ bool PickerProgramFile::Write() {
 
 bool PickerProgramFile::Remove() {
     if (!folder_) return true;
-    UniqueHandle file = OpenChildWithoutFollowing(folder_.Handle(), kFolderPickerExeName, DELETE | FILE_READ_ATTRIBUTES);
+    UniqueHandle file =
+        OpenChildWithoutFollowing(folder_.Handle(), kFolderPickerExeName, DELETE | FILE_READ_ATTRIBUTES);
     if (file && !IsRealFolderAttributes(AttributesOfHandle(file.Get())) && !DeleteByHandle(file.Get())) return false;
     file.Reset();
     if (!DeleteByHandle(folder_.Handle())) return false;

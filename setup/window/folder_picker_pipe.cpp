@@ -66,9 +66,10 @@ bool PickerAnswerPipe::Create(PSID user) {
     SECURITY_ATTRIBUTES security = {sizeof(security), descriptor, FALSE};
     name_ = RandomPipeName();
     if (name_.empty()) return false;
-    pipe_.Reset(CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
-                                 static_cast<DWORD>(kFolderAnswerMaxBytes), 0, &security));
+    const DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE;
+    const DWORD pipeMode = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS;
+    pipe_.Reset(CreateNamedPipeW(name_.c_str(), openMode, pipeMode, 1, 0, static_cast<DWORD>(kFolderAnswerMaxBytes), 0,
+                                 &security));
     ioDone_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!pipe_ || !ioDone_) {
         Close();

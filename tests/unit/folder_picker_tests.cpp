@@ -104,7 +104,8 @@ TEST(FolderAnswer, PickerAnswersReadBack) {
         EXPECT_EQ(answer.folder, folder);
     }
     EXPECT_EQ(ParseFolderAnswer(EncodeCancelled()).kind, FolderAnswerKind::Cancelled);
-    EXPECT_LE(EncodeChosenFolder(L"C:\\" + std::wstring(kFolderAnswerMaxFolder - 3, L'a')).size(), kFolderAnswerMaxBytes);
+    const std::wstring longest = L"C:\\" + std::wstring(kFolderAnswerMaxFolder - 3, L'a');
+    EXPECT_LE(EncodeChosenFolder(longest).size(), kFolderAnswerMaxBytes);
 }
 
 namespace {
@@ -118,8 +119,9 @@ struct PipeEnds {
         std::vector<BYTE> user;
         if (!DesktopUserSid(user)) return ::testing::AssertionFailure() << "no user SID";
         if (!server.Create(user.data())) return ::testing::AssertionFailure() << "no pipe: " << GetLastError();
-        client.Reset(CreateFileW(server.Name().c_str(), FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                 0, nullptr, OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+        const DWORD access = FILE_READ_DATA | FILE_WRITE_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+        client.Reset(CreateFileW(server.Name().c_str(), access, 0, nullptr, OPEN_EXISTING,
+                                 SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
         if (!client) return ::testing::AssertionFailure() << "the picker's end cannot be opened: " << GetLastError();
         return ::testing::AssertionSuccess();
     }
