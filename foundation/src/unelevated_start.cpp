@@ -13,7 +13,7 @@ namespace {
 
 // The desktop's shell view through the shell's own window list, and from it
 // the shell's dispatch object, whose ShellExecute runs in the shell's process.
-bool StartThroughDesktopShell(const std::wstring& program) {
+bool StartThroughDesktopShell(const std::wstring& program, const std::wstring& arguments) {
     ScopedCoInit com;
     ComPtr<IShellWindows> windows;
     if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows, windows.PutVoid())))
@@ -46,15 +46,22 @@ bool StartThroughDesktopShell(const std::wstring& program) {
     UniqueBstr file(program.c_str());
     VARIANT none{};
     VariantInit(&none);
+    UniqueBstr argumentText(arguments.c_str());
+    VARIANT args{};
+    VariantInit(&args);
+    if (!arguments.empty()) {
+        args.vt = VT_BSTR;
+        args.bstrVal = argumentText.Get();
+    }
     VARIANT show{};
     VariantInit(&show);
     show.vt = VT_I4;
     show.lVal = SW_SHOWNORMAL;
-    return SUCCEEDED(shell->ShellExecute(file.Get(), none, none, none, show));
+    return SUCCEEDED(shell->ShellExecute(file.Get(), args, none, none, show));
 }
 
 // A primary copy of the desktop shell's token, started with.
-bool StartWithShellToken(const std::wstring& program, HANDLE shellToken) {
+bool StartWithShellToken(const std::wstring& program, const std::wstring& arguments, HANDLE shellToken) {
     HANDLE duplicate = nullptr;
     if (!DuplicateTokenEx(shellToken, TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT |
                                           TOKEN_ADJUST_SESSIONID,
@@ -62,6 +69,7 @@ bool StartWithShellToken(const std::wstring& program, HANDLE shellToken) {
         return false;
     UniqueHandle token(duplicate);
     std::wstring commandLine = L"\"" + program + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
     std::wstring folder = program.substr(0, program.find_last_of(L'\\') == std::wstring::npos ? 0 : program.find_last_of(L'\\'));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -102,7 +110,9 @@ HANDLE OpenDesktopShellToken() {
     return token;
 }
 
-UnelevatedStart StartUnelevated(const std::wstring& program) {
+UnelevatedStart StartUnelevated(const std::wstring& program) { return StartUnelevated(program, L"", L"the client"); }
+
+UnelevatedStart StartUnelevated(const std::wstring& program, const std::wstring& arguments, const wchar_t* what) {
     HANDLE own = nullptr;
     bool elevated = true;
     if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &own)) {
@@ -110,9 +120,10 @@ UnelevatedStart StartUnelevated(const std::wstring& program) {
         elevated = IsTokenElevated(ownToken.Get());
     }
     if (!elevated) {
-        const HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(), nullptr, nullptr, SW_SHOW);
+        const HINSTANCE result = ShellExecuteW(nullptr, L"open", program.c_str(),
+                                               arguments.empty() ? nullptr : arguments.c_str(), nullptr, SW_SHOW);
         if (reinterpret_cast<INT_PTR>(result) > 32) return UnelevatedStart::Started;
-        WriteLog(3, L"the client could not be started: %s", program.c_str());
+        WriteLog(3, L"%s could not be started: %s", what, program.c_str());
         return UnelevatedStart::NotStarted;
     }
     // Both ways give the program the desktop shell's token: only when that
@@ -120,14 +131,14 @@ UnelevatedStart StartUnelevated(const std::wstring& program) {
     // administrator, it is, and the program would run elevated all the same).
     UniqueHandle shellToken(OpenDesktopShellToken());
     if (!DesktopShellMayStart(shellToken.Get(), RunningUnderWine())) {
-        WriteLog(3, L"the desktop shell runs elevated (or cannot be asked); it does not start the client");
-    } else if (StartThroughDesktopShell(program)) {
-        WriteLog(3, L"the client was started by the desktop shell: %s", program.c_str());
+        WriteLog(3, L"the desktop shell runs elevated (or cannot be asked); it does not start %s", what);
+    } else if (StartThroughDesktopShell(program, arguments)) {
+        WriteLog(3, L"%s was started by the desktop shell: %s", what, program.c_str());
         return UnelevatedStart::Started;
-    } else if (shellToken && StartWithShellToken(program, shellToken.Get())) {
-        WriteLog(3, L"the client was started with the desktop shell's token: %s", program.c_str());
+    } else if (shellToken && StartWithShellToken(program, arguments, shellToken.Get())) {
+        WriteLog(3, L"%s was started with the desktop shell's token: %s", what, program.c_str());
         return UnelevatedStart::Started;
     }
-    WriteLog(3, L"the client was not started: no unelevated token to start it with (%s)", program.c_str());
+    WriteLog(3, L"%s was not started: no unelevated token to start it with (%s)", what, program.c_str());
     return UnelevatedStart::NotStarted;
 }

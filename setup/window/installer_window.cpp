@@ -49,6 +49,8 @@ int RunInstallerWindow(HINSTANCE instance) {
     CMainFrame* frame = CreateInstallerWindow(instance);
     if (!frame) return kExitFailed;
     CPaintManagerUI::MessageLoop();
+    // A browser still open goes with the window; the picker's program is removed.
+    frame->StopFolderPicker();
 
     // The loop ends only when no installation runs (the window refuses to
     // close meanwhile); should it end otherwise, the installation's steps are

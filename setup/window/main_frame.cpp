@@ -68,6 +68,10 @@ bool CMainFrame::HandleFrameMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& re
             OnInstallThreadEnded();
             result = 0;
             return true;
+        case WM_FOLDER_PICKED:
+            OnFolderPicked();
+            result = 0;
+            return true;
         case WM_QUERYENDSESSION:
             // A shutdown waits for the installation rather than cut it short.
             result = installing_.load() ? FALSE : TRUE;

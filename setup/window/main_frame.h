@@ -14,6 +14,7 @@
 #include "install/install_manager.h"
 #include "install/install_notify.h"
 #include "install/main_frame_access.h"
+#include "folder_picker_run.h"
 #include "skinui/skin_frame.h"
 #include "skinui/skinui.h"
 
@@ -76,10 +77,15 @@ public:
 
     // The folder field and the folder checks.
     void FillFolderField();
+    // The browse button: the folder picker starts as the signed-in user
+    // (folder_picker_run.h); its answer comes back with WM_FOLDER_PICKED.
     void BrowseInstallFolder();
     bool StartInstall();
     bool ValidateInstallPath(const std::wstring& folder);
     int ConfirmOverwrite();
+    // Ends a folder picker that still runs (its browser closes) and removes
+    // its program: when the window has been left.
+    void StopFolderPicker() { folderPicker_.Stop(); }
     // The first page: higher version installed, client running, or the start page.
     void ChooseFirstPage();
 
@@ -104,6 +110,9 @@ private:
     void LoadLicenceText();
     // Grows (+1) or shrinks (-1) the window by the folder row's height.
     void ResizeForPathRow(int direction, HWND insertAfter = HWND_TOP);
+    // The folder picker's answer, taken in as a folder from the browser.
+    void OnFolderPicked();
+    void ShowFolderPickerFailure();
 
     CKVInstallMgr installManager_;
 
@@ -146,4 +155,7 @@ private:
     // From Start until WM_INSTALL_THREAD_ENDED: no new installation meanwhile.
     bool installThreadActive_ = false;
     CInstallThread installThread_;
+    // One folder picker at a time: from the browse button until its answer is taken.
+    CFolderPickerRun folderPicker_;
+    bool pickingFolder_ = false;
 };

@@ -1,7 +1,7 @@
-// The installer window's folder: the field filled at start, the folder browser
-// with its overwrite question, the settling of the folder at Start and the
-// ordered checks a folder must pass.
-#include <shlobj.h>
+// The installer window's folder: the field filled at start, the folder
+// browser (shown by the folder picker, folder_picker_run.h) with its
+// overwrite question, the settling of the folder at Start and the ordered
+// checks a folder must pass.
 #include <shlwapi.h>
 
 #include <cwctype>
@@ -32,11 +32,6 @@ bool IsFolderEmpty(const wchar_t* pattern) {
     return true;
 }
 
-int CALLBACK BrowseCallback(HWND dialog, UINT msg, LPARAM, LPARAM) {
-    if (msg == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(g_lastPickedFolder));
-    return 0;
-}
-
 }  // namespace
 
 void CMainFrame::FillFolderField() {
@@ -46,29 +41,59 @@ void CMainFrame::FillFolderField() {
 }
 
 void CMainFrame::BrowseInstallFolder() {
-    bool chinese = IsChineseUI();
-    for (;;) {
-        BROWSEINFOW info = {};
-        info.hwndOwner = hwnd_;
-        info.pidlRoot = nullptr;
-        info.pszDisplayName = g_lastPickedFolder;
-        info.lpszTitle = chinese ? L"请选择安装目录：" : L"folder choose：";
-        info.ulFlags = BIF_NEWDIALOGSTYLE;
-        info.lpfn = BrowseCallback;
-        PIDLIST_ABSOLUTE picked = SHBrowseForFolderW(&info);
-        if (!picked) return;
-        BOOL isPath = SHGetPathFromIDListW(picked, g_lastPickedFolder);
-        CoTaskMemFree(picked);
-        if (!isPath) return;
-        if (editPath_) editPath_->SetText(g_lastPickedFolder);
-        installFolder_ = g_lastPickedFolder;
-
-        wchar_t pattern[MAX_PATH] = {};
-        lstrcpynW(pattern, g_lastPickedFolder, MAX_PATH);
-        PathAppendW(pattern, L"*.*");
-        bool ask = !IsFolderEmpty(pattern) && g_lastPickedFolder[0] && wcsstr(g_lastPickedFolder + 1, kProductName);
-        if (!ask || ConfirmOverwrite() == IDYES) return;
+    // The shell's folder browser is never shown by this elevated program: its
+    // context menus would give whoever sits at the window the shell with
+    // administrator rights. The folder picker shows it as the signed-in user.
+    if (pickingFolder_) return;
+    FolderPickRequest request;
+    request.window = hwnd_;
+    request.chinese = IsChineseUI();
+    request.startFolder = g_lastPickedFolder;
+    GetWindowRect(hwnd_, &request.windowPlace);
+    if (!folderPicker_.Begin(request)) {
+        ShowFolderPickerFailure();
+        return;
     }
+    pickingFolder_ = true;
+    EnableControl(btnSelectPath_, false);
+}
+
+void CMainFrame::OnFolderPicked() {
+    if (!pickingFolder_) return;
+    const FolderPick pick = folderPicker_.TakeResult();
+    pickingFolder_ = false;
+    EnableControl(btnSelectPath_, true);
+    SetForegroundWindow(hwnd_);
+    // An installation started while the browser was open: its folder is settled.
+    if (installThreadActive_) return;
+    if (pick.outcome == FolderPickOutcome::NotStarted) {
+        ShowFolderPickerFailure();
+        return;
+    }
+    // A cancel, a folder without a file-system path, or an answer that was
+    // not well formed leave the field as it was.
+    if (pick.outcome != FolderPickOutcome::Chosen) return;
+
+    // A folder as the user could have typed it: shown in the field and held
+    // as the install folder, and checked at Start as every folder is.
+    lstrcpynW(g_lastPickedFolder, pick.folder.c_str(), MAX_PATH);
+    if (editPath_) editPath_->SetText(g_lastPickedFolder);
+    installFolder_ = g_lastPickedFolder;
+
+    wchar_t pattern[MAX_PATH] = {};
+    lstrcpynW(pattern, g_lastPickedFolder, MAX_PATH);
+    PathAppendW(pattern, L"*.*");
+    bool ask = !IsFolderEmpty(pattern) && g_lastPickedFolder[0] && wcsstr(g_lastPickedFolder + 1, kProductName);
+    // No: the browser opens again on the folder just picked.
+    if (ask && ConfirmOverwrite() != IDYES) BrowseInstallFolder();
+}
+
+void CMainFrame::ShowFolderPickerFailure() {
+    const bool chinese = IsChineseUI();
+    MessageBoxW(hwnd_,
+                chinese ? L"无法打开文件夹浏览窗口，请直接在输入框中填写安装目录!"
+                        : L"the folder browser could not be opened, please type the installation folder into the box!",
+                chinese ? L"安装程序提示" : L"setup prompt", MB_OK);
 }
 
 int CMainFrame::ConfirmOverwrite() {

@@ -51,6 +51,7 @@ struct SkinPoints {
     POINT customOption;
     POINT licenceOk = {241, 260};
     POINT folderField = {215, 330};
+    POINT browse = {365, 330};
     POINT infoContinue = {300, 301};
     POINT infoCancel = {180, 301};
     POINT retry = {240, 274};
@@ -159,8 +160,11 @@ void ExpectInstalledAndClientStarted(WindowedSetup& setup, const std::wstring& c
     EXPECT_EQ(ReadLines(LaunchRecordFile()), std::vector<std::string>{"args="});
 
     MachineState expected;
+    // The install manager ends the folder with a backslash (a folder from the
+    // browser has none) and adds "Kestrano\\" unless it holds it.
     expected.installFolder = chosenFolder;
-    if (chosenFolder.find(L"Kestrano\\") == std::wstring::npos) expected.installFolder += L"Kestrano\\";
+    if (expected.installFolder.back() != L'\\') expected.installFolder += L'\\';
+    if (expected.installFolder.find(L"Kestrano\\") == std::wstring::npos) expected.installFolder += L"Kestrano\\";
     ExpectRegistration(expected, expected.installFolder, InstallKind::Windowed, Chinese());
     expected.payloadInstalled = true;
     expected.absent = {expected.installFolder + L"Active.7z"};
@@ -920,5 +924,253 @@ TEST(WindowedInstall, LicenceIsReadLineByLineWithTheCaret) {
     EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_PUSHBUTTON, w.install, L""}));
     EXPECT_FALSE(IsWindowVisible(box));
     setup.Click(Points().close);
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
+}
+
+namespace {
+
+// A top-level dialog of another process than the setup program (and this
+// test) that shows the browser's title text: the folder browser.
+struct BrowserFound {
+    HWND window = nullptr;
+    DWORD processId = 0;
+};
+
+BOOL CALLBACK HasStaticText(HWND child, LPARAM data) {
+    auto* wanted = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 255);
+    if (WindowClass(child) == L"Static" && std::wstring(text) == wanted->first) {
+        wanted->second = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK VisitTopWindow(HWND window, LPARAM data) {
+    auto* found = reinterpret_cast<BrowserFound*>(data);
+    if (!IsWindowVisible(window) || WindowClass(window) != L"#32770") return TRUE;
+    std::pair<const wchar_t*, bool> wanted{Chinese() ? L"请选择安装目录：" : L"folder choose：", false};
+    EnumChildWindows(window, HasStaticText, reinterpret_cast<LPARAM>(&wanted));
+    if (!wanted.second) return TRUE;
+    found->window = window;
+    GetWindowThreadProcessId(window, &found->processId);
+    return FALSE;
+}
+
+BrowserFound FindFolderBrowser() {
+    BrowserFound found;
+    EnumWindows(VisitTopWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring ProcessImageName(DWORD processId) {
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!process || !QueryFullProcessImageNameW(process.Get(), 0, path, &size)) return std::wstring();
+    const wchar_t* name = wcsrchr(path, L'\\');
+    return name ? name + 1 : path;
+}
+
+POINT CentreOf(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::wstring FieldText(HWND field) {
+    wchar_t text[MAX_PATH] = {};
+    SendMessageW(field, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The folders the folder picker's program is written into, under the temporary folder.
+std::vector<std::wstring> PickerFoldersInTemp() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    FindHandle search(FindFirstFileW((std::wstring(temp) + L"Kestrano-picker-*").c_str(), &entry));
+    if (!search.Valid()) return found;
+    do {
+        found.push_back(entry.cFileName);
+    } while (FindNextFileW(search.Get(), &entry));
+    return found;
+}
+
+// The setup log says the picker was started as the signed-in user: by the
+// desktop shell or with a copy of its token.
+bool PickerStartedUnelevated() {
+    const std::vector<std::string> log = LogMessages(NewestSetupLog());
+    return HasMessageStartingWith(log, "the folder picker was started by the desktop shell: ") ||
+           HasMessageStartingWith(log, "the folder picker was started with the desktop shell's token: ");
+}
+
+// The folder row's edit box (the single-line one).
+HWND FolderField(HWND window) {
+    for (HWND child = FindWindowExW(window, nullptr, L"Edit", nullptr); child;
+         child = FindWindowExW(window, child, L"Edit", nullptr)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE)) return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The browse button opens the shell's folder browser in a program of its own
+// (the folder picker, started as the signed-in user; Wine has no unelevated
+// token to show, so the picker's own process is what is seen), never in the
+// setup program: its window belongs to another process, and shows the
+// window's title text in the user's language. While it is open the setup
+// window answers and its browse button is unavailable. A folder chosen in it
+// with real keys and a click on OK shows in the folder field, the next
+// browser opens on it and a cancel leaves the field alone, and the
+// installation goes into that folder.
+TEST(WindowedInstall, BrowseButtonShowsTheFolderBrowserOfAnotherProcess) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Apps", nullptr));
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
+    setup.Click(p.licenceOption);
+    setup.Click(p.customOption);
+    ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000)) << setup.Size().cy;
+    HWND field = FolderField(setup.Window());
+    ASSERT_NE(field, nullptr);
+    const std::wstring proposed = FieldText(field);
+    const wchar_t* browseName = Chinese() ? L"选择安装位置" : L"Choose the installation folder";
+
+    setup.Click(p.browse);
+    BrowserFound browser;
+    ASSERT_TRUE(WaitUntil([&] { return (browser = FindFolderBrowser()).window != nullptr; }, 60000))
+        << "no folder browser";
+    EXPECT_NE(browser.processId, setup.ProcessId()) << "the setup program shows the shell's browser itself";
+    EXPECT_NE(browser.processId, GetCurrentProcessId());
+    EXPECT_EQ(ProcessImageName(browser.processId), L"KestranoFolderPicker.exe");
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(setup.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer), 0)
+        << "the window does not answer while the browser is open";
+    EXPECT_TRUE(reader.WaitFor([&] {
+        auto button = reader.Find(ROLE_SYSTEM_PUSHBUTTON, browseName);
+        return button && button->Has(STATE_SYSTEM_UNAVAILABLE);
+    }, 60000)) << "the browse button can still be pressed: " << DescribeChildren(reader.Children());
+    OnScreenWindow shown;
+    ASSERT_TRUE(shown.Find(browser.processId, L"#32770", kWindowTimeoutMs));
+    EXPECT_TRUE(shown.Shot(ShotName(L"folder_browser")));
+    EXPECT_TRUE(PickerStartedUnelevated());
+
+    // My Computer is selected: open it, go to C:, open it, down to its first folder, Apps.
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Right"));
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Right"));
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Right"));
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Down"));
+    HWND ok = GetDlgItem(browser.window, IDOK);
+    ASSERT_NE(ok, nullptr) << "the browser has no OK button";
+    ASSERT_TRUE(RealInput::Click(CentreOf(ok))) << RealInput::Error();
+    EXPECT_TRUE(WaitUntil([&] { return FieldText(field) == L"C:\\Apps"; }, 60000))
+        << "the folder chosen is not in the field: " << WideToUtf8(FieldText(field)) << " (was "
+        << WideToUtf8(proposed) << ")";
+    EXPECT_TRUE(WaitUntil([&] { return FindFolderBrowser().window == nullptr; }, 60000));
+    EXPECT_TRUE(reader.WaitFor([&] {
+        auto button = reader.Find(ROLE_SYSTEM_PUSHBUTTON, browseName);
+        return button && !button->Has(STATE_SYSTEM_UNAVAILABLE);
+    }, 60000)) << "the browse button stays unavailable";
+    setup.Shot(L"folder_browsed");
+    // The picker's program went with its folder once the picker had ended.
+    EXPECT_TRUE(WaitUntil([] { return PickerFoldersInTemp().empty(); }, 60000))
+        << WideToUtf8(PickerFoldersInTemp().front());
+
+    // Again: the browser opens on the folder just chosen; Escape cancels it
+    // and the field keeps the folder.
+    setup.Click(p.browse);
+    ASSERT_TRUE(WaitUntil([&] { return (browser = FindFolderBrowser()).window != nullptr; }, 60000))
+        << "no second folder browser";
+    ASSERT_TRUE(shown.Find(browser.processId, L"#32770", kWindowTimeoutMs));
+    EXPECT_TRUE(shown.Shot(ShotName(L"folder_browser_again")));
+    ASSERT_NO_FATAL_FAILURE(setup.Press(L"Escape"));
+    EXPECT_TRUE(WaitUntil([&] { return FindFolderBrowser().window == nullptr; }, 60000)) << "Escape did not cancel";
+    EXPECT_TRUE(reader.WaitFor([&] {
+        auto button = reader.Find(ROLE_SYSTEM_PUSHBUTTON, browseName);
+        return button && !button->Has(STATE_SYSTEM_UNAVAILABLE);
+    }, 60000));
+    EXPECT_EQ(FieldText(field), L"C:\\Apps");
+
+    setup.Click(p.start);
+    ASSERT_TRUE(setup.WaitForPixel(p.successBadge, Greenish, 60000)) << "no success page";
+    ExpectInstalledAndClientStarted(setup, L"C:\\Apps");
+}
+
+// The setup window closed while the browser is open takes the browser with
+// it (the picker sees its pipe end), and no picker folder is left behind.
+TEST(WindowedInstall, ClosingTheWindowEndsAnOpenFolderBrowser) {
+    ASSERT_TRUE(RealInput::Available());
+    const SkinPoints p = Points();
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    setup.Click(p.customOption);
+    ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000)) << setup.Size().cy;
+    setup.Click(p.browse);
+    BrowserFound browser;
+    ASSERT_TRUE(WaitUntil([&] { return (browser = FindFolderBrowser()).window != nullptr; }, 60000))
+        << "no folder browser";
+    UniqueHandle picker(OpenProcess(SYNCHRONIZE, FALSE, browser.processId));
+    ASSERT_TRUE(picker);
+    // The browser covers the window's middle, not its close button.
+    setup.Click(p.close);
+    EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
+    EXPECT_EQ(WaitForSingleObject(picker.Get(), 60000), WAIT_OBJECT_0) << "the picker outlived the setup program";
+    EXPECT_EQ(FindFolderBrowser().window, nullptr);
+    EXPECT_TRUE(PickerFoldersInTemp().empty()) << WideToUtf8(PickerFoldersInTemp().front());
+}
+
+// When the folder picker cannot be started (here: the temporary folder it is
+// written to is missing), the window says so in the user's language, in a
+// message of its own kind; the field stays as it was and a folder can still
+// be typed.
+TEST(WindowedInstall, FolderPickerThatCannotStartIsExplainedAndTypingStillWorks) {
+    ASSERT_TRUE(RealInput::Available());
+    const SkinPoints p = Points();
+    wchar_t temp[MAX_PATH] = {}, tmp[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"TEMP", temp, MAX_PATH);
+    GetEnvironmentVariableW(L"TMP", tmp, MAX_PATH);
+    SetEnvironmentVariableW(L"TEMP", L"C:\\no-such-temp");
+    SetEnvironmentVariableW(L"TMP", L"C:\\no-such-temp");
+    WindowedSetup setup;
+    ASSERT_NO_FATAL_FAILURE(setup.Start());
+    SetEnvironmentVariableW(L"TEMP", temp);
+    SetEnvironmentVariableW(L"TMP", tmp);
+    setup.Click(p.licenceOption);
+    setup.Click(p.customOption);
+    ASSERT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000)) << setup.Size().cy;
+    HWND field = FolderField(setup.Window());
+    ASSERT_NE(field, nullptr);
+    const std::wstring proposed = FieldText(field);
+
+    setup.Click(p.browse);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = FindMessageBoxOf(setup.ProcessId());
+        return box && !MessageBoxText(box).empty();
+    }, 60000)) << "no message";
+    EXPECT_EQ(MessageBoxText(box), Chinese() ? L"无法打开文件夹浏览窗口，请直接在输入框中填写安装目录!"
+                                             : L"the folder browser could not be opened, please type the "
+                                               L"installation folder into the box!");
+    EXPECT_EQ(WindowTitle(box), Chinese() ? L"安装程序提示" : L"setup prompt");
+    EXPECT_EQ(FindFolderBrowser().window, nullptr);
+    RECT boxRect = {};
+    GetWindowRect(box, &boxRect);
+    EXPECT_TRUE(RealInput::Screenshot(ShotName(L"folder_picker_failed"), boxRect));
+    RECT okRect = {};
+    GetWindowRect(GetDlgItem(box, IDOK), &okRect);
+    ASSERT_TRUE(RealInput::Click(POINT{(okRect.left + okRect.right) / 2, (okRect.top + okRect.bottom) / 2}))
+        << RealInput::Error();
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 60000));
+    EXPECT_EQ(FieldText(field), proposed);
+    ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"C:\\Typed"));
+    EXPECT_TRUE(WaitUntil([&] { return FieldText(field) == L"C:\\Typed"; }, 60000)) << WideToUtf8(FieldText(field));
+    setup.Click(p.close);
     EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
 }

@@ -21,6 +21,29 @@ bool HasChildOfClass(HWND parent, const wchar_t* className) {
     return search.found;
 }
 
+bool IsDialog(HWND window) { return WindowClass(window) == L"#32770" && IsWindowVisible(window); }
+
+// The folder browser of a folder picker (KestranoFolderPicker.exe) of this session.
+BOOL CALLBACK MatchPickerBrowser(HWND window, LPARAM param) {
+    if (!IsDialog(window) || !HasChildOfClass(window, L"SysTreeView32")) return TRUE;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    wchar_t path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!process || !QueryFullProcessImageNameW(process.Get(), 0, path, &size)) return TRUE;
+    const wchar_t* name = wcsrchr(path, L'\\');
+    if (lstrcmpiW(name ? name + 1 : path, L"KestranoFolderPicker.exe") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(param) = window;
+    return FALSE;
+}
+
+HWND FindPickerBrowser() {
+    HWND found = nullptr;
+    EnumWindows(MatchPickerBrowser, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 }  // namespace
 
 DialogAnswerer::DialogAnswerer(std::function<void(HWND, const SeenDialog&)> handler)
@@ -43,15 +66,15 @@ void DialogAnswerer::PressButton(HWND dialog, int id) {
 void DialogAnswerer::Watch() {
     HWND last = nullptr;
     while (!stop_) {
-        HWND dialog = FindWindowOf(GetCurrentProcessId(), [](HWND window) {
-            return WindowClass(window) == L"#32770" && IsWindowVisible(window);
-        });
+        HWND dialog = FindWindowOf(GetCurrentProcessId(), IsDialog);
+        if (!dialog) dialog = FindPickerBrowser();
         if (dialog && dialog != last) {
             // Let the dialog finish setting itself up before it is read.
             Sleep(150);
             SeenDialog seen;
             seen.caption = WindowTitle(dialog);
             seen.isFolderBrowser = HasChildOfClass(dialog, L"SysTreeView32");
+            GetWindowThreadProcessId(dialog, &seen.processId);
             if (!seen.isFolderBrowser) seen.text = MessageBoxText(dialog);
             {
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -1,6 +1,8 @@
-// Answers the dialogs that the code under test opens on its own thread (message
-// boxes, the folder browser): a second thread finds each new dialog of this
-// process, records its caption and text, and lets a handler press a button.
+// Answers the dialogs that the code under test opens on its own thread
+// (message boxes) or has the folder picker show (the folder browser, in the
+// picker's own process): a second thread finds each new dialog of this
+// process or of a folder picker, records its caption and text, and lets a
+// handler press a button.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +18,7 @@ struct SeenDialog {
     std::wstring caption;
     std::wstring text;  // a message box's text; empty for other dialogs
     bool isFolderBrowser = false;
+    DWORD processId = 0;  // whose dialog it is
 };
 
 class DialogAnswerer {

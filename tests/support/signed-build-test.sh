@@ -3,14 +3,15 @@
 # certificate authority with a code-signing certificate (PKCS#12, random
 # password) and a time-stamping server, builds the setup program signed in a
 # build tree of its own, and checks:
-# - the setup program and the "uninst.exe" in its payload carry a valid
-#   SHA-256 signature of that authority, one each; a changed byte in the
-#   program's code or in its payload fails the verification;
+# - the setup program, the "uninst.exe" in its payload and the folder picker
+#   in its resources carry a valid SHA-256 signature of that authority, one
+#   each; a changed byte in the program's code or in its payload fails the
+#   verification;
 # - the password is on no command line (osslsigncode reads it from a pipe or a
 #   file that only its user can read, left nowhere after the build) and nowhere
 #   in the build tree;
 # - a rebuild with nothing changed leaves the signed programs alone; with a
-#   time-stamping server set, both are signed again, with a timestamp;
+#   time-stamping server set, all three are signed again, with a timestamp;
 # - the signed setup program installs silently under Wine (the end-to-end
 #   scenario of a fresh machine, against the payload of this build).
 #   signed-build-test.sh SOURCE_DIR TOOLCHAIN_FILE DEPS_PREFIXES WORK_DIR WINE_RUN E2E_TESTS_EXE
@@ -82,6 +83,7 @@ build() {  # build LOG_NAME
 
 setup="$build/setup/KestranoSetup.exe"
 uninstaller="$build/uninstall/KestranoUninstall.exe"
+picker="$build/setup/picker/KestranoFolderPicker.exe"
 
 # verify FILE NAME [MORE_EXPECTED_LINE]: a valid SHA-256 signature of the authority, only one.
 verify() {
@@ -99,7 +101,12 @@ unpack_payload() {  # unpack_payload SETUP DIR
     7zz e -tPE "$1" .rsrc/2052/ACTIVE7Z/132 -o"$2" -bso0 -bsp0 -y && mv "$2/132" "$2/Active.7z" &&
         7zz e "$2/Active.7z" uninst.exe -o"$2" -bso0 -bsp0 -y
 }
-sums() { sha256sum "$setup" "$uninstaller"; }
+# The folder picker resource of a setup program, into a file.
+unpack_picker() {  # unpack_picker SETUP DIR
+    rm -rf "$2" && mkdir -p "$2"
+    7zz e -tPE "$1" .rsrc/0/FOLDERPICKER/136 -o"$2" -bso0 -bsp0 -y && mv "$2/136" "$2/KestranoFolderPicker.exe"
+}
+sums() { sha256sum "$setup" "$uninstaller" "$picker"; }
 
 # --- A signed build without a timestamp.
 configure ""
@@ -108,6 +115,9 @@ verify "$setup" setup
 unpack_payload "$setup" "$check/payload" || stop "no payload with uninst.exe in the signed setup program"
 verify "$check/payload/uninst.exe" payload-uninst
 cmp -s "$check/payload/uninst.exe" "$uninstaller" || failed "the payload's uninst.exe is not the signed uninstaller"
+unpack_picker "$setup" "$check/picker" || stop "no folder picker in the signed setup program"
+verify "$check/picker/KestranoFolderPicker.exe" picker
+cmp -s "$check/picker/KestranoFolderPicker.exe" "$picker" || failed "the setup program's folder picker is not the signed one"
 
 # A changed byte fails the verification: in the program's first section (its
 # code) and in the payload.
@@ -138,7 +148,7 @@ build unchanged
 grep -q "no work to do" "$check/build-unchanged.log" || { failed "a rebuild with nothing changed does work:"; cat "$check/build-unchanged.log"; }
 [ "$(sums)" = "$before" ] || failed "a rebuild with nothing changed alters the signed programs"
 
-# --- With a time-stamping server: both programs signed again, with a timestamp.
+# --- With a time-stamping server: all three programs signed again, with a timestamp.
 tsa_dir="$check/tsa"
 python3 "$here/timestamp_authority.py" --cert "$keys/tsa.pem" --key "$keys/tsa.key" --work "$tsa_dir" \
     --port-file "$check/tsa-port" >"$check/tsa.log" 2>&1 &
@@ -151,9 +161,11 @@ build timestamped
 verify "$setup" setup-timestamped "Timestamp Server Signature verification: ok"
 unpack_payload "$setup" "$check/payload-timestamped" || stop "no payload with uninst.exe in the timestamped setup program"
 verify "$check/payload-timestamped/uninst.exe" payload-uninst-timestamped "Timestamp Server Signature verification: ok"
+unpack_picker "$setup" "$check/picker-timestamped" || stop "no folder picker in the timestamped setup program"
+verify "$check/picker-timestamped/KestranoFolderPicker.exe" picker-timestamped "Timestamp Server Signature verification: ok"
 
 # --- The password: on no command line, readable by its user only, in no file after the build, nowhere in the tree.
-[ "$(wc -l <"$check/signer-arguments")" = 4 ] || { failed "not four signings (two builds, two programs):"; cat "$check/signer-arguments"; }
+[ "$(wc -l <"$check/signer-arguments")" = 6 ] || { failed "not six signings (two builds, three programs):"; cat "$check/signer-arguments"; }
 grep -qF -- "$password" "$check/signer-arguments" && failed "the password is on osslsigncode's command line"
 [ -s "$check/password-sources" ] || failed "osslsigncode is given no password to read"
 while read -r source; do

@@ -60,14 +60,26 @@ HWND FindTree(HWND dialog) {
     return tree;
 }
 
+// An item's text. The folder browser is the folder picker's, in a process of
+// its own: the item block and its text buffer are placed in that process.
 std::wstring ItemText(HWND tree, HTREEITEM item) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(tree, &owner);
+    UniqueHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, owner));
+    if (!process) return std::wstring();
+    const size_t size = sizeof(TVITEMW) + 260 * sizeof(wchar_t);
+    void* remote = VirtualAllocEx(process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!remote) return std::wstring();
     wchar_t text[260] = {};
     TVITEMW info = {};
     info.mask = TVIF_TEXT;
     info.hItem = item;
-    info.pszText = text;
+    info.pszText = reinterpret_cast<wchar_t*>(static_cast<BYTE*>(remote) + sizeof(TVITEMW));
     info.cchTextMax = 260;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info));
+    if (WriteProcessMemory(process.Get(), remote, &info, sizeof(info), nullptr) &&
+        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)))
+        ReadProcessMemory(process.Get(), info.pszText, text, sizeof(text) - sizeof(wchar_t), nullptr);
+    VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
     return text;
 }
 
@@ -146,6 +158,19 @@ protected:
         return r.bottom - r.top;
     }
     int Scaled(int value) { return frame_->PaintManager().Scale(value); }
+    // The folder picker runs beside the window, which keeps its messages
+    // flowing: they are pumped until the answerer has seen that many dialogs
+    // and the browse button can be pressed again (the last picker's answer is in).
+    bool PumpUntilPickingEnds(DialogAnswerer& answerer, size_t dialogs) {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 60000) {
+            PumpMessages(20);
+            if (answerer.Seen().size() >= dialogs && Enabled(L"BtnUISelectPath") &&
+                !FindMessageBoxOf(GetCurrentProcessId()))
+                return true;
+        }
+        return false;
+    }
     // Starts a client program from the installation on record, as the
     // installer finds it running.
     void StartInstalledClient(const wchar_t* program, StartedProcess& client) {
@@ -478,9 +503,14 @@ TEST_F(InstallerWindowTest, OverwriteQuestionLoopsUntilYes) {
         }
     });
     frame_->BrowseInstallFolder();
+    EXPECT_TRUE(PumpUntilPickingEnds(answerer, 4));
     std::vector<SeenDialog> seen = answerer.Seen();
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_TRUE(seen[0].isFolderBrowser);
+    // The browser is the folder picker's, never this program's own.
+    EXPECT_NE(seen[0].processId, GetCurrentProcessId());
+    EXPECT_NE(seen[2].processId, GetCurrentProcessId());
+    EXPECT_EQ(seen[1].processId, GetCurrentProcessId());
     EXPECT_EQ(seen[1].caption, Chinese() ? L"提示" : L"Notice");
     EXPECT_EQ(seen[1].text, Chinese() ? L"当前已存在Kestrano文件夹，安装将覆盖该文件夹的内容，确定继续安装吗？"
                                       : L"A Kestrano folder already exists. Continuing to install will overwrite the "
@@ -504,6 +534,7 @@ TEST_F(InstallerWindowTest, EmptyKestranoFolderOrOtherFolderIsNotQuestioned) {
             DialogAnswerer::PressButton(dialog, IDOK);
         });
         frame_->BrowseInstallFolder();
+        EXPECT_TRUE(PumpUntilPickingEnds(answerer, 1));
         EXPECT_EQ(answerer.Seen().size(), 1u) << WideToUtf8(folder);
         EXPECT_EQ(frame_->InstallFolder(), folder);
     }
