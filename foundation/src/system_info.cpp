@@ -1,7 +1,8 @@
+#include <atomic>
 #include "foundation/system_info.h"
 
 namespace {
-volatile LONG g_majorVersion = 0;
+std::atomic<LONG> g_majorVersion{0};
 }
 
 void RememberWindowsVersion() {
@@ -9,13 +10,13 @@ void RememberWindowsVersion() {
     info.dwOSVersionInfoSize = sizeof(info);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (GetVersionExW(&info)) InterlockedExchange(&g_majorVersion, static_cast<LONG>(info.dwMajorVersion));
+    if (GetVersionExW(&info)) g_majorVersion.store(static_cast<LONG>(info.dwMajorVersion));
 #pragma GCC diagnostic pop
 }
 
 DWORD GetWindowsMajorVersion() {
     if (g_majorVersion == 0) RememberWindowsVersion();
-    return static_cast<DWORD>(g_majorVersion);
+    return static_cast<DWORD>(g_majorVersion.load());
 }
 
 bool IsVistaOrLater() {

@@ -65,13 +65,3 @@ bool FindPayloadResource(HMODULE module, UINT resourceId, const wchar_t* resourc
     return true;
 }
 
-bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType) {
-    ArchiveSource resource;
-    if (!FindPayloadResource(module, resourceId, resourceType, resource)) return false;
-    UniqueHandle file(CreateFileForWrite(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    if (!file) return false;
-    DWORD written = 0;
-    // A short write shows up as a decoder error.
-    WriteFile(file.Get(), resource.bytes, static_cast<DWORD>(resource.size), &written, nullptr);
-    return true;
-}

@@ -1,3 +1,4 @@
+#include <atomic>
 #include "reporting/report_manager.h"
 
 #include <process.h>
@@ -15,14 +16,19 @@ CLockCS& ManagerCreationLock() {
     return *lock;
 }
 
-IQorLog* volatile g_manager = nullptr;
+std::atomic<IQorLog*> g_manager{nullptr};
 
 }  // namespace
 
 IQorLog* GetQorLog(bool create) {
     CAutoLock guard(&ManagerCreationLock());
-    if (!g_manager && create) g_manager = new CQorLogMgr();
-    return g_manager;
+    if (!g_manager.load() && create) {
+        // Made once: a second caller at the same moment keeps the first one's.
+        IQorLog* expected = nullptr;
+        IQorLog* made = new CQorLogMgr();
+        if (!g_manager.compare_exchange_strong(expected, made)) delete made;
+    }
+    return g_manager.load();
 }
 
 CQorLogsHandler::CQorLogsHandler() : commandNames_(ReportCommandNameTable()) {
@@ -31,7 +37,7 @@ CQorLogsHandler::CQorLogsHandler() : commandNames_(ReportCommandNameTable()) {
 }
 
 CQorLogsHandler::~CQorLogsHandler() {
-    InterlockedExchange(&stop_, 1);
+    stop_.store(1);
     if (worker_) {
         // The worker ends at its next pass; a transfer under way is allowed to
         // finish, since it still uses the easy handle released below.

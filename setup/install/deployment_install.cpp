@@ -1,3 +1,4 @@
+#include <atomic>
 #include "deployment_install.h"
 
 #include <shlwapi.h>
@@ -38,7 +39,7 @@ public:
 
 private:
     UniqueHandle finished_;
-    volatile bool success_ = false;
+    std::atomic<bool> success_{false};
 };
 
 class CDeploymentThread : public CBaseThread {

@@ -1,7 +1,8 @@
+#include <atomic>
 #include "main_frame_access.h"
 
 namespace {
-IMainFrameWindow* volatile g_mainFrame = nullptr;
+std::atomic<IMainFrameWindow*> g_mainFrame{nullptr};
 }
 
 IMainFrameWindow* GetMainFrame() {

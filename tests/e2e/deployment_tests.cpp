@@ -1270,3 +1270,43 @@ TEST(Deployment, MachineInstallationTakesOverFromAnAccountsOwn) {
     EXPECT_EQ(ReadLines(perUser + L"my notes.txt"), std::vector<std::string>({"mine"}));
     EXPECT_TRUE(HasMessageContaining(LogMessages(NewestSetupLog()), "retired the account's own installation"));
 }
+
+namespace {
+
+// The names of the programs' own logs in the account's logs folder.
+std::vector<std::wstring> ProgramLogs() {
+    std::vector<std::wstring> names;
+    for (const wchar_t* pattern : {L"\\KestranoSetup_*.log", L"\\KestranoUninstall_*.log"}) {
+        WIN32_FIND_DATAW entry{};
+        HANDLE search = FindFirstFileW((GetLogsDir(false) + pattern).c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        do names.push_back(entry.cFileName);
+        while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A deployment clears the client's logs but keeps the programs' own logs of
+// their last runs: the administrator reads the failed attempts after a
+// successful one. The client's own log goes.
+TEST(Deployment, InstallingKeepsTheProgramsOwnLogs) {
+    DeploymentRun failed = RunProgram(SetupProgram(), L"/S /D=Q:\\Nowhere");
+    ASSERT_TRUE(failed.ended);
+    ASSERT_EQ(failed.exitCode, static_cast<DWORD>(kExitFolderRefused));
+    const std::vector<std::wstring> before = ProgramLogs();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_TRUE(WriteText(GetLogsDir(false) + L"\\client.log", "the client's own"));
+    DeploymentRun first = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(first.ended);
+    ASSERT_EQ(first.exitCode, static_cast<DWORD>(kExitSuccess));
+    DeploymentRun second = RunProgram(SetupProgram(), L"/S");
+    ASSERT_TRUE(second.ended);
+    ASSERT_EQ(second.exitCode, static_cast<DWORD>(kExitSuccess));
+    const std::vector<std::wstring> after = ProgramLogs();
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_NE(std::find(after.begin(), after.end(), before[0]), after.end()) << "the failed attempt's log is gone";
+    EXPECT_FALSE(FileExists(GetLogsDir(false) + L"\\client.log"));
+}

@@ -40,7 +40,6 @@
 namespace {
 
 constexpr wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
-constexpr wchar_t kUrlProtocolKey[] = L"SOFTWARE\\Classes\\Kestrano";
 constexpr DWORD kWindowTimeoutMs = 30000;
 
 bool Chinese() { return IsChineseUI(); }
@@ -307,9 +306,10 @@ void ConfirmAndWatch(Uninstaller& uninstaller, const wchar_t* firstPage, Confirm
 }
 
 // What an uninstallation leaves: no install folder at all (the uninstaller
-// worked from a private copy and moved its original out), the URL protocol, the App Paths entry "Kestrano.exe" and (not checked here:
-// Wine keeps no firewall entries) the firewall entries; everything else of the
-// client is gone.
+// worked from a private copy and moved its original out), nothing registered
+// that names the removed launcher (the App Paths entries, the URL protocol),
+// and (not checked here: Wine keeps no firewall entries) the firewall
+// entries; everything else of the client is gone.
 MachineState Uninstalled() {
     const std::wstring install = DefaultInstallFolder();
     MachineState state;
@@ -317,12 +317,9 @@ MachineState Uninstalled() {
     const bool chinese = Chinese();
     state.absent = {install, install + L"uninst.exe", install + L"Launch.exe", install + L"1.27.0.786", StartMenuFolder(), GetConfigIniPath(),
                     CommonDesktop() + (chinese ? L"\\岚雀外教.lnk" : L"\\Kestrano.lnk")};
-    const std::wstring launcher = install + L"Launch.exe";
-    state.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe", std::nullopt, launcher, ""});
-    state.registry.push_back({HKEY_LOCAL_MACHINE, kUrlProtocolKey, std::nullopt, L"Enter Class Room Protocol", ""});
-    state.registry.push_back({HKEY_LOCAL_MACHINE, std::wstring(kUrlProtocolKey) + L"\\shell\\open\\command",
-                              std::nullopt, L"\"" + launcher + L"\" /shellopen=\"%1\"", ""});
     state.absentKeys = {{HKEY_LOCAL_MACHINE, kUninstallKey},
+                        {HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Kestrano.exe"},
+                        {HKEY_LOCAL_MACHINE, kUrlProtocolKey},
                         {HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Launch.exe"},
                         {HKEY_LOCAL_MACHINE, AutostartKey()},
                         {HKEY_LOCAL_MACHINE, L"Software\\Kestrano"},

@@ -530,12 +530,6 @@ TEST(ArchiveAttributes, UnixModeIsLeftOut) {
     EXPECT_EQ(WindowsAttributesOf(0x00000022), 0x22u);
 }
 
-TEST(PayloadResource, MissingResourceOrUncreatableFile) {
-    std::wstring dir = MakeScratchDir(L"resource");
-    EXPECT_FALSE(ExtractResourceToFile((dir + L"\\x.7z").c_str(), GetModuleHandleW(nullptr), 999, L"Active7z"));
-    EXPECT_FALSE(FileExists(dir + L"\\x.7z"));
-}
-
 TEST(FolderPaths, CreateFolderPathMakesEveryLevel) {
     std::wstring dir = MakeScratchDir(L"folders");
     std::wstring deep = dir + L"\\a\\b\\c";

@@ -2,6 +2,7 @@
 // lines on their own thread and queue them for it (see CLogBase).
 #pragma once
 
+#include <atomic>
 #include <windows.h>
 #include "foundation/lock.h"
 #include "foundation/log_queue.h"
@@ -69,8 +70,8 @@ private:
     void WakeForQueue(bool wake);
     void FlushIfBelowCap();
 
-    volatile LONG open_ = 0;
-    volatile LONG threshold_ = kLogDefaultLevel;
+    std::atomic<LONG> open_{0};
+    std::atomic<LONG> threshold_{kLogDefaultLevel};
     std::wstring path_;
     std::wstring version_;
     int maxMB_ = 10;

@@ -114,6 +114,3 @@ bool Unzip7zInto(const ArchiveSource& source, const CheckedFolder& destination, 
 bool Unzip7z(const wchar_t* archivePath, const wchar_t* destFolder, const UnzipProgressHandler* handler,
              const UnzipLogHandler* log = nullptr);
 
-// Writes a resource of the module to a new file; false when it is missing,
-// empty or the file cannot be created.
-bool ExtractResourceToFile(const wchar_t* path, HMODULE module, UINT resourceId, const wchar_t* resourceType);

@@ -3,6 +3,7 @@
 // sent at once on the caller's thread or queued for the report worker.
 #pragma once
 
+#include <atomic>
 #include <curl/curl.h>  // brings winsock2.h, which must come before windows.h
 #include <windows.h>
 
@@ -57,7 +58,7 @@ private:
     std::unique_ptr<ReportItem> TakeOldest();
 
     std::list<std::unique_ptr<ReportItem>> queue_;
-    volatile LONG stop_ = 0;
+    std::atomic<LONG> stop_{0};
     HANDLE worker_ = nullptr;
     CLockCS lock_;
     CURL* curl_ = nullptr;
