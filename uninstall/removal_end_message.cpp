@@ -1,5 +1,7 @@
 #include "removal_end_message.h"
 
+#include <windows.h>
+
 #include "foundation/product.h"
 
 namespace {
@@ -16,8 +18,12 @@ std::wstring ShownKeptName(const std::wstring& relativePath) {
     const size_t slash = relativePath.find_last_of(L'\\');
     std::wstring name = slash == std::wstring::npos ? relativePath : relativePath.substr(slash + 1);
     if (name.size() <= kShownKeptNameLength) return name;
-    const size_t start = kShownKeptNameLength - kShownNameEnd - 1;
-    return name.substr(0, start) + kEllipsis + name.substr(name.size() - kShownNameEnd);
+    // Never between the two halves of a character outside the basic plane.
+    size_t start = kShownKeptNameLength - kShownNameEnd - 1;
+    if (IS_HIGH_SURROGATE(name[start - 1])) --start;
+    size_t end = name.size() - kShownNameEnd;
+    if (IS_LOW_SURROGATE(name[end])) ++end;
+    return name.substr(0, start) + kEllipsis + name.substr(end);
 }
 
 std::wstring IncompleteRemovalMessage(const std::vector<std::wstring>& kept, bool chinese) {

@@ -423,6 +423,12 @@ TEST(KeptNames, ALongNameKeepsItsStartAndEnd) {
     EXPECT_EQ(ShownKeptName(L"res\\" + exactly), exactly);
     EXPECT_EQ(ShownKeptName(L"res\\abcdefghijklmnopqrstuvwxyz0123456789-library.dll"),
               L"abcdefghijklmnopqrst\u2026library.dll");
+    // A character outside the basic plane (two UTF-16 units) is kept or left out whole.
+    const std::wstring face = L"\U0001F600";
+    EXPECT_EQ(ShownKeptName(std::wstring(19, L'a') + face + L"0123456789-library.dll"),
+              std::wstring(19, L'a') + L"\u2026library.dll");
+    EXPECT_EQ(ShownKeptName(L"abcdefghijklmnopqrstuvwxyz0123456789" + face + L"abcdefghij"),
+              L"abcdefghijklmnopqrst\u2026abcdefghij");
 }
 
 // Every text on every page is shown whole, in the user's language and at the
