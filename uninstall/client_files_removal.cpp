@@ -44,12 +44,12 @@ CheckedFolder OpenInstallFolderToRemove(const std::wstring& installFolder) {
     return CheckedFolder::Open(installFolder, FILE_WRITE_ATTRIBUTES | DELETE);
 }
 
-bool RemoveClientFiles(CheckedFolder& installFolder, bool keepUninstaller) {
+ClientFilesRemoval RemoveClientFiles(CheckedFolder& installFolder, bool keepUninstaller) {
     if (!installFolder || installFolder.IsProtected()) {
-        if (installFolder.Refusal() == FolderRefusal::Missing) return true;
+        if (installFolder.Refusal() == FolderRefusal::Missing) return ClientFilesRemoval();
         WriteLog(3, L"installed files not removed: %s is a link, protected, or its real place is unknown",
                  installFolder ? installFolder.FinalPath().c_str() : L"the install folder");
-        return false;
+        return ClientFilesRemoval{false, {}};
     }
     // The folder that holds the install folder, where an update keeps the
     // earlier installation aside: opened now, while the install folder is
@@ -60,13 +60,13 @@ bool RemoveClientFiles(CheckedFolder& installFolder, bool keepUninstaller) {
     const std::wstring listPath = shown + kInstalledFilesListName;
     std::vector<ListedPath> entries;
     size_t refused = 0;
-    if (ReadInstalledFilesList(listPath, entries, &refused)) {
+    const bool listed = ReadInstalledFilesList(listPath, entries, &refused);
+    if (listed) {
         WriteLog(3, L"removing the %u installed entries listed in %s", static_cast<unsigned>(entries.size()),
                  (shown + kInstalledFilesListName).c_str());
         if (refused) WriteLog(3, L"%u lines of the list name no place inside the install folder and were ignored",
                               static_cast<unsigned>(refused));
         entries.push_back({kUninstallerExeName, ListedKind::File});
-        entries.push_back({kInstalledFilesListName, ListedKind::File});
     } else {
         WriteLog(3, L"no list of installed files in %s: removing the client's own names", shown.c_str());
         entries = ClientNamesIn(installFolder);
@@ -79,6 +79,16 @@ bool RemoveClientFiles(CheckedFolder& installFolder, bool keepUninstaller) {
         entries.swap(others);
     }
     ListedRemovalResult result = RemoveListedEntries(installFolder, entries);
+    // The list goes last, once everything it names has gone: while some of
+    // the client's files stay, the next removal still knows what is ours.
+    if (listed && !result.folderRefused && result.failed == 0) {
+        ListedRemovalResult list = RemoveListedEntries(installFolder, {{kInstalledFilesListName, ListedKind::File}});
+        result.failed += list.failed;
+        result.failedPaths.insert(result.failedPaths.end(), list.failedPaths.begin(), list.failedPaths.end());
+        result.folderRemoved = list.folderRemoved;
+    } else if (listed) {
+        WriteLog(3, L"kept %s for the next removal", listPath.c_str());
+    }
     installFolder.Close();
     // An update whose earlier installation could not all be removed (a
     // program of the client still ran from it) left it kept aside beside the
@@ -91,5 +101,5 @@ bool RemoveClientFiles(CheckedFolder& installFolder, bool keepUninstaller) {
     }
     if (!result.folderRemoved && !result.folderRefused && GetFileAttributesW(shown.c_str()) != INVALID_FILE_ATTRIBUTES)
         WriteLog(3, L"kept the install folder, it holds files that were not installed: %s", shown.c_str());
-    return !result.folderRefused && result.failed == 0;
+    return ClientFilesRemoval{!result.folderRefused && result.failed == 0, std::move(result.failedPaths)};
 }

@@ -86,8 +86,8 @@ bool CKVUnInstallMgr::Uninstall() {
     RemoveUserData();
     RemoveCommonClientData();
     RemoveShortcuts();
-    const bool folderRemoved = RemoveInstallFolder(installPath, fromCommandLine);
-    bool clean = folderRemoved && !ClientProgramsIn(installPath);
+    ClientFilesRemoval files = RemoveInstallFolder(installPath, fromCommandLine);
+    const bool clean = files.complete && !ClientProgramsIn(installPath);
     // While the client's files stay, so do the uninstall entry and its
     // uninstaller: the removal can be run again.
     RemoveRegistryEntries(clean);
@@ -98,7 +98,8 @@ bool CKVUnInstallMgr::Uninstall() {
         if (run.isPrivateCopy && IsSameFolder(installPath, run.installFolder))
             PutUninstallerBack(run.installFolder, OwnProgramPath());
     }
-    if (notify_) notify_->OnUnInstallEnd(clean ? kUninstallDone : kUninstallFilesLeft);
+    if (notify_) notify_->OnUnInstallEnd(UninstallEnd{clean ? kUninstallDone : kUninstallFilesLeft,
+                                                      clean ? std::vector<std::wstring>() : std::move(files.kept)});
     return clean;
 }
 
@@ -191,13 +192,13 @@ void CKVUnInstallMgr::RemoveShortcuts() {
     WriteLog(3, L"DelShortcut end");
 }
 
-bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine) {
+ClientFilesRemoval CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine) {
     // A folder named on the command line is only taken for an install folder
     // when it holds the uninstaller or the launcher.
     if (fromCommandLine && !HoldsClientProgram(installPath)) {
         WriteLog(3, L"command path holds neither uninst.exe nor Launch.exe, not removed: %s", installPath.c_str());
         WriteLog(3, L"CrtRecurseRemoveDirectory end");
-        return true;
+        return ClientFilesRemoval();
     }
     // A private copy's original waits in the install folder and cannot be
     // deleted there; moved out, it no longer keeps the folder.
@@ -213,17 +214,17 @@ bool CKVUnInstallMgr::RemoveInstallFolder(const std::wstring& installPath, bool 
     // The folder is opened and checked once per attempt; everything removed
     // in it is reached through that handle.
     CheckedFolder folder = OpenInstallFolderToRemove(installPath);
-    bool removed = RemoveClientFiles(folder, originalStays);
+    ClientFilesRemoval removal = RemoveClientFiles(folder, originalStays);
     WriteLog(3, L"CrtRecurseRemoveDirectory end");
 
     // Files may be held for a moment by programs that just ended.
-    if (!removed || ClientProgramsIn(installPath)) {
+    if (!removal.complete || ClientProgramsIn(installPath)) {
         WriteLog(3, L"CrtRecurseRemoveDirectory not Empty, try again");
         Sleep(kSecondAttemptPauseMs);
         CheckedFolder again = OpenInstallFolderToRemove(installPath);
-        removed = RemoveClientFiles(again, originalStays);
+        removal = RemoveClientFiles(again, originalStays);
     }
-    return removed;
+    return removal;
 }
 
 void CKVUnInstallMgr::RemoveRegistryEntries(bool withUninstallEntry) {

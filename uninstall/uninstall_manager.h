@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <string>
 
+#include "client_files_removal.h"
 #include "foundation/handles.h"
 #include "uninstall_notify.h"
 
@@ -49,8 +50,8 @@ private:
     void RemoveUserData();
     void RemoveCommonClientData();
     void RemoveShortcuts();
-    // False when some of the client's files could not be removed.
-    bool RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine);
+    // What of the client's files could not be removed.
+    ClientFilesRemoval RemoveInstallFolder(const std::wstring& installPath, bool fromCommandLine);
     // The uninstall entry only when asked: it stays while the client's files do.
     void RemoveRegistryEntries(bool withUninstallEntry);
     void RemoveOldProductKeys();

@@ -7,6 +7,7 @@
 #include "foundation/product.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "removal_end_message.h"
 #include "skinui/control_refs.h"
 #include "uninstall_thread.h"
 
@@ -69,6 +70,7 @@ void CMainFrame::FindControls() {
     labelProgramName_ = FindControlAs<CControlUI>(m, L"LabelProgramName");
     imageSucceeded_ = FindControlAs<CControlUI>(m, L"ImageUninstallSucc");
     labelSucceeded_ = FindControlAs<CControlUI>(m, L"LabelUninstallSucc");
+    textKept_ = FindControlAs<CControlUI>(m, L"TextUninstallKept");
 }
 
 void CMainFrame::SetTexts() {
@@ -140,7 +142,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     } else if (holdTimer_ != 0 && id == holdTimer_) {
         KillTimer(hwnd_, holdTimer_);
         holdTimer_ = 0;
-        OnUnInstallEnd(0);
+        OnUnInstallEnd(UninstallEnd{0, {}});
     } else if (closeTimer_ != 0 && id == closeTimer_) {
         KillTimer(hwnd_, closeTimer_);
         closeTimer_ = 0;
@@ -162,14 +164,18 @@ void CMainFrame::AnimateProgress() {
     }
 }
 
-void CMainFrame::OnUnInstallEnd(int result) {
+void CMainFrame::OnUnInstallEnd(const UninstallEnd& end) {
+    if (end.result != 0) {
+        CAutoLock hold(&keptLock_);
+        kept_ = end.kept;
+    }
     HWND window = endTarget_ ? endTarget_ : hwnd_;
     if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
-        ShowSuccessPage(result);
+        ShowSuccessPage(end.result);
         return;
     }
     // On the uninstall thread: the window thread does the rest.
-    ::PostMessageW(window, WM_UNINSTALL_END, static_cast<WPARAM>(result), 0);
+    ::PostMessageW(window, WM_UNINSTALL_END, static_cast<WPARAM>(end.result), 0);
 }
 
 void CMainFrame::ShowSuccessPage(int result) {
@@ -186,10 +192,21 @@ void CMainFrame::ShowSuccessPage(int result) {
         // until the user closes it.
         // Another picture in the same place, so the label stays where it is.
         if (imageSucceeded_) imageSucceeded_->SetBkImage(L"img_uninstall_incomplete.png");
-        SetControlText(labelSucceeded_, IsChineseUI() ? L"卸载未完成！" : L"Uninstallation incomplete!");
-        // A warning: screen readers speak it as an alert when the page appears.
+        const bool chinese = IsChineseUI();
+        SetControlText(labelSucceeded_, chinese ? L"卸载未完成！" : L"Uninstallation incomplete!");
+        // Below it: what stayed and what finishes the removal.
+        std::wstring message;
+        if (result == kUninstallNotStarted) {
+            message = RemovalNotStartedMessage(chinese);
+        } else {
+            CAutoLock hold(&keptLock_);
+            message = IncompleteRemovalMessage(kept_, chinese);
+        }
+        SetControlText(textKept_, message);
+        ShowControl(textKept_, true);
+        // A warning: screen readers speak its message as an alert when the page appears.
         if (layoutSucceeded_) {
-            layoutSucceeded_->SetAttribute(L"pagetext", L"LabelUninstallSucc");
+            layoutSucceeded_->SetAttribute(L"pagetext", L"TextUninstallKept");
             layoutSucceeded_->SetAttribute(L"alert", L"true");
         }
     }

@@ -9,7 +9,10 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "foundation/lock.h"
 #include "skinui/skin_frame.h"
 #include "skinui/skinui.h"
 #include "uninstall_manager.h"
@@ -52,9 +55,10 @@ public:
 
     // INotifyUI: only "click".
     void Notify(TNotifyUI& msg) override;
-    // IUnInstallNotify: 1 from the uninstall thread when it has finished (handed
-    // over to the window thread), 0 from the hold timer on the window thread.
-    void OnUnInstallEnd(int result) override;
+    // IUnInstallNotify: from the uninstall thread when it has finished (handed
+    // over to the window thread, with what stayed), result 0 from the hold
+    // timer on the window thread.
+    void OnUnInstallEnd(const UninstallEnd& end) override;
 
 protected:
     LPCWSTR GetWindowClassName() const override { return L"UIKVUnInstallMainFrame"; }
@@ -91,6 +95,7 @@ private:
     CControlUI* labelProgramName_ = nullptr;
     CControlUI* imageSucceeded_ = nullptr;
     CControlUI* labelSucceeded_ = nullptr;
+    CControlUI* textKept_ = nullptr;
 
     UINT_PTR animationTimer_ = 0;
     UINT_PTR holdTimer_ = 0;
@@ -106,4 +111,7 @@ private:
     std::atomic<bool> removalComplete_{true};
     // The window the uninstall thread posts its end to, fixed before the thread starts.
     HWND endTarget_ = nullptr;
+    // What the removal could not remove, handed from the uninstall thread.
+    CLockCS keptLock_;
+    std::vector<std::wstring> kept_;
 };

@@ -73,6 +73,11 @@ std::wstring LastPartOf(const std::wstring& relative) {
     return slash == std::wstring::npos ? relative : relative.substr(slash + 1);
 }
 
+void CountFailed(ListedRemovalResult& result, const std::wstring& path) {
+    ++result.failed;
+    result.failedPaths.push_back(path);
+}
+
 }  // namespace
 
 ListedRemovalResult RemoveListedEntries(const std::wstring& folder, const std::vector<ListedPath>& entries) {
@@ -125,7 +130,7 @@ ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vec
                 ++result.removed;
             } else {
                 const DWORD error = GetLastError();
-                ++result.failed;
+                CountFailed(result, entry.path);
                 WriteLog(3, L"earlier version folder not removed: %s: %s", entry.path.c_str(),
                          WindowsErrorText(error).c_str());
             }
@@ -138,7 +143,7 @@ ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vec
             const DWORD openError = GetLastError();
             UniqueHandle look = OpenChildWithoutFollowing(parent->Handle(), name, FILE_READ_ATTRIBUTES);
             if (look) {
-                ++result.failed;
+                CountFailed(result, entry.path);
                 WriteLog(3, L"installed file not removed, it is in use: %s: %s", entry.path.c_str(),
                          WindowsErrorText(openError).c_str());
             }
@@ -156,7 +161,7 @@ ListedRemovalResult RemoveListedEntries(const CheckedFolder& top, const std::vec
             ++result.removed;
         } else {
             const DWORD error = GetLastError();
-            ++result.failed;
+            CountFailed(result, entry.path);
             WriteLog(3, L"installed file not removed: %s: %s", entry.path.c_str(), WindowsErrorText(error).c_str());
         }
     }

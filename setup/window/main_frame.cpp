@@ -122,6 +122,8 @@ void CMainFrame::FindControls() {
     labelHigherVersion_ = FindControlAs<CControlUI>(m, L"LableQORHigher1");
 
     bool chinese = IsChineseUI();
+    // The product's name under its mark: a text, which high contrast keeps.
+    SetControlText(FindControlAs<CControlUI>(m, L"LabelLogoName"), kProductName);
     SetControlText(labelProgramName_, chinese ? FormatText(L"%s安装程序", kChineseProductName)
                                               : FormatText(L"%s Installation", kProductName));
     SetControlText(labelClientRunning_,

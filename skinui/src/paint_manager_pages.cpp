@@ -43,10 +43,14 @@ bool CPaintManagerUI::IsPageAlert(CControlUI* control) {
 void CPaintManagerUI::SettlePage() {
     if (!root_ || !hwnd_) return;
     CControlUI* page = GetCurrentPage();
-    // A page is announced once the user can see it.
-    const bool changed = page != shownPage_ && IsWindowVisible(hwnd_);
+    // A page is announced once the user can see it; a page that turns into
+    // another one where it stands (a new title: the uninstaller's last page
+    // telling that the removal did not finish) is announced again.
+    const std::wstring title = page ? PageTitle() : std::wstring();
+    const bool changed = (page != shownPage_ || title != shownPageTitle_) && IsWindowVisible(hwnd_);
     if (changed) {
         shownPage_ = page;
+        shownPageTitle_ = title;
         focusChosen_ = false;
     }
     CControlUI* before = focus_;

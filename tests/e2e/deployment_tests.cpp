@@ -482,6 +482,8 @@ TEST(Deployment, FailedRemovalKeepsTheEntryForARetry) {
     }
     EXPECT_EQ(InstalledText(L"QuietUninstallString"), quiet) << "the entry went with the client's files still there";
     EXPECT_TRUE(FileExists(folder + L"uninst.exe"));
+    // The list of what was installed stays too, so that the retry still removes only the client's files.
+    EXPECT_TRUE(FileExists(folder + L"installed-files.txt"));
 
     DeploymentRun retried = RunThroughCmd(quiet);
     ASSERT_TRUE(retried.ended);

@@ -601,3 +601,72 @@ TEST(UninstallWindow, ExitCodeTellsACancelAndAnIncompleteRemoval) {
         EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "nothing left to retry with";
     }
 }
+
+// A client file held open without sharing keeps the removal from finishing:
+// the last page says which file stayed and what finishes the removal, a
+// screen reader reads that as the page's message and hears it as an alert,
+// and once the file is let go a second removal, started from the uninstall
+// entry that stayed, removes everything.
+TEST(UninstallWindow, IncompletePageNamesTheHeldFileAndASecondRemovalFinishes) {
+    ASSERT_TRUE(RealInput::Available());
+    ASSERT_NO_FATAL_FAILURE(InstallTheClient());
+    const bool chinese = Chinese(), highContrast = HighContrastRun();
+    const std::wstring held = DefaultInstallFolder() + L"1.27.0.786\\Kestrano.exe";
+    UniqueHandle file(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file) << "cannot hold " << WideToUtf8(held);
+    {
+        Uninstaller uninstaller;
+        ASSERT_NO_FATAL_FAILURE(uninstaller.Start());
+        ScreenReader reader;
+        ASSERT_TRUE(reader.Attach(uninstaller.Window())) << "the window gives no accessible object";
+        ASSERT_TRUE(uninstaller.WaitForPixel(kContinueColour, highContrast ? IsSchemeButtonFace : Bluish, 60000))
+            << "no Continue button";
+        uninstaller.Click(kContinue);
+        const std::wstring incomplete = chinese ? L"卸载未完成！" : L"Uninstallation incomplete!";
+        ASSERT_TRUE(reader.WaitFor([&] { return reader.Window().name == incomplete; }, 60000))
+            << "no incomplete page: " << WideToUtf8(reader.Window().name);
+        const std::wstring message =
+            chinese ? L"\u201CKestrano.exe\u201D未能删除，可能正被其他程序使用。请关闭该程序后再次运行卸载，即可完成卸载。"
+                    : L"\"Kestrano.exe\" could not be removed; a program may still be using it. Close that "
+                      L"program and run the uninstallation again to finish.";
+        // Read with the focused close button, and spoken at once as an alert.
+        ASSERT_TRUE(reader.WaitFor([&] { return FocusedName(reader) == (chinese ? L"关闭" : L"Close"); }, 60000))
+            << "focus on " << WideToUtf8(FocusedName(reader));
+        EXPECT_EQ(reader.Focused()->description, message);
+        EXPECT_TRUE(reader.WaitFor([&] {
+            for (const std::wstring& alert : reader.Alerts())
+                if (alert == message) return true;
+            return false;
+        }, 60000)) << "the message was not announced";
+        auto shown = reader.Find(ROLE_SYSTEM_ALERT, message);
+        ASSERT_TRUE(shown.has_value()) << DescribeChildren(reader.Children());
+        // Drawn where the reader places it: lines of the text's colour (the
+        // scheme's window text in high contrast, the skin's grey otherwise).
+        int inked = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            inked = 0;
+            for (COLORREF c : ScreenPixels(shown->location)) {
+                const bool text = highContrast ? IsSchemeWindowText(c)
+                                               : GetRValue(c) < 170 && GetGValue(c) < 170 && GetBValue(c) < 190;
+                if (text) ++inked;
+            }
+            return inked >= Scaled(300);
+        }, 60000)) << "the message is not drawn: " << inked << " pixels of its colour";
+        uninstaller.Shot(L"incomplete_held");
+        uninstaller.Click(kClose);
+        DWORD exitCode = 0;
+        ASSERT_TRUE(uninstaller.Ends(30000, &exitCode)) << "closing the page did not end the uninstaller";
+        EXPECT_EQ(exitCode, static_cast<DWORD>(kExitFailed));
+        EXPECT_TRUE(FileExists(held));
+        ASSERT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey)) << "nothing left to run again";
+    }
+    // The program let go: the removal run again finishes.
+    file.Reset();
+    Uninstaller again;
+    ASSERT_NO_FATAL_FAILURE(again.Start());
+    ASSERT_NO_FATAL_FAILURE(ConfirmAndWatch(again, L"again_confirm"));
+    DWORD exitCode = 1;
+    ASSERT_TRUE(again.Ends(30000, &exitCode)) << "the window did not close by itself";
+    EXPECT_EQ(exitCode, 0u);
+    ExpectUninstalled();
+}

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
+#include <optional>
 
 #include "dead_servers.h"
 #include "earlier_client.h"
@@ -185,6 +186,46 @@ void ExpectInstalledAndClientStarted(WindowedSetup& setup, const std::wstring& c
     KillProcessByName(L"Launch.exe", {expected.installFolder});
 }
 
+// A point of the client's mark above the product's name, beside its white wing.
+constexpr POINT kLogoMark = {214, 100};
+
+// The product's name under its mark on the page shown, as a screen reader and
+// the user's eyes meet it: a text of the window's tree named by the product,
+// drawn where the reader places it (a word's breadth of pixels in the text's
+// colour: the scheme's window text in high contrast, the skin's dark ink
+// otherwise), with the mark drawn above it, in either scheme.
+::testing::AssertionResult ShowsTheProductName(WindowedSetup& setup, ScreenReader& reader) {
+    std::optional<ReadChild> name;
+    if (!reader.WaitFor([&] { return (name = reader.Find(ROLE_SYSTEM_STATICTEXT, kProductName)).has_value(); }, 60000))
+        return ::testing::AssertionFailure() << "no text \"" << WideToUtf8(kProductName)
+                                             << "\" for a screen reader: " << DescribeChildren(reader.Children());
+    const bool highContrast = HighContrastRun();
+    auto inked = [&](COLORREF c) {
+        if (highContrast) return IsSchemeWindowText(c);
+        return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110;
+    };
+    const RECT place = name->location;
+    const int width = place.right - place.left;
+    int count = 0, left = width, right = -1;
+    auto drawn = [&] {
+        count = 0, left = width, right = -1;
+        const std::vector<COLORREF> pixels = ScreenPixels(place);
+        for (size_t i = 0; i < pixels.size() && width > 0; ++i) {
+            if (!inked(pixels[i])) continue;
+            const int x = static_cast<int>(i % static_cast<size_t>(width));
+            ++count;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        return count >= Scaled(60) && right - left >= Scaled(60);
+    };
+    if (!WaitUntil(drawn, 60000))
+        return ::testing::AssertionFailure() << "the name is not drawn in its place: " << count
+                                             << " pixels of the text's colour, " << (right - left + 1) << " wide";
+    if (!setup.WaitForPixel(kLogoMark, Bluish, 60000)) return ::testing::AssertionFailure() << "the mark is not drawn";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // The ordinary installation: licence read and accepted, the folder row opened,
@@ -197,6 +238,9 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
     ASSERT_NO_FATAL_FAILURE(setup.Start());
     EXPECT_EQ(setup.Size().cx, Scaled(480));
     EXPECT_EQ(setup.Size().cy, Scaled(360));
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
+    EXPECT_TRUE(ShowsTheProductName(setup, reader)) << "start page";
     setup.Shot(L"start");
 
     setup.Click(p.licenceLink);
@@ -205,6 +249,7 @@ TEST(WindowedInstall, UserInstallsIntoAFolderOfTheirChoice) {
 
     setup.Click(p.customOption);
     EXPECT_TRUE(WaitUntil([&] { return setup.Size().cy == Scaled(360) + Scaled(58); }, 60000)) << setup.Size().cy;
+    EXPECT_TRUE(ShowsTheProductName(setup, reader)) << "folder row";
     setup.Shot(L"folder_row");
     ASSERT_NO_FATAL_FAILURE(setup.TypeFolder(L"C:\\Apps"));
     setup.Shot(L"folder_typed");
@@ -313,10 +358,12 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
     ScreenReader reader;
     ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
 
+    // The product's name under its mark is read as a text of its own.
     const std::vector<std::pair<LONG, std::wstring>> expected = {
         {ROLE_SYSTEM_STATICTEXT, names.caption}, {ROLE_SYSTEM_PUSHBUTTON, names.close},
-        {ROLE_SYSTEM_PUSHBUTTON, names.install}, {ROLE_SYSTEM_CHECKBUTTON, names.licenceOption},
-        {ROLE_SYSTEM_LINK, names.licenceLink},   {ROLE_SYSTEM_CHECKBUTTON, names.customOption},
+        {ROLE_SYSTEM_STATICTEXT, kProductName},  {ROLE_SYSTEM_PUSHBUTTON, names.install},
+        {ROLE_SYSTEM_CHECKBUTTON, names.licenceOption}, {ROLE_SYSTEM_LINK, names.licenceLink},
+        {ROLE_SYSTEM_CHECKBUTTON, names.customOption},
     };
     std::vector<ReadChild> page = reader.ChildrenOnceRead(expected, 60000);
     ASSERT_EQ(page.size(), expected.size()) << DescribeChildren(page);
@@ -325,8 +372,8 @@ TEST(WindowedInstall, ScreenReaderAloneInstalls) {
         EXPECT_EQ(page[i].name, expected[i].second) << DescribeChildren(page);
     }
     const ReadChild& close = page[1];
-    const ReadChild& install = page[2];
-    const ReadChild& licence = page[3];
+    const ReadChild& install = page[3];
+    const ReadChild& licence = page[4];
     EXPECT_TRUE(install.Has(STATE_SYSTEM_UNAVAILABLE));
     EXPECT_FALSE(licence.Has(STATE_SYSTEM_CHECKED));
     EXPECT_TRUE(licence.Has(STATE_SYSTEM_FOCUSABLE));
@@ -395,6 +442,9 @@ TEST(WindowedInstall, HigherVersionPageCancelEndsTheSetup) {
               ERROR_SUCCESS);
     WindowedSetup setup;
     ASSERT_NO_FATAL_FAILURE(setup.Start());
+    ScreenReader reader;
+    ASSERT_TRUE(reader.Attach(setup.Window())) << "the window gives no accessible object";
+    EXPECT_TRUE(ShowsTheProductName(setup, reader));
     setup.Shot(L"higher_version");
     setup.Click(Points().infoCancel);
     EXPECT_TRUE(setup.EndsWith(kExitUserCancelled, 60000));
@@ -751,6 +801,7 @@ TEST(WindowedInstall, EveryPageSaysWhatItIs) {
     // Enter would press the focused Cancel: Continue is not marked default.
     EXPECT_FALSE(goOn->Has(STATE_SYSTEM_DEFAULT));
     EXPECT_TRUE(reader.Focused()->Has(STATE_SYSTEM_FOCUSED | STATE_SYSTEM_DEFAULT));
+    EXPECT_TRUE(ShowsTheProductName(setup, reader)) << "client running";
     setup.Shot(L"pages_running");
 
     ASSERT_TRUE(RealInput::Keys(L"alt+c")) << RealInput::Error();
@@ -758,6 +809,7 @@ TEST(WindowedInstall, EveryPageSaysWhatItIs) {
     // The start page: Install waits for the licence, so the licence option has the focus.
     EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_CHECKBUTTON, w.licenceOption, L""}));
     EXPECT_EQ(reader.Focused()->shortcut, L"Alt+V");
+    EXPECT_TRUE(ShowsTheProductName(setup, reader)) << "start page";
     setup.Shot(L"pages_start");
 
     // The licence page, opened with the link's mnemonic: its text has the focus.
@@ -783,6 +835,7 @@ TEST(WindowedInstall, EveryPageSaysWhatItIs) {
     ASSERT_TRUE(RealInput::Keys(L"alt+u")) << RealInput::Error();
     EXPECT_TRUE(PageReads(reader, {w.startTitle, ROLE_SYSTEM_TEXT, w.folder, w.folderHint}));
     ASSERT_NO_FATAL_FAILURE(setup.ReplaceFieldText(L"C:\\Apps"));
+    EXPECT_TRUE(ShowsTheProductName(setup, reader)) << "folder row";
     setup.Shot(L"pages_folder");
 
     // Enter installs; while it runs, the window itself has the focus; the

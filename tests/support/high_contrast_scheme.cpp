@@ -47,3 +47,5 @@ bool SetHighContrastScheme() {
 bool IsSchemeWindow(COLORREF colour) { return Near(colour, kSchemeWindow); }
 
 bool IsSchemeButtonFace(COLORREF colour) { return Near(colour, kSchemeButtonFace); }
+
+bool IsSchemeWindowText(COLORREF colour) { return Near(colour, kSchemeWindowText); }

@@ -23,3 +23,4 @@ constexpr COLORREF kSchemeHotTrack = RGB(128, 128, 255);
 // Whether a pixel shows the colour (within the rounding of a screenshot).
 bool IsSchemeWindow(COLORREF colour);
 bool IsSchemeButtonFace(COLORREF colour);
+bool IsSchemeWindowText(COLORREF colour);

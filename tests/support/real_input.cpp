@@ -80,14 +80,9 @@ bool Bluish(COLORREF c) { return GetBValue(c) > 200 && GetRValue(c) < 120; }
 bool PaleBlue(COLORREF c) { return GetBValue(c) > 220 && GetRValue(c) >= 120 && GetRValue(c) < 225; }
 bool Reddish(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 130; }
 
-namespace {
-
-// Whether the window's place on the screen shows more than one colour. A
-// window that is shown but not yet painted shows one colour only (the empty
-// display's black); every painted page has text, frames or pictures on it.
-bool ShowsMoreThanOneColour(HWND window) {
-    RECT r = {};
-    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top) return false;
+std::vector<COLORREF> ScreenPixels(const RECT& r) {
+    std::vector<COLORREF> pixels;
+    if (r.right <= r.left || r.bottom <= r.top) return pixels;
     const int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -100,21 +95,37 @@ bool ShowsMoreThanOneColour(HWND window) {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP copy = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool varied = false;
     if (copy && bits) {
         HGDIOBJ earlier = SelectObject(memory, copy);
         if (BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY)) {
             GdiFlush();
             const DWORD* pixel = static_cast<const DWORD*>(bits);
             const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-            for (size_t i = 1; i < count && !varied; ++i) varied = (pixel[i] & 0xFFFFFF) != (pixel[0] & 0xFFFFFF);
+            pixels.reserve(count);
+            // The section holds blue, green, red: turned round into COLORREFs.
+            for (size_t i = 0; i < count; ++i)
+                pixels.push_back(RGB((pixel[i] >> 16) & 0xFF, (pixel[i] >> 8) & 0xFF, pixel[i] & 0xFF));
         }
         SelectObject(memory, earlier);
     }
     if (copy) DeleteObject(copy);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return varied;
+    return pixels;
+}
+
+namespace {
+
+// Whether the window's place on the screen shows more than one colour. A
+// window that is shown but not yet painted shows one colour only (the empty
+// display's black); every painted page has text, frames or pictures on it.
+bool ShowsMoreThanOneColour(HWND window) {
+    RECT r = {};
+    if (!GetWindowRect(window, &r)) return false;
+    const std::vector<COLORREF> pixels = ScreenPixels(r);
+    for (size_t i = 1; i < pixels.size(); ++i)
+        if (pixels[i] != pixels[0]) return true;
+    return false;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class RealInput {
 public:
@@ -29,6 +30,8 @@ POINT SkinPointOnScreen(HWND window, int x, int y);
 
 // The colour on the screen at a point, and the colours the tests look for.
 COLORREF ScreenPixel(POINT at);
+// The colours of a rectangle of the screen, row by row; empty when it cannot be read.
+std::vector<COLORREF> ScreenPixels(const RECT& screen);
 bool Greenish(COLORREF colour);
 bool Bluish(COLORREF colour);
 bool Reddish(COLORREF colour);

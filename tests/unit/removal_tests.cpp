@@ -473,6 +473,7 @@ TEST_F(Removal, ListedEntriesNeverGoThroughALink) {
 
     EXPECT_EQ(result.removed, 1u);
     EXPECT_EQ(result.failed, 1u);
+    EXPECT_EQ(result.failedPaths, std::vector<std::wstring>{L"held.dat"});
     EXPECT_GE(result.skipped, 2u);
     EXPECT_FALSE(result.folderRemoved);
     EXPECT_TRUE(FileExists(scratch_ + L"\\elsewhere\\Kestrano.exe"));

@@ -76,11 +76,13 @@ std::pair<ViewedKey, ViewedKey> AutostartKeysGoneAndKept() {
 // Records the end notice and the thread it came on.
 class EndRecorder : public IUnInstallNotify {
 public:
-    void OnUnInstallEnd(int result) override {
-        results.push_back(result);
+    void OnUnInstallEnd(const UninstallEnd& end) override {
+        results.push_back(end.result);
+        kept.push_back(end.kept);
         threads.push_back(GetCurrentThreadId());
     }
     std::vector<int> results;
+    std::vector<std::vector<std::wstring>> kept;
     std::vector<DWORD> threads;
 };
 
@@ -306,8 +308,12 @@ TEST_F(UninstallTest, SecondAttemptOnAFolderThatIsNotEmpty) {
         RunUninstall(manager);
         if (releaser.joinable()) releaser.join();
 
-        // A file held throughout keeps the version folder: the end says the client is not all gone.
+        // A file held throughout keeps the version folder: the end says the
+        // client is not all gone, and names the folder that stayed.
         ExpectEndedOnceOnTheUninstallThread(c.releasedDuringThePause ? kUninstallDone : kUninstallFilesLeft);
+        ASSERT_EQ(recorder_.kept.size(), 1u);
+        EXPECT_EQ(recorder_.kept[0], c.releasedDuringThePause ? std::vector<std::wstring>()
+                                                             : std::vector<std::wstring>{kVersionFolder});
         std::vector<std::string> messages = log.Messages();
         EXPECT_TRUE(InOrder(messages, {"CrtRecurseRemoveDirectory end", "CrtRecurseRemoveDirectory not Empty, try again",
                                        "DelRegValue end"}));

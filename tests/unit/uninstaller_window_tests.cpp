@@ -17,6 +17,7 @@
 #include "foundation/processes.h"
 #include "foundation/system_info.h"
 #include "foundation/text.h"
+#include "removal_end_message.h"
 #include "test_paths.h"
 #include "test_processes.h"
 #include "uninstall_thread.h"
@@ -38,11 +39,15 @@ public:
         return [this, sink] {
             WaitForSingleObject(finish_.Get(), INFINITE);
             finishedAt_ = GetTickCount();
-            sink->OnUnInstallEnd(result_);
+            sink->OnUnInstallEnd(UninstallEnd{result_, kept_});
         };
     }
-    // What the stand-in reports at its end (the manager's kUninstallDone by default).
-    void SetResult(int result) { result_ = result; }
+    // What the stand-in reports at its end (the manager's kUninstallDone by
+    // default), with the entries that stayed.
+    void SetResult(int result, std::vector<std::wstring> kept = {}) {
+        result_ = result;
+        kept_ = std::move(kept);
+    }
     void Finish() { SetEvent(finish_.Get()); }
     DWORD FinishedAt() const { return finishedAt_; }
 
@@ -50,6 +55,7 @@ private:
     UniqueHandle finish_;
     std::atomic<DWORD> finishedAt_{0};
     int result_ = kUninstallDone;
+    std::vector<std::wstring> kept_;
 };
 
 class UninstallerWindowTest : public ::testing::Test {
@@ -351,28 +357,78 @@ TEST_F(UninstallerWindowTest, DestroyedWindowWaitsForTheThreadBeforeItGoes) {
 }
 
 // When the client's programs could not all be removed, the last page says so
-// instead of "succeeded", and the window waits for the user to close it.
+// instead of "succeeded", names what stayed and says how to finish, and the
+// window waits for the user to close it.
 TEST_F(UninstallerWindowTest, IncompleteRemovalIsSaidOnTheLastPage) {
-    standIn_->SetResult(kUninstallFilesLeft);
-    Open();
-    const std::wstring succeeded = Text(L"LabelUninstallSucc");
-    Click(L"BtnUIGoOn");
-    standIn_->Finish();
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < 60000 && Text(L"LabelUninstallSucc") == succeeded) PumpMessages(10);
-    EXPECT_TRUE(SuccessPageShown());
-    EXPECT_EQ(Text(L"LabelUninstallSucc"), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
-    // No tick: the amber picture in its place, so the label keeps its place.
-    CControlUI* picture = frame_->PaintManager().FindControl(L"ImageUninstallSucc");
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetBkImage(), L"img_uninstall_incomplete.png");
-    EXPECT_TRUE(Enabled(L"BtnUIClose"));
-    EXPECT_EQ(frame_->CloseTimer(), 0u);
-    // A warning: screen readers read it as an alert, and with the focused close button.
-    CPaintManagerUI& manager = frame_->PaintManager();
-    EXPECT_TRUE(manager.IsPageAlert(manager.FindControl(L"LabelUninstallSucc")));
-    EXPECT_EQ(manager.PageMessage(), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
-    EXPECT_EQ(manager.PageTitle(), Chinese() ? L"卸载未完成！" : L"Uninstallation incomplete!");
+    const bool chinese = Chinese();
+    const struct {
+        const char* what;
+        std::vector<std::wstring> kept;
+        std::wstring message;
+    } cases[] = {
+        {"one file held",
+         {L"1.27.0.786\\Kestrano.exe"},
+         chinese ? L"\u201CKestrano.exe\u201D未能删除，可能正被其他程序使用。请关闭该程序后再次运行卸载，即可完成卸载。"
+                 : L"\"Kestrano.exe\" could not be removed; a program may still be using it. Close that "
+                   L"program and run the uninstallation again to finish."},
+        {"a folder and two more",
+         {L"1.26.0.700", L"Launch.exe", L"uninst.exe"},
+         chinese ? L"\u201C1.26.0.700\u201D及另外2项未能删除，可能正被其他程序使用。请关闭该程序后再次运行卸载，即可完成卸载。"
+                 : L"\"1.26.0.700\" and 2 more could not be removed; a program may still be using them. Close "
+                   L"that program and run the uninstallation again to finish."},
+        {"nothing named",
+         {},
+         chinese ? L"岚雀外教的部分文件未能删除，可能正被其他程序使用。请关闭该程序后再次运行卸载，即可完成卸载。"
+                 : L"Some of Kestrano's files could not be removed; a program may still be using them. Close that "
+                   L"program and run the uninstallation again to finish."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        standIn_ = std::make_unique<StandInUninstall>();
+        standIn_->SetResult(kUninstallFilesLeft, c.kept);
+        Open();
+        const std::wstring succeeded = Text(L"LabelUninstallSucc");
+        EXPECT_FALSE(Shown(L"TextUninstallKept"));
+        Click(L"BtnUIGoOn");
+        standIn_->Finish();
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < 60000 && Text(L"LabelUninstallSucc") == succeeded) PumpMessages(10);
+        EXPECT_TRUE(SuccessPageShown());
+        EXPECT_EQ(Text(L"LabelUninstallSucc"), chinese ? L"卸载未完成！" : L"Uninstallation incomplete!");
+        EXPECT_TRUE(Shown(L"TextUninstallKept"));
+        EXPECT_EQ(Text(L"TextUninstallKept"), c.message);
+        // No tick: the amber picture in its place, so the label keeps its place.
+        CControlUI* picture = frame_->PaintManager().FindControl(L"ImageUninstallSucc");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetBkImage(), L"img_uninstall_incomplete.png");
+        EXPECT_TRUE(Enabled(L"BtnUIClose"));
+        EXPECT_EQ(frame_->CloseTimer(), 0u);
+        // A warning: screen readers read its message as an alert, and with the focused close button.
+        CPaintManagerUI& manager = frame_->PaintManager();
+        EXPECT_TRUE(manager.IsPageAlert(manager.FindControl(L"TextUninstallKept")));
+        EXPECT_EQ(manager.PageMessage(), c.message);
+        EXPECT_EQ(manager.PageTitle(), chinese ? L"卸载未完成！" : L"Uninstallation incomplete!");
+        GetUninstallThread().Wait();
+        DestroyWindow(frame_->GetHWND());
+        PumpMessages();
+    }
+    frame_ = nullptr;
+}
+
+// A long name is shown by its start and its end around an ellipsis.
+TEST(KeptNames, ALongNameKeepsItsStartAndEnd) {
+    EXPECT_EQ(ShownKeptName(L"1.27.0.786\\res\\Kestrano.exe"), L"Kestrano.exe");
+    EXPECT_EQ(ShownKeptName(L"Launch.exe"), L"Launch.exe");
+    const std::wstring exactly(kShownKeptNameLength, L'a');
+    EXPECT_EQ(ShownKeptName(L"res\\" + exactly), exactly);
+    EXPECT_EQ(ShownKeptName(L"res\\abcdefghijklmnopqrstuvwxyz0123456789-library.dll"),
+              L"abcdefghijklmnopqrst\u2026library.dll");
+    // A character outside the basic plane (two UTF-16 units) is kept or left out whole.
+    const std::wstring face = L"\U0001F600";
+    EXPECT_EQ(ShownKeptName(std::wstring(19, L'a') + face + L"0123456789-library.dll"),
+              std::wstring(19, L'a') + L"\u2026library.dll");
+    EXPECT_EQ(ShownKeptName(L"abcdefghijklmnopqrstuvwxyz0123456789" + face + L"abcdefghij"),
+              L"abcdefghijklmnopqrst\u2026abcdefghij");
 }
 
 // Every text on every page is shown whole, in the user's language and at the
@@ -391,10 +447,26 @@ TEST_F(UninstallerWindowTest, EveryPageShowsItsTextsWhole) {
     DestroyWindow(frame_->GetHWND());
     PumpMessages();
 
-    for (int result : {kUninstallDone, kUninstallFilesLeft}) {
-        SCOPED_TRACE(result == kUninstallDone ? "removal succeeded" : "removal incomplete");
+    // The widest names a page can show: as many wide Latin letters or Chinese
+    // characters as the page keeps of a name.
+    const std::wstring wideLatin = std::wstring(40, L'W') + L".dll";
+    const std::wstring wideChinese = std::wstring(40, L'\u9e1f') + L".dat";
+    const struct {
+        const char* what;
+        int result;
+        std::vector<std::wstring> kept;
+    } ends[] = {
+        {"removal succeeded", kUninstallDone, {}},
+        {"one file held", kUninstallFilesLeft, {L"1.27.0.786\\Kestrano.exe"}},
+        {"a long Latin name and more", kUninstallFilesLeft, {wideLatin, L"Launch.exe", L"uninst.exe"}},
+        {"a long Chinese name and more", kUninstallFilesLeft, {L"res\\" + wideChinese, L"Launch.exe"}},
+        {"nothing named", kUninstallFilesLeft, {}},
+        {"removal not started", kUninstallNotStarted, {}},
+    };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.what);
         standIn_ = std::make_unique<StandInUninstall>();
-        standIn_->SetResult(result);
+        standIn_->SetResult(end.result, end.kept);
         Open();
         EXPECT_TRUE(Probe().NothingCutOff()) << "question";
         Click(L"BtnUIGoOn");
@@ -408,6 +480,7 @@ TEST_F(UninstallerWindowTest, EveryPageShowsItsTextsWhole) {
             PumpMessages();
             return SuccessPageShown();
         }, 60000));
+        EXPECT_EQ(Shown(L"TextUninstallKept"), end.result != kUninstallDone);
         EXPECT_TRUE(Probe().NothingCutOff()) << "last page";
         GetUninstallThread().Wait();
         DestroyWindow(frame_->GetHWND());

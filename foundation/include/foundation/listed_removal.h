@@ -14,6 +14,7 @@ struct ListedRemovalResult {
     bool folderRefused = false;  // a protected folder, a link, or one whose real place is unknown
     size_t removed = 0;          // files and whole earlier version folders that went
     size_t failed = 0;           // listed entries that are there and could not be removed
+    std::vector<std::wstring> failedPaths;  // those entries' paths, in the order they were met
     size_t skipped = 0;          // listed entries reached only through a link, or of another kind
     bool folderRemoved = false;  // the folder itself went, being empty at the end
 };

@@ -21,9 +21,10 @@ def pictures():
     p["title-drag.png"] = drag
     p["close_btn.png"] = Picture(24, 24).cross(rgba("#FFFFFF"), 9, 1.6)
 
-    logo = Picture(176, 120)
-    art.app_mark(logo, 52, 4, 72)
-    art.wordmark(logo, "Kestrano", 88, 104, 22, art.INK)
+    # The client's mark; the product's name below it is a text of the skin,
+    # so that it stays, in the system's colours, in high contrast.
+    logo = Picture(72, 72)
+    art.app_mark(logo, 0, 0, 72)
     p["logo.png"] = logo
     left = Picture(150, 190)
     art.dots(left, [(18, 40, 26, "#4AA3FF", 0.10), (58, 96, 14, "#2F7BF5", 0.10), (24, 150, 34, "#7FC1FF", 0.10),

@@ -232,6 +232,7 @@ private:
     bool focusChosen_ = false;
     // The page last settled, and the control Space went down on.
     CControlUI* shownPage_ = nullptr;
+    std::wstring shownPageTitle_;
     CControlUI* spaceTarget_ = nullptr;
     bool focusCues_ = false;
     bool highContrast_ = false;
