@@ -22,35 +22,37 @@ if(KESTRANO_SIGN_PKCS12)
   find_program(KESTRANO_OSSLSIGNCODE osslsigncode REQUIRED)
 endif()
 
-# kestrano_shipped_program(TARGET DESCRIPTION VAR)
-# Names the program file that ships for TARGET in VAR_EXE, and the target that
-# makes it in VAR_TARGET (both in the cache, for other directories). The
-# program is stripped right after linking (cmake/Stripping.cmake), so a
-# signature is always made over the stripped program.
+# kestrano_shipped_program(TARGET DESCRIPTION)
+# The target TARGET_shipped makes the program file that ships for TARGET, and
+# that target's property KESTRANO_SHIPPED_FILE names the file: other folders
+# name them whatever the order of add_subdirectory
+# ($<TARGET_PROPERTY:TARGET_shipped,KESTRANO_SHIPPED_FILE>). The program is
+# stripped right after linking (cmake/Stripping.cmake), so a signature is
+# always made over the stripped program.
 # Unsigned builds ship the linked program itself. Signed builds link it into
 # the folder "unsigned" and a build step writes the signed program where the
 # linked one would be, with DESCRIPTION as the program's name in the
 # signature. The step runs again only when the linked program, the
 # certificate or the settings change, and always signs the unsigned file: a
 # signed program is never signed twice.
-function(kestrano_shipped_program target description var)
+function(kestrano_shipped_program target description)
   kestrano_strip_program(${target})
+  set(shipped ${CMAKE_CURRENT_BINARY_DIR}/${target}${CMAKE_EXECUTABLE_SUFFIX})
   if(NOT KESTRANO_SIGN_PKCS12)
-    set(${var}_EXE $<TARGET_FILE:${target}> CACHE INTERNAL "The ${target} program that ships")
-    set(${var}_TARGET ${target} CACHE INTERNAL "The target that makes ${${var}_EXE}")
-    return()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_custom_target(${target}_shipped)
+    add_dependencies(${target}_shipped ${target})
+  else()
+    # In a folder of its own: CMake takes a dependency on a file of the target's
+    # name in the target's folder for one on the target's program.
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unsigned)
+    add_custom_command(OUTPUT ${shipped}
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-program.sh $<TARGET_FILE:${target}> ${shipped}
+              ${KESTRANO_SIGN_PKCS12} ${description} "${KESTRANO_SIGN_TIMESTAMP_URL}"
+      DEPENDS ${target} $<TARGET_FILE:${target}> ${KESTRANO_SIGN_PKCS12} ${CMAKE_SOURCE_DIR}/scripts/sign-program.sh
+      COMMENT "Signing ${target}.exe"
+      VERBATIM)
+    add_custom_target(${target}_shipped ALL DEPENDS ${shipped})
   endif()
-  # In a folder of its own: CMake takes a dependency on a file of the target's
-  # name in the target's folder for one on the target's program.
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/unsigned)
-  set(signed ${CMAKE_CURRENT_BINARY_DIR}/${target}.exe)
-  add_custom_command(OUTPUT ${signed}
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/sign-program.sh $<TARGET_FILE:${target}> ${signed}
-            ${KESTRANO_SIGN_PKCS12} ${description} "${KESTRANO_SIGN_TIMESTAMP_URL}"
-    DEPENDS ${target} $<TARGET_FILE:${target}> ${KESTRANO_SIGN_PKCS12} ${CMAKE_SOURCE_DIR}/scripts/sign-program.sh
-    COMMENT "Signing ${target}.exe"
-    VERBATIM)
-  add_custom_target(${target}_signed ALL DEPENDS ${signed})
-  set(${var}_EXE ${signed} CACHE INTERNAL "The ${target} program that ships")
-  set(${var}_TARGET ${target}_signed CACHE INTERNAL "The target that makes ${signed}")
+  set_target_properties(${target}_shipped PROPERTIES KESTRANO_SHIPPED_FILE ${shipped})
 endfunction()

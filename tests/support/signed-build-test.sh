@@ -77,7 +77,7 @@ configure() {  # configure TIMESTAMP_URL
 }
 build() {  # build LOG_NAME
     KESTRANO_SIGN_PASSWORD=$password PATH="$check/bin:$PATH" \
-        cmake --build "$build" -j"$(nproc)" --target KestranoSetup_signed >"$check/build-$1.log" 2>&1 ||
+        cmake --build "$build" -j"$(nproc)" --target KestranoSetup_shipped >"$check/build-$1.log" 2>&1 ||
         { tail -40 "$check/build-$1.log"; stop "the signed build fails ($1)"; }
 }
 
