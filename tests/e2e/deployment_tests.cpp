@@ -604,7 +604,9 @@ TEST(Deployment, LogCopyReplacesTheLastOneAndNeverFollowsALink) {
     HeldInstanceLock lock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.prepare) ASSERT_NO_FATAL_FAILURE(c.prepare());
+        if (c.prepare) {
+            ASSERT_NO_FATAL_FAILURE(c.prepare());
+        }
         std::vector<DWORD> runs;
         for (int round = 0; round < 2; ++round) {
             DeploymentRun run = RunProgram(SetupProgram(), L"\"/log=" + c.copy + L"\" /S");
@@ -1191,7 +1193,9 @@ TEST(Deployment, InstallFolderOnAWayOthersMayChangeIsRefused) {
         DeploymentRun run = RunProgram(SetupProgram(), L"/S \"/D=" + c.folder + L"\"");
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(kExitFolderNotAdminOnly));
-        if (!c.mustNotExist.empty()) EXPECT_FALSE(FolderExists(c.mustNotExist));
+        if (!c.mustNotExist.empty()) {
+            EXPECT_FALSE(FolderExists(c.mustNotExist));
+        }
         EXPECT_TRUE(InstalledText(L"InstallPath").empty()) << "something was installed";
     }
 
