@@ -190,7 +190,14 @@ bool IsOwnedByAdministrators(HANDLE handle) {
     return IsTrustedOwnerSid(owner, own.empty() ? nullptr : own.data());
 }
 
-bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner) {
+namespace {
+
+// True when the descriptor has an untrusted owner, no DACL, an entry that is
+// not understood, or an entry allowing someone other than a trusted owner
+// (or CREATOR OWNER, which passes rights on only to whoever may create an
+// entry in the first place) any of the rights; inherit-only entries count
+// only when countPassedOn.
+bool GrantsOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner, DWORD rights, bool countPassedOn) {
     PSID owner = nullptr;
     BOOL defaulted = FALSE;
     if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !IsTrustedOwnerSid(owner, ownDefaultOwner))
@@ -210,60 +217,33 @@ bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner) {
             if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
             return true;
         }
+        if (!countPassedOn && (ace->AceFlags & INHERIT_ONLY_ACE)) continue;
         auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
         PSID sid = &allowed->SidStart;
-        if (!(allowed->Mask & kChangingRights)) continue;
-        if (IsTrustedOwnerSid(sid, ownDefaultOwner)) continue;
-        // "CREATOR OWNER" passes rights on to whoever creates an entry inside,
-        // which needs a right to write here in the first place.
-        if (IsWellKnown(sid, WinCreatorOwnerSid)) continue;
-        return true;
-    }
-    return false;
-}
-
-bool LetsOthersChangeTheWay(PSECURITY_DESCRIPTOR descriptor, bool driveRoot, PSID ownDefaultOwner) {
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE;
-    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !IsTrustedOwnerSid(owner, ownDefaultOwner))
-        return true;
-    BOOL present = FALSE;
-    PACL dacl = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted)) return true;
-    if (!present || !dacl) return true;  // no DACL: everyone may do everything
-    ACL_SIZE_INFORMATION sizes{};
-    if (!GetAclInformation(dacl, &sizes, sizeof(sizes), AclSizeInformation)) return true;
-    const DWORD takingRights =
-        FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | (driveRoot ? 0 : static_cast<DWORD>(DELETE));
-    for (DWORD index = 0; index < sizes.AceCount; ++index) {
-        ACE_HEADER* ace = nullptr;
-        if (!GetAce(dacl, index, reinterpret_cast<void**>(&ace))) return true;
-        if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
-        // Object and callback entries are not understood here: refused.
-        if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return true;
-        if (ace->AceFlags & INHERIT_ONLY_ACE) continue;
-        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
-        PSID sid = &allowed->SidStart;
-        if (!(allowed->Mask & takingRights)) continue;
+        if (!(allowed->Mask & rights)) continue;
         if (IsTrustedOwnerSid(sid, ownDefaultOwner) || IsWellKnown(sid, WinCreatorOwnerSid)) continue;
         return true;
     }
     return false;
 }
 
-bool FolderLetsOthersChangeTheWay(const CheckedFolder& folder) {
-    if (!folder) return true;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(folder.Handle(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                        nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return true;
-    LocalMemory owned(descriptor);
-    std::vector<BYTE> own;
-    OwnDefaultOwner(own);
-    return LetsOthersChangeTheWay(descriptor, folder.IsDriveRoot(), own.empty() ? nullptr : own.data());
+}  // namespace
+
+bool IsWritableByOthers(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultOwner) {
+    return GrantsOthers(descriptor, ownDefaultOwner, kChangingRights, true);
 }
 
-bool FolderIsWritableByOthers(HANDLE folder) {
+bool LetsOthersChangeTheWay(PSECURITY_DESCRIPTOR descriptor, bool driveRoot, PSID ownDefaultOwner) {
+    const DWORD takingRights =
+        FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL | (driveRoot ? 0 : static_cast<DWORD>(DELETE));
+    return GrantsOthers(descriptor, ownDefaultOwner, takingRights, false);
+}
+
+namespace {
+
+// The check on an opened folder's own owner and DACL (READ_CONTROL), with this
+// process's default owner trusted; true when the descriptor cannot be read.
+bool FolderDescriptorFails(HANDLE folder, const std::function<bool(PSECURITY_DESCRIPTOR, PSID)>& fails) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
                         nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
@@ -271,7 +251,21 @@ bool FolderIsWritableByOthers(HANDLE folder) {
     LocalMemory owned(descriptor);
     std::vector<BYTE> own;
     OwnDefaultOwner(own);
-    return IsWritableByOthers(descriptor, own.empty() ? nullptr : own.data());
+    return fails(descriptor, own.empty() ? nullptr : own.data());
+}
+
+}  // namespace
+
+bool FolderLetsOthersChangeTheWay(const CheckedFolder& folder) {
+    if (!folder) return true;
+    const bool driveRoot = folder.IsDriveRoot();
+    return FolderDescriptorFails(folder.Handle(), [driveRoot](PSECURITY_DESCRIPTOR descriptor, PSID own) {
+        return LetsOthersChangeTheWay(descriptor, driveRoot, own);
+    });
+}
+
+bool FolderIsWritableByOthers(HANDLE folder) {
+    return FolderDescriptorFails(folder, IsWritableByOthers);
 }
 
 bool DescriptorProtectionIsKept() {

@@ -216,14 +216,7 @@ TEST(SilentPath, FolderIsMadeOrCheckedBeforeUse) {
 
     const std::wstring planted = scratch + L"\\Planted";
     ASSERT_TRUE(CreateDirectoryW(planted.c_str(), nullptr));
-    EXPLICIT_ACCESS_W everyone{};
-    BuildExplicitAccessWithNameW(&everyone, const_cast<wchar_t*>(L"Everyone"), GENERIC_ALL, SET_ACCESS,
-                                 SUB_CONTAINERS_AND_OBJECTS_INHERIT);
-    PACL acl = nullptr;
-    ASSERT_EQ(SetEntriesInAclW(1, &everyone, nullptr, &acl), ERROR_SUCCESS);
-    SetNamedSecurityInfoW(const_cast<wchar_t*>(planted.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                          nullptr, acl, nullptr);
-    LocalFree(acl);
+    LetEveryoneChange(planted);
     CheckedFolder seen = CheckedFolder::Open(planted);
     ASSERT_TRUE(seen);
     if (!FolderIsWritableByOthers(seen.Handle())) GTEST_SKIP() << "Wine does not show the folder as writable by others";
@@ -691,14 +684,7 @@ TEST(InstallTarget, EveryFolderOnTheWayIsAdministratorsOnly) {
     const std::wstring open = scratch + L"\\Open";
     ASSERT_TRUE(CreateDirectoryW(open.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((open + L"\\Apps").c_str(), nullptr));
-    EXPLICIT_ACCESS_W everyone{};
-    BuildExplicitAccessWithNameW(&everyone, const_cast<wchar_t*>(L"Everyone"), GENERIC_ALL, SET_ACCESS,
-                                 NO_INHERITANCE);
-    PACL acl = nullptr;
-    ASSERT_EQ(SetEntriesInAclW(1, &everyone, nullptr, &acl), ERROR_SUCCESS);
-    SetNamedSecurityInfoW(const_cast<wchar_t*>(open.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                          nullptr, acl, nullptr);
-    LocalFree(acl);
+    LetEveryoneChange(open);
     const bool openShows = FolderLetsOthersChangeTheWay(CheckedFolder::Open(open, READ_CONTROL));
     ASSERT_TRUE(CreateDirectoryW((scratch + L"\\target").c_str(), nullptr));
     ASSERT_TRUE(MakeFolderLink(scratch + L"\\link", scratch + L"\\target"));
@@ -736,7 +722,9 @@ TEST(InstallTarget, EveryFolderOnTheWayIsAdministratorsOnly) {
         InstallTarget target;
         EXPECT_EQ(target.Prepare(c.folder, false), c.check);
         EXPECT_EQ(target.Held(), c.check == FolderCheck::Accepted);
-        if (!c.mustNotExist.empty()) EXPECT_FALSE(FolderExists(c.mustNotExist));
+        if (!c.mustNotExist.empty()) {
+            EXPECT_FALSE(FolderExists(c.mustNotExist));
+        }
         if (target.Held()) {
             EXPECT_TRUE(IsSameFolder(target.Path(), c.folder));
             EXPECT_EQ(target.Path().back(), L'\\');
