@@ -193,7 +193,16 @@ TEST_F(UninstallerWindowTest, ContinueShowsTheFarewellPanelAndTheBarDoublesUpTo6
     };
     std::vector<Seen> seen;
     while (GetTickCount() - continued < 2950 && (seen.empty() || seen.back().label != L"64%")) {
-        PumpMessages(5);
+        // One message at a time, the label looked at after each: a busy
+        // machine that holds this thread back past several ticks still shows
+        // every step (each tick is one message).
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            Sleep(1);
+        }
         std::wstring label = Text(L"LabelProgress");
         if (label != L"0%" && (seen.empty() || seen.back().label != label))
             seen.push_back({label, BarValue(), GetTickCount() - continued});
