@@ -5,7 +5,6 @@
 #include "foundation/protected_folders.h"
 #include "foundation/trusted_roots.h"
 
-#include <shlobj.h>
 
 #include <cwctype>
 
@@ -111,19 +110,24 @@ CheckedFolder CheckedFolder::OpenDriveRoot(const std::wstring& path, DWORD acces
     return folder;
 }
 
+namespace {
+
+// A folder opened through whatever leads to it, as Windows set it up (its
+// own settings name it): the start of a walk, or the account's desktop.
+UniqueHandle OpenFollowing(const std::wstring& longPath, DWORD access) {
+    return UniqueHandle(CreateFileW(longPath.size() == 6 ? (longPath + L"\\").c_str() : longPath.c_str(),
+                                    access | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+}  // namespace
+
 CheckedFolder CheckedFolder::OpenShellFolder(int csidl, DWORD access) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) || !buffer[0])
-        return CheckedFolder(FolderRefusal::Missing);
-    // A folder named relative to the current one is no folder of the account's.
-    if (!IsFullDrivePathText(buffer)) return CheckedFolder(FolderRefusal::PlaceUnknown);
-    const std::wstring full = LongDriveForm(buffer);
+    const std::wstring named = ShellFolderPathOf(csidl);
+    if (named.empty()) return CheckedFolder(FolderRefusal::PlaceUnknown);
+    const std::wstring full = LongDriveForm(named);
     if (full.empty()) return CheckedFolder(FolderRefusal::PlaceUnknown);
-    UniqueHandle handle(CreateFileW(full.size() == 6 ? (full + L"\\").c_str() : full.c_str(),
-                                    kBaseAccess | access | SYNCHRONIZE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return Adopt(std::move(handle), std::wstring());
+    return Adopt(OpenFollowing(full, kBaseAccess | access), std::wstring());
 }
 
 CheckedFolder CheckedFolder::OpenDeepest(const std::wstring& path, std::vector<std::wstring>& missing, DWORD access,
@@ -142,10 +146,7 @@ CheckedFolder CheckedFolder::OpenDeepest(const std::wstring& path, std::vector<s
     if (rootPath.empty()) {
         folder = OpenDriveRoot(full, names.empty() ? access : 0);
     } else {
-        UniqueHandle handle(CreateFileW(rootPath.c_str(), kBaseAccess | (names.empty() ? access : 0) | SYNCHRONIZE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        folder = Adopt(std::move(handle), std::wstring());
+        folder = Adopt(OpenFollowing(rootPath, kBaseAccess | (names.empty() ? access : 0)), std::wstring());
     }
     if (!folder) return folder;
     for (size_t index = 0; index < names.size(); ++index) {

@@ -9,16 +9,10 @@
 #include "foundation/log.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "foundation/trusted_roots.h"
 
 namespace {
 
-
-std::wstring ShellFolderPath(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer))) return {};
-    // A folder named relative to the current one is no place of the account's.
-    return IsFullDrivePathText(buffer) ? std::wstring(buffer) : std::wstring();
-}
 
 const wchar_t* RefusalText(FolderRefusal refusal) {
     switch (refusal) {
@@ -63,8 +57,8 @@ std::wstring AppDataInsideProfile(const std::wstring& appData, const std::wstrin
 }
 
 CheckedFolder OpenUserDataRoot(DWORD access) {
-    const std::wstring profilePath = ShellFolderPath(CSIDL_PROFILE);
-    const std::wstring appData = ShellFolderPath(CSIDL_APPDATA);
+    const std::wstring profilePath = ShellFolderPathOf(CSIDL_PROFILE);
+    const std::wstring appData = ShellFolderPathOf(CSIDL_APPDATA);
     const std::wstring relative = AppDataInsideProfile(appData, profilePath);
     if (relative.empty()) {
         WriteLog(3, L"the data folder in %s is left alone: that folder is not inside the profile %s", appData.c_str(),
@@ -80,7 +74,7 @@ CheckedFolder OpenUserDataRoot(DWORD access) {
 }
 
 CheckedFolder OpenProgramData(DWORD access) {
-    const std::wstring programDataPath = ShellFolderPath(CSIDL_COMMON_APPDATA);
+    const std::wstring programDataPath = ShellFolderPathOf(CSIDL_COMMON_APPDATA);
     CheckedFolder programData = CheckedFolder::Open(programDataPath, access);
     if (!programData)
         WriteLog(3, L"the all-users application-data folder %s cannot be opened", programDataPath.c_str());

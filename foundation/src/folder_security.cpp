@@ -241,17 +241,18 @@ bool LetsOthersChangeTheWay(PSECURITY_DESCRIPTOR descriptor, bool driveRoot, PSI
 
 namespace {
 
-// The check on an opened folder's own owner and DACL (READ_CONTROL), with this
-// process's default owner trusted; true when the descriptor cannot be read.
-bool FolderDescriptorFails(HANDLE folder, const std::function<bool(PSECURITY_DESCRIPTOR, PSID)>& fails) {
+// A check on an opened entry's own owner and DACL (READ_CONTROL), with this
+// process's default owner trusted; unreadable is the answer when the
+// descriptor cannot be read.
+bool CheckOwnerAndDacl(HANDLE entry, const std::function<bool(PSECURITY_DESCRIPTOR, PSID)>& check, bool unreadable) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+    if (GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
                         nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return true;
+        return unreadable;
     LocalMemory owned(descriptor);
     std::vector<BYTE> own;
     OwnDefaultOwner(own);
-    return fails(descriptor, own.empty() ? nullptr : own.data());
+    return check(descriptor, own.empty() ? nullptr : own.data());
 }
 
 }  // namespace
@@ -259,13 +260,14 @@ bool FolderDescriptorFails(HANDLE folder, const std::function<bool(PSECURITY_DES
 bool FolderLetsOthersChangeTheWay(const CheckedFolder& folder) {
     if (!folder) return true;
     const bool driveRoot = folder.IsDriveRoot();
-    return FolderDescriptorFails(folder.Handle(), [driveRoot](PSECURITY_DESCRIPTOR descriptor, PSID own) {
-        return LetsOthersChangeTheWay(descriptor, driveRoot, own);
-    });
+    return CheckOwnerAndDacl(
+        folder.Handle(),
+        [driveRoot](PSECURITY_DESCRIPTOR descriptor, PSID own) { return LetsOthersChangeTheWay(descriptor, driveRoot, own); },
+        true);
 }
 
 bool FolderIsWritableByOthers(HANDLE folder) {
-    return FolderDescriptorFails(folder, IsWritableByOthers);
+    return CheckOwnerAndDacl(folder, IsWritableByOthers, true);
 }
 
 bool DescriptorProtectionIsKept() {
@@ -283,14 +285,12 @@ bool IsAdminOnlyFileDescriptor(PSECURITY_DESCRIPTOR descriptor, PSID ownDefaultO
 }
 
 bool IsAdminOnlyFile(HANDLE file) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
-                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    LocalMemory owned(descriptor);
-    std::vector<BYTE> own;
-    OwnDefaultOwner(own);
-    return IsAdminOnlyFileDescriptor(descriptor, own.empty() ? nullptr : own.data(), DescriptorProtectionIsKept());
+    return CheckOwnerAndDacl(
+        file,
+        [](PSECURITY_DESCRIPTOR descriptor, PSID own) {
+            return IsAdminOnlyFileDescriptor(descriptor, own, DescriptorProtectionIsKept());
+        },
+        false);
 }
 
 AdminFileRead ReadAdminOnlyFileIn(const CheckedFolder& folder, const std::wstring& name, size_t largest,

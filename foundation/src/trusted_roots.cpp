@@ -7,10 +7,9 @@
 namespace {
 
 std::wstring FolderOfCsidl(int csidl) {
-    wchar_t buffer[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) || !buffer[0]) return {};
-    if (!IsFullDrivePathText(buffer)) return {};
-    std::wstring path = LongFormOf(buffer);
+    const std::wstring named = ShellFolderPathOf(csidl);
+    if (named.empty()) return {};
+    std::wstring path = LongFormOf(named);
     while (path.size() > 7 && path.back() == L'\\') path.pop_back();
     // Only drive paths: a redirected folder on a share is no place to start from.
     if (path.compare(0, 4, L"\\\\?\\") != 0 || path.size() < 7 || path[5] != L':') return {};
@@ -35,6 +34,12 @@ bool IsSameOrInside(const std::wstring& path, const std::wstring& root) {
 }
 
 }  // namespace
+
+std::wstring ShellFolderPathOf(int csidl) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer)) || !buffer[0]) return {};
+    return IsFullDrivePathText(buffer) ? std::wstring(buffer) : std::wstring();
+}
 
 const std::vector<std::wstring>& TrustedRootPaths() {
     static const std::vector<std::wstring> roots = LookUpTrustedRoots();

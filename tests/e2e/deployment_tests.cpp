@@ -247,15 +247,8 @@ TEST(Deployment, TheFormerGlobalLockNameHeldStopsNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SECURITY_DESCRIPTOR descriptor;
-        ACL emptyList;
-        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-        ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
-        ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
-        SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
-        UniqueHandle squatter(CreateMutexW(c.openable ? nullptr : &closed, TRUE, kFormerGlobalLockName));
-        ASSERT_TRUE(squatter);
-        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        UniqueHandle squatter = HoldFormerGlobalLockName(c.openable);
+        ASSERT_TRUE(squatter) << "the name could not be made first";
 
         std::wstring folder;
         ASSERT_NO_FATAL_FAILURE(InstallForDeployment(folder));

@@ -181,13 +181,7 @@ TEST(SilentInstall, SecondCopyWhileFirstRuns) {
 // "Global\", made first by someone else and closed to everyone: the
 // updater's installation runs all the same.
 TEST(SilentInstall, FormerGlobalLockNameHeldStopsNoUpdate) {
-    SECURITY_DESCRIPTOR descriptor;
-    ACL emptyList;
-    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
-    SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
-    UniqueHandle squatter(CreateMutexW(&closed, TRUE, kFormerGlobalLockName));
+    UniqueHandle squatter = HoldFormerGlobalLockName(false);
     ASSERT_TRUE(squatter);
 
     UpdaterRun run = RunSilentInstallThroughUpdater(L"beside-former-name");

@@ -6,7 +6,14 @@
 
 #include <string>
 
+#include "foundation/handles.h"
+
 inline constexpr wchar_t kFormerGlobalLockName[] = L"Global\\Kestrano{9B41D6E2-7A3C-4F05-8E19-C6D2507A1B83}";
+
+// A mutex of that former name, made first and owned by the test: one anyone
+// may open, or (openable false) one with an empty access list that nobody
+// may open. Invalid when it could not be made or was there already.
+UniqueHandle HoldFormerGlobalLockName(bool openable);
 
 class HeldInstanceLock {
 public:

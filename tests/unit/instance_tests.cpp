@@ -284,15 +284,8 @@ TEST_F(InstanceGuardTest, TheFormerGlobalNameHeldStopsNeitherProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.program) + (c.openable ? " beside a mutex anyone may open" : " beside a closed one"));
         DeleteFileW(StatusPath(L"beside").c_str());
-        SECURITY_DESCRIPTOR descriptor;
-        ACL emptyList;
-        ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
-        ASSERT_TRUE(InitializeAcl(&emptyList, sizeof(emptyList), ACL_REVISION));
-        ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyList, FALSE));
-        SECURITY_ATTRIBUTES closed{sizeof(closed), &descriptor, FALSE};
-        UniqueHandle squatter(CreateMutexW(c.openable ? nullptr : &closed, TRUE, kFormerGlobalLockName));
-        ASSERT_TRUE(squatter);
-        ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a running program holds the name";
+        UniqueHandle squatter = HoldFormerGlobalLockName(c.openable);
+        ASSERT_TRUE(squatter) << "the name could not be made first, or a running program holds it";
 
         ProcessGuard guard;
         StartedProcess& probe = StartProbe(guard, std::wstring(c.program) + L" /hold=0", L"beside");

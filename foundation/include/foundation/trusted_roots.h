@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+// A shell folder as Windows names it (a CSIDL value), as a full drive path
+// ("C:\Users\pupil"); empty when Windows names none, or names a folder
+// relative to the current one or on a share.
+std::wstring ShellFolderPathOf(int csidl);
+
 // The trusted roots in long form ("\\?\C:\ProgramData"), without a trailing
 // separator, looked up once per process.
 const std::vector<std::wstring>& TrustedRootPaths();
